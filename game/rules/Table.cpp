@@ -19,10 +19,15 @@ const int colArr[7] = {1, 2, 3, 4, 5, 6, 7};
 // GL_LIGHT1 ... GL_LIGHT7 are 0x4001 ... 0x4007; spelled out so the rules need no GL header.
 const int avLight[8] = {0x4001, 0x4002, 0x4003, 0x4004, 0x4005, 0x4006, 0x4007, 0};
 
-COLORS RandomColor()
+COLORS ColorFromRandom(int value)
 {
     static const COLORS pick[8] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE, JOKER};
-    return pick[(rand() % 211) / 30];
+    return pick[(value % 211) / 30];
+}
+
+COLORS RandomColor()
+{
+    return ColorFromRandom(rand());
 }
 
 static unsigned MillisecondClock()

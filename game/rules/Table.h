@@ -83,5 +83,7 @@ extern const int lcolor[8][3];   // light and spark colour, 0-255
 extern const int colArr[7];      // the colours a joker is tried as
 extern const int avLight[8];     // the OpenGL light of effect slot k (GL_LIGHT1 + k); last entry 0
 
-// One random colour: 1-7 with 30/211 each, the joker with 1/211.
+// The colour a value of rand() stands for: 1-7 with 30/211 each, the joker with 1/211.
+COLORS ColorFromRandom(int value);
+// One random colour, drawn from rand().
 COLORS RandomColor();

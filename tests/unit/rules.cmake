@@ -1,0 +1,6 @@
+# The rules and the vector math: no display.
+quill_test(unit_rules unit
+    ${CMAKE_CURRENT_LIST_DIR}/rules_table.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rules_path.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rules_lines.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rules_vectormath.cpp)
