@@ -1,0 +1,72 @@
+# Install.cmake -- what `cmake --install` puts where, for players and packagers.
+#
+#   <bindir>/quillmoor                      the launcher on the PATH
+#   <libexecdir>/quillmoor/                 the two programs, Quillmoor and videosetup
+#   <datadir>/quillmoor/                    the generated data, read-only: Tex/, snd/, the icons
+#   <datadir>/icons/hicolor/<N>x<N>/apps/   the menu icon, named by the application id
+#   <datadir>/applications/                 the desktop entry
+#   <datadir>/metainfo/                     the AppStream description
+#
+# The programs read and write their working directory, so the launcher gives every player a
+# folder of their own that links to these installed files (dist/quillmoor.in).
+include(GNUInstallDirs)
+
+set(QUILL_APP_ID io.github.quillmoor.Quillmoor)
+set(QUILL_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/quillmoor CACHE STRING
+    "Where the game and the setup dialog are installed, relative to the prefix or absolute")
+set(QUILL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/quillmoor CACHE STRING
+    "Where the game's data is installed, relative to the prefix or absolute")
+
+# The launcher finds the programs and the data from its own folder, so the same files work
+# under any --prefix and DESTDIR; a folder configured as an absolute path is written as is.
+function(quill_launcher_path out dir)
+    if(IS_ABSOLUTE "${dir}")
+        set(path "${dir}")
+    elseif(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+        set(path "${CMAKE_INSTALL_PREFIX}/${dir}")
+    else()
+        file(RELATIVE_PATH path "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${dir}")
+    endif()
+    # The value sits between single quotes in the shell script.
+    string(REPLACE "'" "'\\''" path "${path}")
+    set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+quill_launcher_path(QUILL_LAUNCHER_PROGRAMS "${QUILL_INSTALL_PROGRAMDIR}")
+quill_launcher_path(QUILL_LAUNCHER_DATA "${QUILL_INSTALL_DATADIR}")
+configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.in ${CMAKE_BINARY_DIR}/dist/quillmoor @ONLY)
+
+install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/quillmoor DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+foreach(program Quillmoor videosetup)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${QUILL_INSTALL_PROGRAMDIR})
+    endif()
+endforeach()
+
+# The data comes from the asset generator's output in the game's folder, so it is installed
+# once that generator is part of the build; a build that has it but was not built fails to
+# install, as a missing program does. The folder's "video.qm" is a developer's own and stays.
+get_property(quill_asset_targets DIRECTORY ${CMAKE_SOURCE_DIR}/assets PROPERTY BUILDSYSTEM_TARGETS)
+if(quill_asset_targets)
+    set(quill_data_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    install(DIRECTORY ${QUILL_GAME_DIR}/Tex ${QUILL_GAME_DIR}/snd
+            DESTINATION ${QUILL_INSTALL_DATADIR}
+            FILE_PERMISSIONS ${quill_data_permissions}
+            DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                                  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    install(FILES ${QUILL_GAME_DIR}/quillmoor.png ${QUILL_GAME_DIR}/videosetup.png
+            DESTINATION ${QUILL_INSTALL_DATADIR}
+            PERMISSIONS ${quill_data_permissions})
+    # The menu icon in every size the generator draws, under the application's id; the
+    # dialog's own icon is private to the game and stays in the data folder.
+    foreach(size 16 32 48 64 128 256)
+        install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/quillmoor.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+                PERMISSIONS ${quill_data_permissions}
+                RENAME ${QUILL_APP_ID}.png)
+    endforeach()
+endif()
