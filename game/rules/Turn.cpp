@@ -1,27 +1,475 @@
-// Turn.cpp -- the turn state machine's globals and its frame updates.
+// Turn.cpp -- the turn and animation state machine: the frame updates that advance a game,
+// and the set-ups with which the player's clicks start a selection, move, aim or launch.
+// Drawing, lights and sound go through their rooms' functions; nothing here calls OpenGL.
 #include "rules/Turn.h"
 
+#include "audio/3DSound.h"
+#include "audio/SourceControl.h"
+#include "effects/Explosion.h"
+#include "effects/Overlay.h"
+#include "render/Draw.h"
+#include "render/Frame.h"
+#include "render/VectorMath.h"
+#include "rules/Algorithms.h"
 #include "rules/Table.h"
+#include "shell/Globals.h"
+#include "shell/Quit.h"
 
-float count = -1.5707963f;
-float matrixCount = 0;
-bool matrixMode = false;
-bool matrixDone = false;
-float nextRot = 0;
-float ballSize = 0;
-float z0 = 0;
-float v0[3] = {0, 0, 0};
-float shift = 0;
-float cat = 0.01f, qat = 0.2f;
-bool rrr = true;
-bool quitGame = false;
+#include <cmath>
 
-bool NotCreatingOn(int row, int col)
+
+namespace {
+
+const float kPi = 3.1415925f;
+const float kTwoPi = 6.283185f;
+const int kLight1 = 0x4001;  // GL_LIGHT1, the light of effect slot 0
+
+// Sound buffers by index, in load order.
+enum { BUF_FIREX = 0, BUF_EXPLOSION, BUF_HEARTBEAT, BUF_CHAIN, BUF_FIRE };
+
+void SetupSource(int k, int buffer, bool loop, bool positional)
+{
+    if (sound)
+        sound->Setup(k, buffer, loop, positional);
+}
+void PlaceSource(int k, float x, float y, float z)
+{
+    if (sound)
+        sound->sources[k].SetPosition(x, y, z);
+}
+void PlaySource(int k)
+{
+    if (sound)
+        sound->sources[k].Play();
+}
+void StopSource(int k)
+{
+    if (sound)
+        sound->sources[k].Stop();
+}
+
+void ClearMarks()
+{
+    for (int i = 0; i < 81; i++)
+        (&t.marks[0][0])[i] = -1;
+}
+
+void LightColour(COLORS c, float* rgba)
+{
+    for (int i = 0; i < 3; i++)
+        rgba[i] = lcolor[c - 1][i] / 255.0f;
+    rgba[3] = 1.0f;
+}
+
+}  // namespace
+
+float TurnTableSpin()
+{
+    float a = count;
+    if (matrixMode) {
+        if (matrixCount == 0) {
+            SetupSource(1, BUF_HEARTBEAT, false, false);
+            SetSourceGainDirect(1, 2.6f);
+            PlaySource(1);
+            SetSourcePitch(0, 0.6f);
+        }
+        if (sound && sound->sources[0].fading) {
+            // OpenAL refuses a negative gain; the fade ends at silence.
+            float g = sound->sources[1].gain - delta;
+            sound->sources[1].SetGain(g > 0 ? g : 0);
+        }
+        matrixCount += matrixDelta * 0.08f;
+        a = count + matrixCount;
+        if (matrixCount > kTwoPi) {
+            StopSource(1);
+            StopSource(0);
+            count -= kTwoPi;
+            matrixMode = false;
+            matrixCount = 0;
+            matrixDone = true;
+        }
+    }
+    if (count > kTwoPi)
+        count -= kTwoPi;
+    return a;
+}
+
+int DrawBoardBalls()
+{
+    int drawn = 0;
+    for (int row = 0; row < 9; row++)
+        for (int col = 0; col < 9; col++) {
+            COLORS c = t.board[row][col];
+            if (c == EMPTY)
+                continue;
+            bool carried = (t.state == GS_SELECTED || t.state == GS_MOVING) && t.selected == row * 9 + col;
+            bool flying = t.state == GS_LAUNCHING && r.originRow == row && r.originCol == col;
+            if (carried || flying || !NotCreatingOn(row, col))
+                continue;
+            DrawBall(row + 0.5f, col + 0.5f, 0.5f, c, row, col, 0.5f);
+            if (t.state == GS_WAIT)
+                drawn++;
+        }
+    return drawn;
+}
+
+void UpdateArriving()
 {
     if (t.state != GS_ARRIVING)
+        return;
+    for (int i = 0; i < t.newCount; i++) {
+        int row = t.newCells[i] / 9, col = t.newCells[i] % 9;
+        DrawBall(row + 0.5f, col + 0.5f, 0.5f, t.board[row][col], row, col, ballSize);
+    }
+    ballSize += delta * 0.02f;
+    if (ballSize <= 0.5f)
+        return;
+
+    ClearMarks();
+    for (int i = 0; i < t.newCount; i++) {
+        t.linesFound = false;
+        t.toRow = t.newCells[i] / 9;
+        t.toCol = t.newCells[i] % 9;
+        CheckRestingBall(t.toRow, t.toCol, false);
+    }
+    t.CalcNColors(3);
+    if (t.state == GS_ARRIVING) {
+        t.state = GS_WAIT;
+        nextRot = 0;
+    }
+}
+
+void UpdateBounce()
+{
+    if (t.state != GS_SELECTED)
+        return;
+    DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
+    t.ballZ += t.bounceDir * (1.2f * delta - (1.2f * delta * 0.5f - 0.001f) * t.ballZ);
+    if (t.ballZ > 2.0f) {
+        t.bounceDir = -1;
+        t.ballZ = 2.0f;
+    } else if (t.ballZ < 0.5f) {
+        PlaceSource(0, t.ballX, t.ballY, t.ballZ);
+        PlaySource(0);
+        t.ballZ = 0.5f;
+        t.bounceDir = 1;
+    }
+}
+
+void UpdateMove()
+{
+    if (t.state != GS_MOVING)
+        return;
+    DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
+    t.ballX += 1.3f * delta * t.dirRow * 0.12f;
+    t.ballY += 1.3f * delta * t.dirCol * 0.12f;
+    const float alongRow = t.ballX - t.curRow - 0.5f;
+    const float alongCol = t.ballY - t.curCol - 0.5f;
+    if (t.step == 0)
+        t.ballZ = 0.5f + std::abs(t.dirRow) * (z0 - 0.5f) * std::cos(alongRow * kPi / 2) +
+                  std::abs(t.dirCol) * (z0 - 0.5f) * std::cos(alongCol * kPi / 2);
+    else
+        t.ballZ = 0.5f + t.dirRow * std::sin(alongRow * kPi) + t.dirCol * std::sin(alongCol * kPi);
+    shift = t.dirRow * alongRow + t.dirCol * alongCol;
+
+    if (!(t.dirRow * (t.ballX - (t.nextRow + 0.5f)) > 0 || t.dirCol * (t.ballY - (t.nextCol + 0.5f)) > 0))
+        return;
+
+    // The ball has passed the centre of the next field: it changes field on the board.
+    t.ballZ = 0.5f;
+    t.board[t.nextRow][t.nextCol] = t.board[t.curRow][t.curCol];
+    t.board[t.curRow][t.curCol] = EMPTY;
+    t.step++;
+    if (t.step == t.pathLen - 1) {
+        t.linesFound = false;
+        ClearMarks();
+        t.toRow = t.nextRow;
+        t.toCol = t.nextCol;
+        CheckRestingBall(t.nextRow, t.nextCol, true);
+        if (!t.linesFound) {
+            PlaceSource(0, t.nextRow + 0.5f, t.nextCol + 0.5f, t.ballZ);
+            PlaySource(0);
+        }
+        return;
+    }
+    t.curRow = t.nextRow;
+    t.curCol = t.nextCol;
+    t.selected = t.path[t.step];
+    t.nextRow = t.path[t.step + 1] / 9;
+    t.nextCol = t.path[t.step + 1] % 9;
+    t.dirRow = t.nextRow - t.curRow;
+    t.dirCol = t.nextCol - t.curCol;
+    PlaceSource(0, t.nextRow + 0.5f, t.nextCol + 0.5f, 0.5f);
+    PlaySource(0);
+}
+
+void UpdateBurn(float* eye)
+{
+    if (t.state != GS_AIMING)
+        return;
+    PlaceLight(kLight1, fire[0].lightPos);
+    fire[0].Burn(delta, eye);
+}
+
+void CheckBoardFull(int ballsDrawn)
+{
+    if (t.state == GS_WAIT && ballsDrawn == 81)
+        t.state = GS_FADE_OUT;
+}
+
+void UpdateLaunch(float* eye)
+{
+    if (t.state != GS_LAUNCHING)
+        return;
+    const COLORS ball = t.board[r.originRow][r.originCol];
+    if (!r.landed) {
+        float frame[16];
+        FlightFrame(r.angle, frame);
+        DrawBallInFrame(frame, ball);
+        PlaceSource(0, frame[12], frame[13], frame[14]);
+        PlaceSource(2, frame[12], frame[13], frame[14]);
+        static const float above[4] = {0, 0, 0.5f, 1};
+        PlaceLightInFrame(kLight1, frame, above);
+        r.angle += delta * 0.1f;
+        if (!matrixDone && r.angle > 2.094395f)
+            matrixMode = true;
+    } else {
+        float glow = fire[0].glow - 0.2f * delta;
+        fire[0].glow = glow > 0 ? glow : 0;
+        cat += 0.02f;
+        qat += 0.02f;
+        SetLightAttenuation(kLight1, cat, qat);
+        DrawBall(r.endX, r.endY, 0.5f, ball, 0, 0, 0.5f);
+    }
+
+    r.trailDone = fire[0].Trail(delta, eye, r.angle, r.landed);
+    if (r.angle > kPi)
+        r.landed = true;
+    if (!r.trailDone)
+        return;
+
+    LightOff(kLight1);
+    fire[0].active = false;
+    cat = 0.01f;
+    qat = 0.2f;
+    const int lr = (int)(r.endX - 0.5f), lc = (int)(r.endY - 0.5f);
+    t.linesFound = false;
+    t.board[lr][lc] = t.board[r.originRow][r.originCol];
+    t.board[r.originRow][r.originCol] = EMPTY;
+    ClearMarks();
+    t.toRow = lr;
+    t.toCol = lc;
+    CheckRestingBall(lr, lc, true);
+    t.launches -= 1;
+    matrixDone = false;
+    sbLaunch.Fade(0, 0, 0);
+    sbLaunch.rgba[3] = 1.0f;
+    rrr = true;
+}
+
+void UpdateExplosions(float* eye)
+{
+    if (t.state != GS_EXPLODING)
+        return;
+    if (t.waveDone) {
+        for (int k = 0; k < 8; k++)
+            fire[k].active = false;
+        t.explosionCount = 0;
+        for (int row = 0; row < 9; row++)
+            for (int col = 0; col < 9; col++) {
+                if (t.marks[row][col] != t.wave + 1)
+                    continue;
+                const COLORS c = t.board[row][col];
+                float rgba[4];
+                LightColour(c, rgba);
+                t.waveDone = false;
+                if (t.explosionCount < 7)
+                    fire[t.explosionCount].Init(EM_EXPLODE, row, col, avLight[t.explosionCount], rgba, c);
+                t.board[row][col] = EMPTY;
+                // Eight sources serve a wave; a ninth field and beyond reuse them in turn.
+                const int src = t.explosionCount % 8;
+                StopSource(src);
+                PlaceSource(src, row + 0.5f, col + 0.5f, 0);
+                SetupSource(src, BUF_EXPLOSION, false, true);
+                PlaySource(src);
+                t.explosionCount++;
+            }
+        if (t.explosionCount == 0) {
+            EffectLightsOff();
+            for (int k = 0; k < 7; k++)
+                fire[k].active = false;
+            t.state = GS_WAIT;
+        } else {
+            t.wave++;
+        }
+    }
+    const int started = t.explosionCount < 7 ? t.explosionCount : 7;
+    for (int k = 0; k < started && !t.waveDone; k++) {
+        PlaceLight(avLight[k], fire[k].lightPos);
+        t.waveDone = fire[k].Do(delta, eye);
+    }
+}
+
+void UpdatePreview()
+{
+    nextRot += 0.3f * delta;
+    if (nextRot > kTwoPi)
+        nextRot -= kTwoPi;
+}
+
+void UpdateFadeIn()
+{
+    if (t.state != GS_FADE_IN)
+        return;
+    sbMaster.Display();
+    sbMaster.rgba[3] -= 0.03f * delta;
+    if (sbMaster.rgba[3] < 0)
+        t.state = GS_WAIT;
+}
+
+void UpdateFadeOut()
+{
+    if (t.state != GS_FADE_OUT)
+        return;
+    EffectLightsOff();
+    for (int k = 0; k < 7; k++)
+        fire[k].active = false;
+    sbMaster.Display();
+    sbMaster.rgba[3] += 0.03f * delta;
+    if (sbMaster.rgba[3] <= 1.0f)
+        return;
+    if (quitGame) {
+        PostQuit(1);
+    } else {
+        t.Init();
+        count = -1.5707963f;
+    }
+}
+
+// ---- what the player's clicks start ----
+
+void ClickBall(int cell)
+{
+    const int prev = t.selected;
+    t.curRow = cell / 9;
+    t.curCol = cell % 9;
+    t.selected = cell;
+    StopSource(0);
+    if (rrr) {
+        if (!(t.state == GS_SELECTED && cell == prev)) {
+            t.bounceDir = 1;
+            t.ballX = t.curRow + 0.5f;
+            t.ballY = t.curCol + 0.5f;
+            t.ballZ = 0.5f;
+        }
+        t.state = GS_SELECTED;
+        SetupSource(0, BUF_CHAIN, false, true);
+        LightOff(kLight1);
+        return;
+    }
+    t.state = GS_AIMING;
+    t.waveDone = false;
+    const COLORS c = t.board[t.curRow][t.curCol];
+    float rgba[4];
+    LightColour(c, rgba);
+    PlaceSource(0, t.curRow + 0.5f, t.curCol + 0.5f, 0);
+    SetupSource(0, BUF_FIREX, true, true);
+    PlaySource(0);
+    fire[0].Init(EM_BURN, t.curRow, t.curCol, kLight1, rgba, c);
+}
+
+void ClickField(int field)
+{
+    t.toRow = field / 9;
+    t.toCol = field % 9;
+    t.fromRow = t.selected / 9;
+    t.fromCol = t.selected % 9;
+    if (t.board[t.toRow][t.toCol] != EMPTY)
+        return;
+
+    if (t.state == GS_SELECTED) {
+        if (!Bfs(t.fromRow, t.fromCol, t.toRow, t.toCol, t.board, t.path, t.pathLen))
+            return;
+        z0 = t.ballZ;
+        t.ballX = t.fromRow + 0.5f;
+        t.ballY = t.fromCol + 0.5f;
+        t.nextRow = t.path[1] / 9;
+        t.nextCol = t.path[1] % 9;
+        t.dirRow = t.nextRow - t.fromRow;
+        t.dirCol = t.nextCol - t.fromCol;
+        t.step = 0;
+        t.curRow = t.fromRow;
+        t.curCol = t.fromCol;
+        t.state = GS_MOVING;
+        return;
+    }
+    if (t.state != GS_AIMING)
+        return;
+
+    r.originRow = t.fromRow;
+    r.originCol = t.fromCol;
+    r.startX = t.fromRow + 0.5f;
+    r.startY = t.fromCol + 0.5f;
+    r.endX = t.toRow + 0.5f;
+    r.endY = t.toCol + 0.5f;
+    const float dx = r.endX - r.startX, dy = r.endY - r.startY;
+    r.distance = std::sqrt(dx * dx + dy * dy);
+    r.dirX = dx / r.distance;
+    r.dirY = dy / r.distance;
+    r.angle = 0;
+    r.landed = false;
+    r.trailDone = false;
+    matrixDone = false;
+    v0[0] = dx;
+    v0[1] = dy;
+    v0[2] = 0;
+    Normalize(v0);
+    t.state = GS_LAUNCHING;
+    LightOff(kLight1);
+    const COLORS c = t.board[t.curRow][t.curCol];
+    float rgba[4];
+    LightColour(c, rgba);
+    PlaceSource(2, t.curRow + 0.5f, t.curCol + 0.5f, 0);
+    SetupSource(2, BUF_FIRE, false, false);
+    if (sound)
+        sound->sources[2].SetGain(0.4f);
+    PlaySource(2);
+    fire[0].Init(EM_TRAIL, t.curRow, t.curCol, kLight1, rgba, c);
+}
+
+bool ClickLaunchButton()
+{
+    if (t.state != GS_WAIT && t.state != GS_SELECTED && t.state != GS_AIMING)
+        return false;
+    if (t.launches == 0)
+        return false;
+    if (rrr) {
+        rrr = false;
+        sbLaunch.Fade(12000, delta * 0.05f, -1);
         return true;
-    for (int i = 0; i < t.newCount; i++)
-        if (t.newCells[i] == row * 9 + col)
-            return false;
+    }
+    rrr = true;
+    LightOff(kLight1);
+    fire[0].active = false;
+    t.state = GS_WAIT;
+    StopSource(0);
+    sbLaunch.Fade(0, 0, 0);
+    sbLaunch.rgba[3] = 1.0f;
     return true;
+}
+
+void ClickNewGame()
+{
+    if (t.state == GS_FADE_OUT)
+        return;
+    t.state = GS_FADE_OUT;
+    sbMaster.rgba[3] = 0;
+}
+
+void ClickClose()
+{
+    if (t.state != GS_WAIT && t.state != GS_SELECTED && t.state != GS_AIMING)
+        return;
+    t.state = GS_FADE_OUT;
+    quitGame = true;
 }
