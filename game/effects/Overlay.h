@@ -1,0 +1,43 @@
+// Overlay.h -- the flat overlay: bitmap text, decimal counts and the screen bitmaps
+// (buttons, logo, pointer, the black fade square).
+#pragma once
+
+// A square picture at a fixed pixel position of the overlay (origin top-left, y down).
+// All instances are zero until Set; the three blink fields stay 0 until Fade.
+// While fadeCount is non-zero, each Display moves rgba[3] by fadeDir * fadeStep and
+// turns at minAlpha and 1.0; when the count runs out the alpha becomes restAlpha.
+class ScreenBitmap {
+public:
+    int texture;      // slot in g_Texture; 0 or less: the plain colour, no texture bound
+    float rgba[4];    // colour; rgba[3] is the alpha the blink changes
+    int x, y;         // top-left corner in overlay pixels
+    int side;         // side length in pixels
+    float fadeStep;   // alpha change per Display while blinking
+    int fadeCount;    // turns the blink still makes; 0: not blinking
+    int fadeDir;      // -1 falling, +1 rising
+    float restAlpha;  // alpha when the blink ends
+    float minAlpha;   // lower turning point of the blink (the upper one is 1.0)
+
+    void Set(int x, int y, int side, const float* colour, int texture, float restAlpha, float minAlpha);
+    void Fade(int count, float step, int direction);  // the alpha is not touched
+    void Display();                                   // one blink step, then draws (mirrored left to right)
+    bool IsInside(int px, int py);                    // all four edges belong to the square
+};
+
+extern ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff,
+    sbMusic, sbMusicOff, sbLogo, sbMouse, sbMaster, sbUnderline;
+
+// The colour every button, the logo and the pointer are set with.
+extern const float white[4];
+
+// Draws text of 'A'-'Z' and '0'-'9' with its top-left corner at (x, y), size pixels per
+// glyph, in colour (RGBA). Returns 0 and draws nothing for any other character.
+int DrawTextA(const char* text, int x, int y, int size, const float* colour);
+
+// Decimal digits of n (non-negative) from buf[0] on, no terminating zero; len = digit count.
+void NumToString(int n, char* buf, int& len);
+
+// Saves the projection and loads the overlay-style orthographic one; modelview selected after.
+void OrthoMode(int left, int top, int right, int bottom);
+// Restores the projection and then the modelview matrix saved by the caller.
+void PerspectiveMode();

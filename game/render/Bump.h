@@ -1,0 +1,21 @@
+// Bump.h -- the per-pixel lit table surface: a normal map dotted with per-corner light
+// directions through the DOT3 texture combiner.
+#pragma once
+
+// Static geometry of the 81 fields, four corners each, built once by SetupBumpArrays.
+extern float bumpVertices[972];
+extern float bumpTCoord0[648];
+extern unsigned int bumpIndices[486];
+extern int nBumpVert, nBumpTex, nBumpInd;   // floats / entries written; 0 until set up
+
+extern const float g_Light0BumpPosition[3];  // main light, world space: (-1.5, -1.5, 4.5)
+extern float g_LightBumpPosition[3];         // table-space light of an effect pass, set by DrawTable
+extern float bumplightColor[4];              // colour of the current pass, set by DrawTable
+
+// Builds the field corners, the triangle list and the normal-map coordinates.
+void SetupBumpArrays();
+
+// Draws the lit surface for one light: the main light (brought into table space by
+// inverseTableRotationMatrix) or g_LightBumpPosition. Needs a complete texture on unit 1.
+// Leaves unit 1 active with 2D texturing off, both units in GL_MODULATE, arrays disabled.
+void DrawBumpField(bool mainLight);

@@ -1,0 +1,24 @@
+// Draw.h -- drawing the board: the table with the balls' shadows, a ball, the preview.
+#pragma once
+#include "rules/Table.h"
+
+extern float ofs;            // shadow inset that follows ballZ, computed by DrawTable
+extern const float ofsetK;   // 4/15
+extern const float ofsetN;   // -2/15
+
+// A new display list with the ball sphere (radius 0.5, 14 x 12) of pObj.
+unsigned int CreateList();
+
+// A ball of the given colour and radius centred at (x, y, z); (row, col) is its field
+// (its selection name and whether it is the burning aimed ball).
+void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float size);
+
+// One field quad with the table texture on unit 0 and the shadow on unit 1; a, b, c, d
+// are the shadow insets. Leaves texture unit 1 active.
+void DrawField(int row, int col, float a, float b, float c, float d, bool shadow);
+
+// The 9 x 9 table: surface (bump-mapped or per-vertex lit), fields and shadows.
+void DrawTable();
+
+// The three preview balls beside the board, rocking by phase and amplitude.
+void DrawNext(const COLORS* next, float phase, float amplitude);
