@@ -8,3 +8,6 @@ extern float eyePoint[3];                     // this frame's eye point E, table
 // One frame: draws the scene and advances the game by one step. In selection mode
 // (t.selectMode) it draws named objects for picking and skips the overlay.
 void RenderScene();
+
+// Left edge of the score's digits, so that their right edge stays at 0.995 of the width.
+int ScoreTextX(int clientWidth, int size, int digits);

@@ -1,6 +1,8 @@
 // Table.cpp -- the global game state, the colour tables, new games and new-ball placement.
 #include "rules/Table.h"
 
+#include "rules/Score.h"
+
 #include <chrono>
 #include <cstdlib>
 
@@ -39,6 +41,7 @@ static unsigned MillisecondClock()
 void Table::Init()
 {
     launches = 1;
+    score = 0;
     state = GS_FADE_IN;
     linesFound = false;
     for (int i = 0; i < 81; i++)

@@ -11,6 +11,7 @@
 #include "render/Frame.h"
 #include "render/VectorMath.h"
 #include "rules/Algorithms.h"
+#include "rules/Score.h"
 #include "rules/Table.h"
 #include "shell/Globals.h"
 #include "shell/Quit.h"
@@ -272,6 +273,8 @@ void UpdateExplosions(float* eye)
     if (t.state != GS_EXPLODING)
         return;
     if (t.waveDone) {
+        if (t.wave == -1)
+            ScoreMarkedFields();
         for (int k = 0; k < 8; k++)
             fire[k].active = false;
         t.explosionCount = 0;

@@ -1,0 +1,43 @@
+// Picking.cpp -- object picking: the whole scene drawn once more in selection mode around the pointer.
+#include "render/Picking.h"
+
+#include "render/Scene.h"
+#include "shell/Globals.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+int RetrieveObjectID(int x, int y)
+{
+    GLuint buffer[32] = {0};
+    glSelectBuffer(32, buffer);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glRenderMode(GL_SELECT);
+    glLoadIdentity();
+    gluPickMatrix(x, viewport[3] - y, 2.0, 2.0, viewport);
+    const int w = g_rRect.right - g_rRect.left;
+    const int h = g_rRect.bottom - g_rRect.top;
+    gluPerspective(45.0, (double)w / (double)(h > 0 ? h : 1), 0.1, 150.0);
+    glMatrixMode(GL_MODELVIEW);
+
+    RenderScene();
+
+    const GLint hits = glRenderMode(GL_RENDER);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+
+    if (hits <= 0)
+        return -1;
+    GLuint name = buffer[3], depth = buffer[1];
+    for (GLint i = 1; i < hits && i < 8; i++)
+        if (buffer[i * 4 + 1] < depth) {
+            depth = buffer[i * 4 + 1];
+            name = buffer[i * 4 + 3];
+        }
+    return (int)name;
+}

@@ -1,0 +1,155 @@
+// Scene.cpp -- the frame function: one fixed order of drawing and game updates, then the overlay.
+#include "render/Scene.h"
+
+#include "audio/3DSound.h"
+#include "audio/Music.h"
+#include "effects/Overlay.h"
+#include "platform/Platform.h"
+#include "render/Draw.h"
+#include "render/VectorMath.h"
+#include "rules/Score.h"
+#include "rules/Table.h"
+#include "rules/Turn.h"
+#include "shell/Globals.h"
+#include "shell/Init.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstring>
+
+float tableRotationMatrix[16];
+float inverseTableRotationMatrix[16];
+float eyePoint[3];
+
+int ScoreTextX(int clientWidth, int size, int digits)
+{
+    return (int)(clientWidth * 0.995f) - size * digits;
+}
+
+namespace {
+
+const float kPi = 3.1415925f;
+const float kGrey[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+const float kYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+
+void Text(const char* text, int x, int y, int size, const float* colour)
+{
+    char buf[32];
+    std::strncpy(buf, text, sizeof buf - 1);
+    buf[sizeof buf - 1] = 0;
+    DrawTextA(buf, x, y, size, colour);
+}
+
+// The flat layer over the scene: texts, counters, buttons and the screen fades.
+void DrawOverlay()
+{
+    const int W = g_rRect.right - g_rRect.left;
+    const int H = g_rRect.bottom - g_rRect.top;
+    glLoadIdentity();
+
+    Text("SCORE", (int)(W * 0.8f), (int)(H * 0.3f), H / 18, kGrey);
+    char digits[15] = {0};
+    int len = 0;
+    NumToString(score, digits, len);
+    const int s = H / 20;
+    DrawTextA(digits, ScoreTextX(W, s, len), (int)(H * 0.36f), s, kGrey);
+    Text("INCOMING", (int)(W * 0.79f), (int)(H * 0.72f), H / 28, kGrey);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    sbLaunch.Display();
+    if (g_bFullScreen)
+        sbMouse.Display();
+    sbLogo.Display();
+    Text("LAUNCH", (int)(W * 0.85f), (int)(H * 0.51f), H / 30, kGrey);
+
+    static const struct { const char* text; float x, y; } labels[5] = {
+        {"CLOSE", 0.92f, 0.12f}, {"NEWGAME", 0.84f, 0.12f}, {"HISCORE", 0.76f, 0.12f},
+        {"SOUND", 0.89f, 0.23f}, {"MUSIC", 0.82f, 0.23f},
+    };
+    if (ppString >= 1 && ppString <= 5) {
+        const auto& l = labels[ppString - 1];
+        Text(l.text, (int)(W * l.x), (int)(H * l.y), H / 48, kYellow);
+    }
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    sbNewGame.Display();
+    sbGameOver.Display();
+    sbHiScore.Display();
+    (playSound ? sbSound : sbSoundOff).Display();
+    (playMusic ? sbMusic : sbMusicOff).Display();
+
+    char launches[15] = {0};
+    NumToString(t.launches, launches, len);
+    DrawTextA(launches, (int)(W * 0.96f), (int)(H * 0.56f), H / 28, kGrey);
+
+    if (t.state == GS_FADE_IN) {
+        glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+        UpdateFadeIn();
+    } else if (t.state == GS_FADE_OUT) {
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        UpdateFadeOut();
+    }
+    glBlendFunc(GL_ONE, GL_SRC_COLOR);
+}
+
+}  // namespace
+
+void RenderScene()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    t.selectMode = mode == GL_SELECT;
+    if (t.selectMode) {
+        glInitNames();
+        glPushName(0);
+    }
+
+    const float a = TurnTableSpin();
+    eyePoint[0] = 6 * std::cos(a) + 4.5f;
+    eyePoint[1] = 6 * std::sin(a) + 4.5f;
+    eyePoint[2] = 13.5f;
+
+    // Camera, then the table's turn about its centre.
+    glLoadMatrixf(gameStartMatrix);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(4.5f, 4.5f, 0);
+    glRotatef(-(a + kPi / 2) * 180.0f / kPi, 0, 0, 1);
+    glTranslatef(-4.5f, -4.5f, 0);
+    glGetFloatv(GL_MODELVIEW_MATRIX, tableRotationMatrix);
+    glPopMatrix();
+    glMultMatrixf(tableRotationMatrix);
+    MatrixInverse(tableRotationMatrix, inverseTableRotationMatrix);
+
+    // The listener circles the table with the camera.
+    if (sound) {
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        sound->listener.SetOrientation(m[2], m[6], m[10], -m[1], -m[5], -m[9]);
+        sound->listener.SetPosition(eyePoint[0], eyePoint[1], 6.0f);
+    }
+
+    const int ballsDrawn = DrawBoardBalls();
+    UpdateArriving();
+    UpdateBounce();
+    UpdateMove();
+    DrawTable();
+    if (!t.selectMode)
+        UpdateBurn(eyePoint);
+    CheckBoardFull(ballsDrawn);
+    UpdateLaunch(eyePoint);
+    UpdateExplosions(eyePoint);
+
+    UpdatePreview();
+    COLORS next[3] = {t.incoming[0], t.incoming[1], t.incoming[2]};
+    DrawNext(next, nextRot, delta);
+
+    // The picking pass draws nothing visible; presenting it would flash a cleared frame.
+    if (t.selectMode)
+        return;
+    DrawOverlay();
+    PlatformSwapWindow(g_hWnd);
+}
