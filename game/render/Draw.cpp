@@ -1,0 +1,264 @@
+// Draw.cpp -- the board's objects: the table with the balls' shadows, a ball, the preview balls.
+#include "render/Draw.h"
+
+#include "effects/Explosion.h"
+#include "render/Bump.h"
+#include "render/GLExt.h"
+#include "rules/Turn.h"
+#include "shell/Globals.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cmath>
+
+float ofs = 0;
+const float ofsetK = 0.26666668f;
+const float ofsetN = -0.13333334f;
+
+// Texture slots of the board.
+static const int kSlotTable = 0;
+static const int kSlotShadow = 1;
+static const int kSlotBall = 5;
+static const int kSlotTablePlain = 11;
+
+unsigned int CreateList()
+{
+    GLuint id = glGenLists(1);
+    glNewList(id, GL_COMPILE);
+    gluSphere(pObj, 0.5, 14, 12);
+    glEndList();
+    return id;
+}
+
+static int BallSlot(COLORS colour)
+{
+    switch (colour) {
+    case BLUE: return 6;
+    case WHITE: return 7;
+    case GREEN: return 8;
+    case PURPLE: return 9;
+    case JOKER: return 10;
+    default: return kSlotBall;
+    }
+}
+
+void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float radius)
+{
+    // Only the eight ball colours have a tint; anything else is not a ball.
+    if (colour < ORANGE || colour > JOKER)
+        return;
+    const bool burning = t.state == GS_AIMING && row == t.curRow && col == t.curCol;
+    if (burning) {
+        glDisable(GL_LIGHT1);
+        const float* lc = fire[0].lightColor;
+        const float ambient[4] = {0.6f * lc[0], 0.6f * lc[1], 0.6f * lc[2], 1};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    }
+    glBindTexture(GL_TEXTURE_2D, g_Texture[BallSlot(colour)]);
+    if (t.selectMode)
+        glLoadName(100 + 9 * row + col);
+    glTranslatef(x, y, z);
+    const int* tint = color[colour - 1];
+    glColor3ub((GLubyte)tint[0], (GLubyte)tint[1], (GLubyte)tint[2]);
+    if (radius == 0.5f)
+        glCallList(dlID);
+    else
+        gluSphere(pObj, radius, 14, 12);
+    glTranslatef(-x, -y, -z);
+    if (burning) {
+        glEnable(GL_LIGHT1);
+        const float ambient[4] = {0.2f, 0.15f, 0.15f, 0};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    }
+}
+
+void DrawField(int row, int col, float a, float b, float c, float d, bool shadow)
+{
+    if (t.selectMode)
+        glLoadName(9 * row + col);
+    qglActiveTextureARB(GL_TEXTURE1_ARB);
+    if (!shadow || (t.ballZ == 0.5f && t.state == GS_MOVING && row == t.nextRow && col == t.nextCol))
+        glDisable(GL_TEXTURE_2D);
+    else
+        glEnable(GL_TEXTURE_2D);
+
+    const float third = 1.0f / 3.0f;
+    glBegin(GL_TRIANGLE_STRIP);
+    qglMultiTexCoord2fARB(GL_TEXTURE0_ARB, (row + 1) * third, (col + 1) * third);
+    qglMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1 - b, 1 - c);
+    glVertex3i(row + 1, col + 1, 0);
+    qglMultiTexCoord2fARB(GL_TEXTURE0_ARB, row * third, (col + 1) * third);
+    qglMultiTexCoord2fARB(GL_TEXTURE1_ARB, a, 1 - c);
+    glVertex3i(row, col + 1, 0);
+    qglMultiTexCoord2fARB(GL_TEXTURE0_ARB, (row + 1) * third, col * third);
+    qglMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1 - b, d);
+    glVertex3i(row + 1, col, 0);
+    qglMultiTexCoord2fARB(GL_TEXTURE0_ARB, row * third, col * third);
+    qglMultiTexCoord2fARB(GL_TEXTURE1_ARB, a, d);
+    glVertex3i(row, col, 0);
+    glEnd();
+}
+
+// The bump-mapped surface: the main light, then one additive pass per running effect.
+static void DrawBumpSurface()
+{
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    // The light colour is applied on unit 1, whose stage only runs with a complete texture there.
+    qglActiveTextureARB(GL_TEXTURE1_ARB);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[kSlotShadow]);
+    bumplightColor[0] = 1.0f;
+    bumplightColor[1] = 0.85f;
+    bumplightColor[2] = 0.75f;
+    bumplightColor[3] = 1.0f;
+    glDisable(GL_BLEND);
+    DrawBumpField(true);
+
+    if (fire[0].active) {
+        for (int k = 0; k < 8 && fire[k].active; k++) {
+            const Explosion& e = fire[k];
+            if (t.state == GS_LAUNCHING) {
+                float s = r.angle * r.distance / 3.1415925f;
+                g_LightBumpPosition[0] = r.startX + s * r.dirX;
+                g_LightBumpPosition[1] = r.startY + s * r.dirY;
+                g_LightBumpPosition[2] = std::sin(r.angle) * 4.5f + 0.5f;
+            } else {
+                g_LightBumpPosition[0] = e.lightPos[0];
+                g_LightBumpPosition[1] = e.lightPos[1];
+                g_LightBumpPosition[2] = e.lightPos[2] + 0.2f;
+            }
+            const float fade = (1.0875f - 0.175f * g_LightBumpPosition[2]) * e.glow;
+            bumplightColor[0] = e.lightColor[0] * fade;
+            bumplightColor[1] = e.lightColor[1] * fade;
+            bumplightColor[2] = e.lightColor[2] * fade;
+            bumplightColor[3] = 1.0f;
+            glBlendFunc(GL_ONE, GL_ONE);
+            glEnable(GL_BLEND);
+            DrawBumpField(false);
+        }
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glColor4ub(255, 255, 255, 255);
+    glTranslatef(0, 0, 0.015f);
+    glDepthFunc(GL_LESS);
+}
+
+// The shadow pair of a ball moving from (curRow, curCol) towards (nextRow, nextCol).
+static void DrawSlidingPair()
+{
+    const float s = shift;
+    const int Lr = t.curRow, Lc = t.curCol, Er = t.nextRow, Ec = t.nextCol;
+    if (Er > Lr) {
+        DrawField(Er, Ec, 1 - s, s - 1, ofs, ofs, true);
+        DrawField(Lr, Lc, -s, s, ofs, ofs, true);
+    } else if (Er < Lr) {
+        DrawField(Er, Ec, s - 1, 1 - s, ofs, ofs, true);
+        DrawField(Lr, Lc, s, -s, ofs, ofs, true);
+    } else if (Ec > Lc) {
+        DrawField(Er, Ec, ofs, ofs, s - 1, 1 - s, true);
+        DrawField(Lr, Lc, ofs, ofs, s, -s, true);
+    } else {
+        DrawField(Er, Ec, ofs, ofs, 1 - s, s - 1, true);
+        DrawField(Lr, Lc, ofs, ofs, -s, s, true);
+    }
+}
+
+void DrawTable()
+{
+    if (hasDot3) {
+        DrawBumpSurface();
+    } else {
+        const float ambient[4] = {0.35f, 0.35f, 0.35f, 1};
+        const float diffuse[4] = {1.0f, 0.8f, 0.4f, 1};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glNormal3f(0, 0, 1);
+        glColor3ub(255, 235, 200);
+    }
+
+    qglActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[hasDot3 ? kSlotTable : kSlotTablePlain]);
+    qglActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[kSlotShadow]);
+
+    for (int row = 0; row < 9; row++) {
+        for (int col = 0; col < 9; col++) {
+            bool shadow = t.board[row][col] != EMPTY ||
+                          (t.state == GS_MOVING && row == t.nextRow && col == t.nextCol);
+            if (t.state == GS_LAUNCHING && row == r.originRow && col == r.originCol)
+                shadow = false;
+            if (!shadow) {
+                DrawField(row, col, 0, 0, 0, 0, false);
+                continue;
+            }
+            ofs = -(t.ballZ * ofsetK + ofsetN);
+            switch (t.state) {
+            case GS_ARRIVING:
+                if (NotCreatingOn(row, col)) {
+                    DrawField(row, col, 0, 0, 0, 0, true);
+                } else {
+                    const float v = 2 * ballSize - 1;
+                    DrawField(row, col, v, v, v, v, true);
+                }
+                break;
+            case GS_SELECTED:
+                if (9 * row + col == t.selected)
+                    DrawField(t.curRow, t.curCol, ofs, ofs, ofs, ofs, true);
+                else
+                    DrawField(row, col, 0, 0, 0, 0, true);
+                break;
+            case GS_MOVING:
+                if (9 * row + col == t.selected || (row == t.curRow && col == t.curCol) ||
+                    (row == t.nextRow && col == t.nextCol))
+                    DrawSlidingPair();
+                else
+                    DrawField(row, col, 0, 0, 0, 0, true);
+                break;
+            default:
+                DrawField(row, col, 0, 0, 0, 0, true);
+                break;
+            }
+        }
+    }
+
+    qglActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    qglActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    if (hasDot3) {
+        glEnable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glEnable(GL_COLOR_MATERIAL);
+    } else {
+        const float ambient[4] = {0.25f, 0.2f, 0.15f, 1};
+        const float diffuse[4] = {0.8f, 0.6f, 0.0f, 1};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    }
+}
+
+void DrawNext(const COLORS* next, float phase, float amplitude)
+{
+    float w[3];
+    for (int k = 0; k < 3; k++)
+        w[k] = std::sin(phase + k * 2.094395f) * amplitude;
+    glPushMatrix();
+    glLoadIdentity();
+    if (g_bFullScreen)
+        glTranslatef(8.8f, 0.7f, 0);
+    else
+        glTranslatef(9.0f, 1.2f, 0);
+    gluLookAt(4.4, 4.5, 15, 4.5, 4.5, 0, 0, 1, 0);
+    for (int k = 0; k < 3; k++) {
+        glTranslatef(1.1f, 0, 0);
+        glRotatef(-25 - 28 * w[k], 1, 0.6f, 0.8f);
+        DrawBall(0, 0, 0, next[k], 9, 9, 0.5f);
+        glRotatef(25 + 28 * w[k], 1, 0.6f, 0.8f);
+    }
+    glPopMatrix();
+}
