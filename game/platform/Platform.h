@@ -1,0 +1,182 @@
+// Platform.h -- the game's non-portable system services: window, GL context, messages,
+// display modes, pointer, message box, gamma ramp and clocks. The only door to SDL;
+// nothing outside game/platform/ includes an SDL header.
+//
+// Everything here runs on the one thread that owns the window and the GL context.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct PlatformWindow;    // a top-level window with a GL-capable surface
+struct PlatformGLContext; // an OpenGL rendering context
+
+// ---- program and window class ------------------------------------------------------
+
+// The running program; one instance for the whole run, never null.
+struct PlatformInstance;
+PlatformInstance* PlatformCurrentInstance();
+
+// Registers the game's window class: its name and the icon file shown for its windows
+// (a BMP, 32-bit with alpha or 24-bit; a missing or unreadable file just leaves no icon).
+void PlatformRegisterClass(PlatformInstance* instance, const char* className, const char* iconFile);
+// Forgets the class and its icon. Harmless when it was never registered.
+void PlatformUnregisterClass(PlatformInstance* instance, const char* className);
+
+// ---- display modes -----------------------------------------------------------------
+
+struct PlatformDisplayMode {
+    int width, height;  // pixels
+    int bitsPerPixel;   // colour depth
+    int refreshRate;    // Hz, 0 when unknown
+};
+
+// Reads the primary display's current mode; false when it cannot be read (no display).
+bool PlatformGetCurrentDisplayMode(PlatformDisplayMode* mode);
+// Asks for a full-screen display mode of exactly width x height at bitsPerPixel (15, 16, 24
+// or 32); the next popup window switches the display to it. false, with nothing changed,
+// when the display offers no such mode.
+bool PlatformChangeDisplayMode(int width, int height, int bitsPerPixel);
+// Puts the display back into the mode it had before PlatformChangeDisplayMode; harmless when
+// the mode was never changed.
+void PlatformRestoreDisplayMode();
+// true while a full-screen display mode asked for by PlatformChangeDisplayMode is in force.
+bool PlatformDisplayModeChanged();
+
+// ---- window and GL context ---------------------------------------------------------
+
+// Creates and shows a window whose client area is exactly width x height with its outer
+// top-left corner at the screen's top-left corner; decorated (caption and border, no sizing
+// frame) unless popup, and a popup covers the display mode asked for by
+// PlatformChangeDisplayMode when there is one. Its surface has a double-buffered RGBA
+// pixel format of at least colorBits (16: 5-6-5, else 8-8-8) and depthBits of depth, no
+// alpha, stencil or accumulation. null on failure (no display, no GL).
+PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int width, int height,
+                                     bool popup, int colorBits, int depthBits);
+// Destroys the window (and leaves the display mode alone). Harmless with null.
+void PlatformDestroyWindow(PlatformWindow* window);
+// Destroys every window left, puts the display mode back and closes the window system.
+// Harmless when nothing was opened; the platform opens again on the next use.
+void PlatformShutdown();
+// The window's client size in pixels.
+void PlatformGetClientSize(PlatformWindow* window, int* width, int* height);
+// The screen position of the window's outer top-left corner (frame included).
+void PlatformGetWindowOrigin(PlatformWindow* window, int* x, int* y);
+// Gives the window the keyboard focus and raises it.
+void PlatformFocusWindow(PlatformWindow* window);
+
+// true when the window's surface got the pixel format it was created with; false when no
+// format matched and the window fell back to the display's default GL format.
+bool PlatformChoosePixelFormat(PlatformWindow* window);
+// true when the window's surface can take a GL context at all.
+bool PlatformSetPixelFormat(PlatformWindow* window);
+// Creates a legacy (compatibility, no profile mask) GL context for the window's surface;
+// null on failure.
+PlatformGLContext* PlatformCreateContext(PlatformWindow* window);
+// Makes the context current on the window; both null releases the current context.
+bool PlatformMakeCurrent(PlatformWindow* window, PlatformGLContext* context);
+// Deletes a context (releasing it first if current). Harmless with null.
+void PlatformDeleteContext(PlatformGLContext* context);
+// Presents the back buffer. The first swap asks for vertical sync (interval 1); a display
+// that refuses it runs unsynchronised, which is not an error.
+void PlatformSwapBuffers(PlatformWindow* window);
+// The address of a GL entry point by name, or null; needs a current context.
+void* PlatformGetProcAddress(const char* name);
+// The depth-buffer bits of the current context's surface, 0 without one.
+int PlatformGetDepthBits();
+
+// ---- messages ----------------------------------------------------------------------
+
+// Message kinds, in the form the window procedure takes them.
+enum PlatformMessageKind : unsigned {
+    PM_NONE = 0,
+    PM_KEYDOWN,      // wParam: a PK_ key code; held keys repeat
+    PM_PAINT,        // the window needs its picture again
+    PM_SIZE,         // lParam: client width (low 16 bits), height (high 16 bits), unsigned
+    PM_CLOSE,        // the player asked to close the window
+    PM_MOUSEMOVE,    // lParam: client x (low 16 bits), y (high 16 bits), signed
+    PM_LBUTTONDOWN,  // lParam as PM_MOUSEMOVE
+    PM_LBUTTONUP,
+    PM_RBUTTONDOWN,
+    PM_RBUTTONUP,
+    PM_SYSCOMMAND,   // wParam: a PSC_ command; PlatformDefaultMessage carries it out
+    PM_QUIT,         // wParam: the exit code given to PlatformPostQuit; window is null
+    PM_OTHER,        // anything else the window receives
+};
+
+// Key codes of PM_KEYDOWN. The main-keyboard plus is the key that types '+' or '=' (the
+// same key on most layouts), the keypad ones are the keypad's own keys.
+enum PlatformKey : unsigned {
+    PK_OTHER = 0,
+    PK_ESCAPE,
+    PK_PLUS,          // main keyboard
+    PK_MINUS,         // main keyboard
+    PK_KEYPAD_PLUS,
+    PK_KEYPAD_MINUS,
+};
+
+// System commands of PM_SYSCOMMAND.
+enum PlatformSysCommand : unsigned {
+    PSC_MINIMIZE = 1,
+};
+
+struct PlatformMessage {
+    PlatformWindow* window;  // the game window; null for PM_QUIT
+    unsigned kind;           // a PlatformMessageKind
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+// Packing of the two 16-bit halves of lParam.
+inline intptr_t PlatformPackParam(int low, int high) {
+    return (intptr_t)(((uint32_t)(uint16_t)low) | ((uint32_t)(uint16_t)high << 16));
+}
+inline int PlatformLowSigned(intptr_t p) { return (int16_t)(uint16_t)(p & 0xFFFF); }
+inline int PlatformHighSigned(intptr_t p) { return (int16_t)(uint16_t)((p >> 16) & 0xFFFF); }
+inline unsigned PlatformLowUnsigned(intptr_t p) { return (unsigned)(p & 0xFFFF); }
+inline unsigned PlatformHighUnsigned(intptr_t p) { return (unsigned)((p >> 16) & 0xFFFF); }
+
+// Takes the next message without waiting: first messages posted by the game (in order), then
+// what the window system delivered, then a posted quit. false when there is none.
+bool PlatformPeekMessage(PlatformMessage* message);
+// Posts the quit message carrying exitCode; PlatformPeekMessage hands it out once the
+// queue is otherwise empty. Later calls before it is taken replace the code.
+void PlatformPostQuit(int exitCode);
+// Posts PM_SYSCOMMAND with PSC_MINIMIZE to the window.
+void PlatformPostMinimize(PlatformWindow* window);
+// What happens to a message the window procedure does not handle: PSC_MINIMIZE minimises the
+// window, everything else is dropped. Returns 0.
+long PlatformDefaultMessage(const PlatformMessage* message);
+// Throws away every message the window system has queued and any posted ones, quit included.
+void PlatformFlushMessages();
+
+// ---- pointer and message box -------------------------------------------------------
+
+// Shows or hides the system mouse pointer over the game's windows.
+void PlatformShowPointer(bool show);
+// Shows a modal box with the text, the title and one OK button, and waits for it; when no
+// display can show one, writes "title: text" as one line on standard error instead.
+void PlatformMessageBox(const char* text, const char* title);
+
+// ---- gamma ramp --------------------------------------------------------------------
+
+enum { PLATFORM_GAMMA_RAMP_SIZE = 3 * 256 };  // red, green, blue ramps of 256 entries each
+
+// Reads the display's gamma ramp through the game window; false without a window or when
+// the display has none.
+bool PlatformGetGammaRamp(uint16_t ramp[PLATFORM_GAMMA_RAMP_SIZE]);
+// Sets the display's gamma ramp; false when the display refuses it (the game goes on).
+bool PlatformSetGammaRamp(const uint16_t ramp[PLATFORM_GAMMA_RAMP_SIZE]);
+
+// ---- clocks ------------------------------------------------------------------------
+
+// Ticks per second of the high-resolution counter; false when there is no such counter.
+bool PlatformCounterFrequency(uint64_t* ticksPerSecond);
+// The high-resolution counter now.
+uint64_t PlatformCounter();
+// Milliseconds since the platform started, wrapping at 2^32.
+uint32_t PlatformMilliseconds();
+
+// Test seam, never used by the game: with a step above 0 every read of the counter or the
+// millisecond clock advances a virtual clock by that many seconds and returns it, so frames
+// measure exactly the step; 0 goes back to the real clock.
+void PlatformSetClockStepForTests(double secondsPerRead);

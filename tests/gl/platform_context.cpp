@@ -1,0 +1,65 @@
+// platform_context.cpp -- the platform's window and GL context on real Mesa.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include "gl/GLContext.h"
+
+// The depth buffer has the bits asked for; only SDL's offscreen driver gives exactly that
+// (the virtual X server's GLX always adds more).
+class DepthBits : public ::testing::TestWithParam<int> {};
+
+TEST_P(DepthBits, OffscreenContextHasRequestedDepth) {
+    TestGLContext gl(64, 48, "offscreen", GetParam() == 16 ? 16 : 32, GetParam());
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    EXPECT_EQ(bits, GetParam());
+    EXPECT_EQ(PlatformGetDepthBits(), GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Platform, DepthBits, ::testing::Values(16, 24));
+
+TEST(PlatformContext, LegacyContextOffersTheGameExtensions) {
+    TestGLContext gl(32, 32, "offscreen");
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    const char* ext = (const char*)glGetString(GL_EXTENSIONS);
+    ASSERT_NE(ext, nullptr);
+    EXPECT_NE(std::string(ext).find("GL_ARB_multitexture"), std::string::npos);
+    EXPECT_NE(PlatformGetProcAddress("glActiveTextureARB"), nullptr);
+    EXPECT_NE(PlatformGetProcAddress("glMultiTexCoord2fARB"), nullptr);
+    // Fixed-function state is there: a compatibility context.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST(PlatformContext, ClearedFrameReadsBack) {
+    TestGLContext gl(40, 30, "offscreen");
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char px[4] = {};
+    glReadPixels(39, 29, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    EXPECT_EQ(px[2], 0);
+    gl.swap();
+}
+
+// In a window under X the client area is exactly the size asked for, its frame at (0, 0).
+TEST(PlatformWindow, X11ClientSizeExactAtTopLeft) {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    TestGLContext gl(320, 200, "x11");
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    int w = 0, h = 0, x = -1, y = -1;
+    PlatformGetClientSize(gl.window(), &w, &h);
+    PlatformGetWindowOrigin(gl.window(), &x, &y);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[2], 320);
+    EXPECT_EQ(vp[3], 200);
+}
