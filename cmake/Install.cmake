@@ -9,13 +9,7 @@
 #
 # The programs read and write their working directory, so the launcher gives every player a
 # folder of their own that links to these installed files (dist/quillmoor.in).
-include(GNUInstallDirs)
-
-set(QUILL_APP_ID io.github.quillmoor.Quillmoor)
-set(QUILL_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/quillmoor CACHE STRING
-    "Where the game and the setup dialog are installed, relative to the prefix or absolute")
-set(QUILL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/quillmoor CACHE STRING
-    "Where the game's data is installed, relative to the prefix or absolute")
+include(${CMAKE_CURRENT_LIST_DIR}/InstallDirs.cmake)
 
 # The launcher finds the programs and the data from its own folder, so the same files work
 # under any --prefix and DESTDIR; a folder configured as an absolute path is written as is.

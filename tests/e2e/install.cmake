@@ -1,0 +1,11 @@
+# Installation tests: `cmake --install` into temporary prefixes, the launcher, the desktop files.
+include(${CMAKE_SOURCE_DIR}/cmake/InstallDirs.cmake)
+file(GLOB quill_install_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/install_*.cpp)
+quill_test(e2e_install e2e ${quill_install_test_sources})
+target_compile_definitions(e2e_install PRIVATE
+    QUILL_CMAKE_COMMAND="${CMAKE_COMMAND}"
+    QUILL_APP_ID="${QUILL_APP_ID}"
+    QUILL_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
+    QUILL_INSTALL_PROGRAMDIR="${QUILL_INSTALL_PROGRAMDIR}"
+    QUILL_INSTALL_DATADIR="${QUILL_INSTALL_DATADIR}"
+    QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}")
