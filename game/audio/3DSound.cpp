@@ -1,10 +1,195 @@
-// 3DSound.cpp -- the sound object on OpenAL Soft.
+// 3DSound.cpp -- the sound object on OpenAL Soft: device and context, five buffers, eight sources,
+// the listener, the sound switch.
+//
+// Every call is harmless when OpenAL could not start: no context means no AL call at all, and a
+// source or buffer whose name is 0 was never made.
 #include "audio/3DSound.h"
 
+#include "audio/SoundDevice.h"
+#include "audio/WavReader.h"
+
 #include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdlib>
 
 Sound* sound = nullptr;
 bool playSound = true;
 
-void Source::Play() { if (id) alSourcePlay(id); }
-void Source::Stop() { if (id) alSourceStop(id); }
+namespace {
+
+// The device and context of the one sound object; both null while sound is not running.
+ALCdevice* soundDevice = nullptr;
+ALCcontext* soundContext = nullptr;
+
+const char* const bufferFiles[5] = {
+    "snd/firex.wav", "snd/Explosion.wav", "snd/heartbeat.wav", "snd/chain.wav", "snd/fire.wav",
+};
+
+}  // namespace
+
+bool SoundIsOpen() { return soundContext != nullptr; }
+
+void Listener::SetPosition(float x, float y, float z)
+{
+    position[0] = x, position[1] = y, position[2] = z;
+    if (soundContext)
+        alListenerfv(AL_POSITION, position);
+}
+
+void Listener::SetVelocity(float x, float y, float z)
+{
+    velocity[0] = x, velocity[1] = y, velocity[2] = z;
+    if (soundContext)
+        alListenerfv(AL_VELOCITY, velocity);
+}
+
+void Listener::SetOrientation(float atX, float atY, float atZ, float upX, float upY, float upZ)
+{
+    orientation[0] = atX, orientation[1] = atY, orientation[2] = atZ;
+    orientation[3] = upX, orientation[4] = upY, orientation[5] = upZ;
+    if (soundContext)
+        alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void Source::SetPosition(float x, float y, float z)
+{
+    position[0] = x, position[1] = y, position[2] = z;
+    if (soundContext && id)
+        alSourcefv(id, AL_POSITION, position);
+}
+
+void Source::SetVelocity(float x, float y, float z)
+{
+    velocity[0] = x, velocity[1] = y, velocity[2] = z;
+    if (soundContext && id)
+        alSourcefv(id, AL_VELOCITY, velocity);
+}
+
+void Source::SetGain(float g)
+{
+    gain = g;
+    if (soundContext && id)
+        alSourcef(id, AL_GAIN, g);
+}
+
+void Source::Play() { if (soundContext && id) alSourcePlay(id); }
+void Source::Stop() { if (soundContext && id) alSourceStop(id); }
+
+int Sound::Init() { return SoundInitOnDevice(this, alcOpenDevice(nullptr), nullptr); }
+
+int SoundInitOnDevice(Sound* s, ALCdevice* device, const ALCint* attrs)
+{
+    s->enabled = false;
+    if (soundContext || !device) {  // one sound object at a time
+        if (device)
+            alcCloseDevice(device);
+        return 0;
+    }
+    ALCcontext* context = alcCreateContext(device, attrs);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context)
+            alcDestroyContext(context);
+        alcCloseDevice(device);
+        return 0;
+    }
+    soundDevice = device;
+    soundContext = context;
+    alGetError();  // start from a clear error state
+
+    const bool loaded = s->LoadData();
+    s->enabled = loaded && alGetError() == AL_NO_ERROR;
+    if (s->enabled) {
+        for (Source& src : s->sources) {
+            alSourcef(src.id, AL_REFERENCE_DISTANCE, 6.2f);
+            src.SetVelocity(0, 0, 0);
+        }
+    }
+    return s->enabled;
+}
+
+bool Sound::LoadData()
+{
+    if (!soundContext)
+        return false;
+    alGenBuffers(5, buffers);
+    if (alGetError() != AL_NO_ERROR) {
+        for (ALuintQ& b : buffers)
+            b = 0;
+        return false;
+    }
+    for (int i = 0; i < 5; i++) {
+        ALenum format;
+        void* data;
+        ALsizei size, frequency;
+        ALboolean loop;  // the file's loop flag is not used: Setup decides looping
+        alutLoadWAVFile(bufferFiles[i], &format, &data, &size, &frequency, &loop);
+        alBufferData(buffers[i], format, data, size, frequency);
+        free(data);
+    }
+    if (alGetError() != AL_NO_ERROR)
+        return false;  // no sources are made: every later sound call is silent
+    for (Source& src : sources) {
+        alGenSources(1, &src.id);
+        if (alGetError() != AL_NO_ERROR) {
+            src.id = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Sound::Setup(unsigned int source, unsigned int buffer, char loop, char positional)
+{
+    if (source >= 8 || buffer >= 5)
+        return;
+    Source& src = sources[source];
+    src.fading = false;
+    src.gain = 1.0f;
+    if (!soundContext || !src.id)
+        return;
+    alSourcei(src.id, AL_BUFFER, ALint(buffers[buffer]));
+    alSourcei(src.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcef(src.id, AL_GAIN, 1.0f);
+    alSourcef(src.id, AL_ROLLOFF_FACTOR, positional ? 1.0f : 0.0f);
+    alSourcef(src.id, AL_PITCH, 1.0f);
+}
+
+void Sound::KillData()
+{
+    if (!soundContext)
+        return;
+    // Sources go first: OpenAL refuses to delete a buffer that a source still holds.
+    for (Source& src : sources) {
+        if (src.id) {
+            alSourceStop(src.id);
+            alDeleteSources(1, &src.id);
+            src.id = 0;
+        }
+    }
+    for (ALuintQ& b : buffers) {
+        if (b)
+            alDeleteBuffers(1, &b);
+        b = 0;
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(soundContext);
+    alcCloseDevice(soundDevice);
+    soundContext = nullptr;
+    soundDevice = nullptr;
+    enabled = false;
+}
+
+void EnableSound()
+{
+    playSound = true;
+    if (sound && soundContext)
+        alListenerf(AL_GAIN, 1.0f);
+}
+
+void DisableSound()
+{
+    playSound = false;
+    if (sound && soundContext)
+        alListenerf(AL_GAIN, 0.0f);
+}

@@ -1,0 +1,197 @@
+// WavReader.cpp -- the WAV reader: RIFF chunk scan for "fmt ", "data" and "smpl".
+//
+// The scan trusts no size in the file. Every chunk is clipped to the bytes that really follow it,
+// every field is read only when the chunk holds it, and each step consumes at least the 8 bytes of
+// a chunk header, so the scan always ends at the end of the input at the latest.
+#include "audio/WavReader.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Le32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// A file image in memory.
+struct MemoryInput {
+    const unsigned char* p;
+    uint64_t size, pos;
+
+    uint64_t Left() const { return size - pos; }
+    bool Read(void* dst, uint64_t n)
+    {
+        if (n > Left())
+            return false;
+        memcpy(dst, p + pos, size_t(n));
+        pos += n;
+        return true;
+    }
+    void Skip(uint64_t n) { pos += n < Left() ? n : Left(); }
+};
+
+// A regular file whose size is known from the start.
+struct FileInput {
+    FILE* f;
+    uint64_t size, pos;
+
+    uint64_t Left() const { return size - pos; }
+    bool Read(void* dst, uint64_t n)
+    {
+        if (n > Left())
+            return false;
+        if (fread(dst, 1, size_t(n), f) != size_t(n)) {
+            pos = size;  // the file changed under us or a read failed: treat it as ended
+            return false;
+        }
+        pos += n;
+        return true;
+    }
+    void Skip(uint64_t n)
+    {
+        uint64_t step = n < Left() ? n : Left();
+        if (step && fseeko(f, off_t(step), SEEK_CUR) != 0) {
+            pos = size;
+            return;
+        }
+        pos += step;
+    }
+};
+
+ALsizei FrameBytes(ALenum format)
+{
+    switch (format) {
+    case AL_FORMAT_MONO8: return 1;
+    case AL_FORMAT_MONO16:
+    case AL_FORMAT_STEREO8: return 2;
+    default: return 4;
+    }
+}
+
+template <class Input>
+void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* frequency,
+             ALboolean* loop)
+{
+    unsigned char riff[12];
+    if (!in.Read(riff, 12))
+        return;
+    // Neither tag is tested: a file that is not RIFF WAVE yields whatever chunks it seems to hold.
+    int64_t remaining = int64_t((uint64_t(Le32(riff + 4)) + 1) & ~uint64_t(1)) - 4;
+
+    bool lastFmtPcm = false;  // the last "fmt " chunk described PCM; "data" is read only then
+    unsigned blockAlign = 0;
+
+    while (remaining != 0) {
+        unsigned char head[8];
+        if (!in.Read(head, 8))
+            break;
+        const uint32_t n = Le32(head + 4);
+        const uint64_t avail = n < in.Left() ? n : in.Left();  // the part of the chunk that exists
+
+        if (memcmp(head, "fmt ", 4) == 0) {
+            unsigned char f[16];
+            if (avail >= 16 && in.Read(f, 16)) {
+                const unsigned tag = Le16(f), channels = Le16(f + 2), bits = Le16(f + 14);
+                if (tag == 1) {
+                    if (channels == 1)
+                        *format = bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+                    else
+                        *format = bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+                    *frequency = ALsizei(Le32(f + 4));
+                    blockAlign = Le16(f + 12);
+                    lastFmtPcm = true;
+                } else {
+                    lastFmtPcm = false;  // format and frequency keep their values
+                }
+                in.Skip(avail - 16);
+            } else {
+                lastFmtPcm = false;  // too short to describe any format
+                in.Skip(avail);
+            }
+        } else if (memcmp(head, "data", 4) == 0 && lastFmtPcm) {
+            // Whole blocks only, of the bytes the input really holds; block align 0 means one frame.
+            const uint64_t unit = blockAlign ? blockAlign : uint64_t(FrameBytes(*format));
+            const uint64_t take = avail - avail % unit;
+            void* buf = take <= uint64_t(INT_MAX - 31) ? malloc(size_t(take) + 31) : nullptr;
+            // A second "data" chunk replaces the first; a failed one leaves nothing.
+            free(*data);
+            *data = nullptr;
+            *size = 0;
+            if (buf && in.Read(buf, take)) {
+                memset(static_cast<unsigned char*>(buf) + take, 0, 31);
+                *data = buf;
+                *size = ALsizei(take);
+                in.Skip(avail - take);
+            } else {
+                free(buf);
+                in.Skip(avail);
+            }
+        } else if (memcmp(head, "smpl", 4) == 0) {
+            unsigned char s[32];
+            if (avail >= 32 && in.Read(s, 32)) {
+                *loop = Le32(s + 28) != 0 ? AL_TRUE : AL_FALSE;  // the number of sample loops
+                in.Skip(avail - 32);
+            } else {
+                in.Skip(avail);
+            }
+        } else {
+            in.Skip(avail);
+        }
+        if (n & 1)
+            in.Skip(1);
+        remaining -= int64_t(uint64_t(n) + (n & 1)) + 8;
+    }
+}
+
+void SetDefaults(ALenum* format, void** data, ALsizei* size, ALsizei* frequency, ALboolean* loop)
+{
+    *format = AL_FORMAT_MONO16;
+    *data = nullptr;
+    *size = 0;
+    *frequency = 22050;
+    *loop = AL_FALSE;
+}
+
+}  // namespace
+
+void alutLoadWAVFile(const char* fileName, ALenum* format, void** data, ALsizei* size,
+                     ALsizei* frequency, ALboolean* loop)
+{
+    if (!format || !data || !size || !frequency || !loop)
+        return;
+    SetDefaults(format, data, size, frequency, loop);
+    if (!fileName)
+        return;
+    FILE* f = fopen(fileName, "rb");
+    if (!f)
+        return;
+    struct stat st;
+    // Only a regular file has a known end; a pipe or a device could feed the scan forever.
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
+        FileInput in{f, uint64_t(st.st_size), 0};
+        ScanWav(in, format, data, size, frequency, loop);
+    }
+    fclose(f);
+}
+
+void alutLoadWAVMemory(const void* image, size_t imageSize, ALenum* format, void** data,
+                       ALsizei* size, ALsizei* frequency, ALboolean* loop)
+{
+    if (!format || !data || !size || !frequency || !loop)
+        return;
+    SetDefaults(format, data, size, frequency, loop);
+    if (!image)
+        return;
+    MemoryInput in{static_cast<const unsigned char*>(image), imageSize, 0};
+    ScanWav(in, format, data, size, frequency, loop);
+}
+
+void alutUnloadWAV(ALenum, void* data) { free(data); }
