@@ -1,0 +1,171 @@
+// Choices.cpp -- the setup dialog's decisions: control contents, the settings record,
+// the file write and the start of the game.
+#include "Choices.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
+
+const Resolution resolutions[RESOLUTION_COUNT] = {
+    {"640x480       (good for slowest computers)", 640, 480},
+    {"800x600       (good for mid-range computers)", 800, 600},
+    {"1024x768     (for fast computers)", 1024, 768},
+};
+
+const char* const COLOR_GOOD = "Good (16-bit)";
+const char* const COLOR_BEST = "Best (32-bit)";
+const char* const COLOR_DESKTOP = "As desktop";
+
+const char* const SETTINGS_FILE = "video.qm";
+const char* const GAME_PROGRAM = "./Quillmoor";
+
+void InitDialog(DialogControls& dialog)
+{
+    dialog = DialogControls();
+    dialog.resolution = 0;
+    dialog.fullScreen = true;
+    dialog.bumpMapping = true;
+    FullScreenClicked(dialog, true);
+}
+
+void SetListItems(DialogControls& dialog, int list_status)
+{
+    if (list_status != 0) {
+        dialog.colorItems.push_back(COLOR_GOOD);
+        dialog.colorItems.push_back(COLOR_BEST);
+    } else {
+        dialog.colorItems.push_back(COLOR_DESKTOP);
+    }
+}
+
+void FullScreenClicked(DialogControls& dialog, bool checked)
+{
+    dialog.fullScreen = checked;
+    dialog.colorItems.clear();
+    dialog.colorSelection = -1;
+    SetListItems(dialog, checked ? 1 : 0);
+    if (checked) {
+        dialog.colorSelection = 1;  // "Best (32-bit)"
+        dialog.colorEnabled = true;
+    } else {
+        dialog.colorEnabled = false;
+    }
+}
+
+bool SelectResolution(DialogControls& dialog, int index)
+{
+    if (index < 0 || index >= RESOLUTION_COUNT)
+        return false;
+    dialog.resolution = index;
+    return true;
+}
+
+bool SelectColor(DialogControls& dialog, int index)
+{
+    if (!dialog.colorEnabled || index < 0 || index >= (int)dialog.colorItems.size())
+        return false;
+    dialog.colorSelection = index;
+    return true;
+}
+
+SettingsRecord BuildRecord(const DialogControls& dialog)
+{
+    // The resolution index always holds a valid entry; should it not, the first entry
+    // is written rather than a size read from outside the table.
+    int r = dialog.resolution;
+    if (r < 0 || r >= RESOLUTION_COUNT)
+        r = 0;
+    SettingsRecord record;
+    record.width = resolutions[r].width;
+    record.height = resolutions[r].height;
+    record.fullScreen = dialog.fullScreen ? 1 : 0;
+    record.bumpMapping = dialog.bumpMapping ? 1 : 0;
+    record.colorBits = dialog.colorSelection == 0 ? 16 : 32;
+    return record;
+}
+
+static void PutLittleEndian(unsigned char* out, int value)
+{
+    unsigned int v = (unsigned int)value;
+    out[0] = (unsigned char)(v & 0xff);
+    out[1] = (unsigned char)((v >> 8) & 0xff);
+    out[2] = (unsigned char)((v >> 16) & 0xff);
+    out[3] = (unsigned char)((v >> 24) & 0xff);
+}
+
+void EncodeSettings(const SettingsRecord& record, unsigned char out[SETTINGS_FILE_SIZE])
+{
+    PutLittleEndian(out + 0, record.width);
+    PutLittleEndian(out + 4, record.height);
+    out[8] = record.fullScreen;
+    out[9] = record.bumpMapping;
+    out[10] = 0;
+    out[11] = 0;
+    PutLittleEndian(out + 12, record.colorBits);
+}
+
+static std::string WriteError(const char* path, int err)
+{
+    return std::string("The display settings could not be saved: \"") + path + "\" cannot be written in this folder (" +
+           std::strerror(err) + ").";
+}
+
+bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE],
+                       std::string* error)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = WriteError(path, errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < SETTINGS_FILE_SIZE) {
+        ssize_t n = write(fd, bytes + done, SETTINGS_FILE_SIZE - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : EIO;
+            close(fd);
+            *error = WriteError(path, err);
+            return false;
+        }
+        done += (size_t)n;
+    }
+    // A failed close can be the first report of a failed write (a full or remote disk).
+    if (close(fd) != 0 && errno != EINTR) {
+        *error = WriteError(path, errno);
+        return false;
+    }
+    return true;
+}
+
+pid_t StartProgram(const char* path, std::string* error)
+{
+    // The game starts with the default signal handling and no blocked signals, whatever
+    // the toolkit set up in this process.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    char* argv[] = {const_cast<char*>(path), nullptr};
+    pid_t pid = -1;
+    int err = posix_spawn(&pid, path, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (err != 0) {
+        *error = std::string("cannot start the game \"") + path + "\": " + std::strerror(err);
+        return -1;
+    }
+    return pid;
+}

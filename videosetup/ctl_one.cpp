@@ -1,0 +1,343 @@
+// ctl_one.cpp -- the setup dialog's window: GTK widgets that show the DialogControls
+// record, the player's clicks passed on to Choices, and the OK, Cancel and close paths.
+#include "Choices.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <string>
+
+// The dialog's layout in dialog units: a unit is a quarter of the average character width
+// across and an eighth of the line height down, so the dialog keeps its proportions at
+// every font size.
+struct Box {
+    int x, y, w, h;
+};
+static const int DIALOG_W = 208, DIALOG_H = 86;
+static const Box LABEL_RESOLUTION = {4, 4, 93, 9};
+static const Box LIST_RESOLUTION = {4, 15, 148, 35};
+static const Box LABEL_COLOR = {4, 52, 43, 9};
+static const Box LIST_COLOR = {4, 62, 73, 21};
+static const Box CHECK_FULLSCREEN = {86, 58, 119, 15};
+static const Box CHECK_BUMP = {86, 71, 119, 15};
+static const Box BUTTON_OK = {155, 15, 50, 14};
+static const Box BUTTON_CANCEL = {155, 34, 50, 14};
+
+// The dialog's state and widgets; set up once by BuildDialog, alive until main returns.
+static DialogControls controls;
+static struct {
+    GtkWidget* window;
+    GtkWidget* resolutionList;
+    GtkWidget* colorList;
+    GtkWidget* fullScreen;
+    GtkWidget* bumpMapping;
+    GtkWidget* ok;
+    GtkWidget* cancel;
+    GtkListStore* colorStore;
+    bool syncing;   // true while the widgets are being set from `controls`
+    bool accepted;  // OK wrote the file: start the game once the dialog has ended
+} ui;
+
+// Sets the colour list's rows, selection and enabled state from `controls`.
+static void ShowColorList()
+{
+    ui.syncing = true;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(ui.colorList));
+    gtk_tree_selection_unselect_all(selection);
+    gtk_list_store_clear(ui.colorStore);
+    for (const std::string& item : controls.colorItems) {
+        GtkTreeIter iter;
+        gtk_list_store_append(ui.colorStore, &iter);
+        gtk_list_store_set(ui.colorStore, &iter, 0, item.c_str(), -1);
+    }
+    gtk_widget_set_sensitive(ui.colorList, controls.colorEnabled);
+    if (controls.colorSelection >= 0) {
+        GtkTreePath* path = gtk_tree_path_new_from_indices(controls.colorSelection, -1);
+        gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui.colorList), path, nullptr, FALSE);
+        gtk_tree_path_free(path);
+    }
+    ui.syncing = false;
+}
+
+static void ShowResolution()
+{
+    ui.syncing = true;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(controls.resolution, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui.resolutionList), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    ui.syncing = false;
+}
+
+// The selected row of a list, -1 for none.
+static int SelectedRow(GtkTreeSelection* selection)
+{
+    GtkTreeModel* model;
+    GtkTreeIter iter;
+    if (!gtk_tree_selection_get_selected(selection, &model, &iter))
+        return -1;
+    GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+    int row = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    return row;
+}
+
+static void OnResolutionChanged(GtkTreeSelection* selection, gpointer)
+{
+    if (ui.syncing)
+        return;
+    if (!SelectResolution(controls, SelectedRow(selection)))
+        ShowResolution();
+}
+
+static void OnColorChanged(GtkTreeSelection* selection, gpointer)
+{
+    if (ui.syncing)
+        return;
+    if (!SelectColor(controls, SelectedRow(selection)))
+        ShowColorList();
+}
+
+static void OnFullScreenToggled(GtkToggleButton* box, gpointer)
+{
+    FullScreenClicked(controls, gtk_toggle_button_get_active(box));
+    ShowColorList();
+}
+
+static void OnBumpMappingToggled(GtkToggleButton* box, gpointer)
+{
+    controls.bumpMapping = gtk_toggle_button_get_active(box);
+}
+
+// OK: the file is written and closed before the dialog ends; a file that cannot be
+// written is reported here and the dialog stays, so the player can cancel or retry.
+static void OnOk(GtkButton*, gpointer)
+{
+    unsigned char bytes[SETTINGS_FILE_SIZE];
+    EncodeSettings(BuildRecord(controls), bytes);
+    std::string error;
+    if (!WriteSettingsFile(SETTINGS_FILE, bytes, &error)) {
+        GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(ui.window), GTK_DIALOG_MODAL,
+                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                                error.c_str());
+        gtk_window_set_title(GTK_WINDOW(box), "Error");
+        gtk_dialog_run(GTK_DIALOG(box));
+        gtk_widget_destroy(box);
+        return;
+    }
+    ui.accepted = true;
+    gtk_main_quit();
+}
+
+static void OnCancel(GtkButton*, gpointer)
+{
+    gtk_main_quit();
+}
+
+// The close box and Alt+F4 end the dialog as Cancel does.
+static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer)
+{
+    gtk_main_quit();
+    return TRUE;
+}
+
+// Escape does nothing, and Enter works only on a focused push button: on a list or a check
+// box it neither activates nor toggles anything.
+static gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer)
+{
+    switch (event->keyval) {
+    case GDK_KEY_Escape:
+        return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+        return focus != ui.ok && focus != ui.cancel;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// A list box: one text column, no header, a border.
+static GtkWidget* NewList(GtkListStore* store, GtkWidget** view, GCallback changed)
+{
+    *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(*view), FALSE);
+    gtk_tree_view_set_enable_search(GTK_TREE_VIEW(*view), FALSE);
+    GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    g_object_set(text, "ypad", 0, NULL);
+    gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(*view), -1, nullptr, text,
+                                                "text", 0, NULL);
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(*view));
+    gtk_tree_selection_set_mode(selection, GTK_SELECTION_BROWSE);
+    g_signal_connect(selection, "changed", changed, nullptr);
+
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+    // The dialog is laid out so that every row shows (DialogUnits), so the scroll bar would
+    // never appear; leaving it out also keeps the theme's scroll bar from setting a
+    // minimum height taller than a two-row list.
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
+                                   GTK_POLICY_EXTERNAL);
+    gtk_container_add(GTK_CONTAINER(scroller), *view);
+    return scroller;
+}
+
+static GtkWidget* NewLabel(const char* text)
+{
+    GtkWidget* label = gtk_label_new(text);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_yalign(GTK_LABEL(label), 0.5f);
+    return label;
+}
+
+// Pixels per dialog unit. Start from the font (a unit is a quarter of the average
+// character width across, an eighth of the line height down); if a theme's control is
+// larger than its box at that scale, scale both directions up alike so that every text
+// fits and the dialog keeps its proportions.
+static void DialogUnits(GtkWidget* window, GtkWidget* const* widgets, const Box* const* boxes,
+                        int count, double* unitX, double* unitY)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(
+        window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    int textW, textH;
+    pango_layout_get_pixel_size(layout, &textW, &textH);
+    g_object_unref(layout);
+    double x = textW / 52.0 / 4.0, y = textH / 8.0;
+    double scale = 1.0;
+    for (int i = 0; i < count; i++) {
+        // A list is measured by its rows, plus its border and room for the scroll bar.
+        gtk_widget_show_all(widgets[i]);
+        int w, h;
+        gtk_widget_get_preferred_width(widgets[i], nullptr, &w);
+        gtk_widget_get_preferred_height_for_width(widgets[i], w, nullptr, &h);
+        if (GTK_IS_SCROLLED_WINDOW(widgets[i])) {
+            gtk_widget_get_preferred_width(widgets[i], &w, nullptr);
+            gtk_widget_get_preferred_height(gtk_bin_get_child(GTK_BIN(widgets[i])), nullptr, &h);
+            h += 4;
+        }
+        if (w > boxes[i]->w * x * scale)
+            scale = w / (boxes[i]->w * x);
+        if (h > boxes[i]->h * y * scale)
+            scale = h / (boxes[i]->h * y);
+    }
+    *unitX = x * scale;
+    *unitY = y * scale;
+}
+
+static void Place(GtkWidget* fixed, GtkWidget* widget, const Box& box, double ux, double uy)
+{
+    int x = (int)(box.x * ux + 0.5), y = (int)(box.y * uy + 0.5);
+    int w = (int)((box.x + box.w) * ux + 0.5) - x, h = (int)((box.y + box.h) * uy + 0.5) - y;
+    gtk_widget_set_size_request(widget, w, h);
+    gtk_fixed_put(GTK_FIXED(fixed), widget, x, y);
+}
+
+static void BuildDialog()
+{
+    ui.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(ui.window);
+    gtk_window_set_title(window, "Video setup");
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    // The tool's own icon, made with the game's data; without it the window has none.
+    GError* missing = nullptr;
+    if (!gtk_window_set_icon_from_file(window, "videosetup.png", &missing))
+        g_error_free(missing);
+
+    GtkListStore* resolutionStore = gtk_list_store_new(1, G_TYPE_STRING);
+    for (const Resolution& r : resolutions) {
+        GtkTreeIter iter;
+        gtk_list_store_append(resolutionStore, &iter);
+        gtk_list_store_set(resolutionStore, &iter, 0, r.text, -1);
+    }
+    ui.colorStore = gtk_list_store_new(1, G_TYPE_STRING);
+    GtkWidget* resolutionBox = NewList(resolutionStore, &ui.resolutionList,
+                                       G_CALLBACK(OnResolutionChanged));
+    GtkWidget* colorBox = NewList(ui.colorStore, &ui.colorList, G_CALLBACK(OnColorChanged));
+    GtkWidget* labelResolution = NewLabel("Display resolution:");
+    GtkWidget* labelColor = NewLabel("Color quality:");
+    ui.fullScreen = gtk_check_button_new_with_label("Run in full screen (Recomended)");
+    ui.bumpMapping = gtk_check_button_new_with_label("Use bump-mapping (If supported)");
+    ui.ok = gtk_button_new_with_label("OK");
+    ui.cancel = gtk_button_new_with_label("Cancel");
+
+    InitDialog(controls);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui.fullScreen), controls.fullScreen);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui.bumpMapping), controls.bumpMapping);
+    ShowResolution();
+    ShowColorList();
+
+    // Every text fits its box: the resolution list shows its three entries whole, the
+    // colour list its two.
+    GtkWidget* widgets[] = {labelResolution, labelColor, ui.fullScreen, ui.bumpMapping,
+                            ui.ok, ui.cancel, resolutionBox, colorBox};
+    const Box* boxes[] = {&LABEL_RESOLUTION, &LABEL_COLOR, &CHECK_FULLSCREEN, &CHECK_BUMP,
+                          &BUTTON_OK, &BUTTON_CANCEL, &LIST_RESOLUTION, &LIST_COLOR};
+    double ux, uy;
+    DialogUnits(ui.window, widgets, boxes, 8, &ux, &uy);
+
+    GtkWidget* fixed = gtk_fixed_new();
+    Place(fixed, labelResolution, LABEL_RESOLUTION, ux, uy);
+    Place(fixed, resolutionBox, LIST_RESOLUTION, ux, uy);
+    Place(fixed, labelColor, LABEL_COLOR, ux, uy);
+    Place(fixed, colorBox, LIST_COLOR, ux, uy);
+    Place(fixed, ui.fullScreen, CHECK_FULLSCREEN, ux, uy);
+    Place(fixed, ui.bumpMapping, CHECK_BUMP, ux, uy);
+    Place(fixed, ui.ok, BUTTON_OK, ux, uy);
+    Place(fixed, ui.cancel, BUTTON_CANCEL, ux, uy);
+    gtk_widget_set_size_request(fixed, (int)(DIALOG_W * ux + 0.5), (int)(DIALOG_H * uy + 0.5));
+    gtk_container_add(GTK_CONTAINER(ui.window), fixed);
+
+    // The tab order of the original template: full screen, Cancel, OK, the resolution
+    // list, the colour list, bump mapping.
+    GList* chain = nullptr;
+    for (GtkWidget* w : {ui.fullScreen, ui.cancel, ui.ok, resolutionBox, colorBox, ui.bumpMapping})
+        chain = g_list_append(chain, w);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), chain);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_list_free(chain);
+
+    g_signal_connect(ui.fullScreen, "toggled", G_CALLBACK(OnFullScreenToggled), nullptr);
+    g_signal_connect(ui.bumpMapping, "toggled", G_CALLBACK(OnBumpMappingToggled), nullptr);
+    g_signal_connect(ui.ok, "clicked", G_CALLBACK(OnOk), nullptr);
+    g_signal_connect(ui.cancel, "clicked", G_CALLBACK(OnCancel), nullptr);
+    g_signal_connect(ui.window, "delete-event", G_CALLBACK(OnDelete), nullptr);
+    g_signal_connect(ui.window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
+
+    // A modal frame: the window manager offers moving and closing, no minimise or
+    // maximise box.
+    gtk_widget_realize(ui.window);
+    GdkWindow* frame = gtk_widget_get_window(ui.window);
+    gdk_window_set_functions(frame, (GdkWMFunction)(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+    gdk_window_set_decorations(frame,
+                               (GdkWMDecoration)(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+    gtk_widget_grab_focus(ui.fullScreen);
+}
+
+int main()
+{
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "videosetup: cannot open the display\n");
+        return 1;
+    }
+    BuildDialog();
+    gtk_widget_show_all(ui.window);
+    gtk_main();
+
+    // The dialog has ended: it leaves the screen before the game opens its own window.
+    gtk_widget_destroy(ui.window);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    gdk_display_flush(gdk_display_get_default());
+
+    if (ui.accepted) {
+        std::string error;
+        if (StartProgram(GAME_PROGRAM, &error) < 0)
+            std::fprintf(stderr, "videosetup: %s\n", error.c_str());
+    }
+    return 0;
+}
