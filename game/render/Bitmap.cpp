@@ -1,0 +1,79 @@
+// Bitmap.cpp -- MY_BITMAP: the BMP reader, row by row straight into the pixel store.
+#include "render/Bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+MY_BITMAP::~MY_BITMAP() { FreeMem(); }
+
+void MY_BITMAP::FreeMem() {
+    delete[] store;
+    store = nullptr;
+    pixels = nullptr;
+    width = height = bytesPerPixel = bytesPerLine = 0;
+}
+
+bool MY_BITMAP::SetSize(int w, int h, int bpp) {
+    FreeMem();
+    if (w <= 0 || h <= 0 || bpp <= 0 || bpp > 4 || w > kMaxSide || h > kMaxSide) return false;
+    long long line = (long long)w * bpp;
+    line = (line + 3) / 4 * 4;
+    if (line * h > kMaxStoreBytes) return false;
+    unsigned char* p = new (std::nothrow) unsigned char[(size_t)(line * h)]();
+    if (!p) return false;
+    width = w;
+    height = h;
+    bytesPerPixel = bpp;
+    bytesPerLine = (int)line;
+    store = p;
+    pixels = p;
+    return true;
+}
+
+unsigned char* MY_BITMAP::GetLinePtr(int row) { return pixels + (std::ptrdiff_t)row * bytesPerLine; }
+
+static uint32_t U32(const unsigned char* p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+static uint16_t U16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+bool MY_BITMAP::Load(const char* fileName) {
+    FreeMem();
+    if (!fileName) return false;
+    std::FILE* f = std::fopen(fileName, "rb");
+    if (!f) return false;
+    bool ok = false;
+    unsigned char head[14 + 40];
+    do {
+        if (std::fread(head, 1, sizeof head, f) != sizeof head) break;
+        if (head[0] != 'B' || head[1] != 'M') break;
+        uint32_t offset = U32(head + 10);
+        int32_t w = (int32_t)U32(head + 18);
+        int32_t h = (int32_t)U32(head + 22);
+        uint16_t bits = U16(head + 28);
+        if (bits != 24 && bits != 32) break;
+        int bpp = bits / 8;
+        // The header's sizes are checked against the file itself before anything is allocated:
+        // the pixel data (every row but the last with its padding) must lie inside the file.
+        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) break;
+        if (std::fseek(f, 0, SEEK_END) != 0) break;
+        long fileSize = std::ftell(f);
+        if (fileSize < 0) break;
+        long long row = (long long)w * bpp;
+        long long line = (row + 3) / 4 * 4;
+        long long need = (long long)offset + line * (h - 1) + row;
+        if (need > fileSize) break;
+        if (!SetSize(w, h, bpp)) break;
+        if (std::fseek(f, (long)offset, SEEK_SET) != 0) break;
+        bool rowsOk = true;
+        for (int y = 0; y < height && rowsOk; y++) {
+            if (std::fread(GetLinePtr(y), 1, (size_t)row, f) != (size_t)row) rowsOk = false;
+            else if (line != row && std::fseek(f, (long)(line - row), SEEK_CUR) != 0) rowsOk = false;
+        }
+        ok = rowsOk;
+    } while (false);
+    std::fclose(f);
+    return ok;
+}

@@ -1,0 +1,37 @@
+// Bitmap.h -- MY_BITMAP, the reader of the game's pictures: uncompressed 24- and 32-bit BMP
+// files, stored bottom row first.
+#pragma once
+
+// What always holds: either the object is empty (every field zero, no store), or store holds
+// height rows of bytesPerLine bytes, row 0 first, pixels == store, width and height are
+// positive and bytesPerLine is width x bytesPerPixel rounded up to a multiple of 4. A pixel is
+// blue, green, red (and a fourth byte in 32-bit files). The object owns the store.
+class MY_BITMAP {
+public:
+    int width = 0;               // pixels per row
+    int height = 0;              // rows
+    int bytesPerPixel = 0;       // 3 or 4 after a load
+    int bytesPerLine = 0;        // row stride, a multiple of 4
+    unsigned char* store = nullptr;   // the pixel store, null when empty
+    unsigned char* pixels = nullptr;  // first byte of row 0, null when empty
+
+    // Largest side and store the reader accepts; no picture of the game comes near either.
+    static const int kMaxSide = 16384;
+    static const long long kMaxStoreBytes = 256ll << 20;
+
+    MY_BITMAP() = default;
+    MY_BITMAP(const MY_BITMAP&) = delete;
+    MY_BITMAP& operator=(const MY_BITMAP&) = delete;
+    ~MY_BITMAP();
+
+    // Makes an empty, zero-filled store of width x height pixels; false (and empty) for a
+    // size that is not positive or beyond the limits above.
+    bool SetSize(int width, int height, int bytesPerPixel);
+    // Reads a BMP file; false (with nothing read) unless the file is a complete 24- or 32-bit
+    // picture of positive height whose pixel data lies inside the file.
+    bool Load(const char* fileName);
+    // First byte of a row; no range check.
+    unsigned char* GetLinePtr(int row);
+    // Releases the store and zeroes every field.
+    void FreeMem();
+};

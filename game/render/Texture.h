@@ -1,0 +1,29 @@
+// Texture.h -- textures from the game's BMP files, the GL extension check and the display's
+// gamma ramp.
+#pragma once
+#include <cstdint>
+
+// The display gamma exponent; 1.0 at start, within [0.6, 1.4] after every SetGamma.
+extern float displayGamma;
+// The display ramp in force when the game started (red, green, blue ramps of 256 entries);
+// filled by SaveGammaRamp during start-up, put back by RestoreGammaRamp at the end.
+extern uint16_t oldGamma[3 * 256];
+
+// Loads a BMP file into a new mipmapped texture in textures[slot], left bound to
+// GL_TEXTURE_2D. A missing or unreadable file leaves the slot as it was and makes no texture.
+void CreateTexture(unsigned int* textures, const char* fileName, int slot);
+
+// true when name is one whole space-separated entry of the current context's extensions.
+bool CheckExtension(const char* name);
+// The same test on a given extension string (null or empty: false for every name).
+bool CheckExtensionIn(const char* extensions, const char* name);
+
+// The ramp of an exponent: entry k = trunc(pow(k / 256, gamma) x 65536), all three colours equal.
+void BuildGammaRamp(float gamma, uint16_t ramp[3 * 256]);
+// Clamps the exponent to [0.6, 1.4], stores it in displayGamma and sets the display's ramp;
+// false when the display refuses it.
+bool SetGamma(float value);
+// Reads the display's ramp into oldGamma; false (nothing to restore later) when it cannot.
+bool SaveGammaRamp();
+// Puts oldGamma back on the display if SaveGammaRamp read it; false otherwise.
+bool RestoreGammaRamp();
