@@ -151,5 +151,5 @@ void RenderScene()
     if (t.selectMode)
         return;
     DrawOverlay();
-    PlatformSwapWindow(g_hWnd);
+    PlatformSwapBuffers(g_hDC);
 }

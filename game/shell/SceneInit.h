@@ -1,8 +1,9 @@
-// SceneInit.h -- scene and resource set-up, run once between opening the window and the main loop.
+// SceneInit.h -- everything the game needs before its first frame.
 #pragma once
 
 struct PlatformWindow;
 
-// Prepares sound, timers, music, the GL context, textures, the first game and the overlay
-// for the game window.
+// Sound, frame timer, music, the GL context, textures, camera, light, the first game, the
+// ball's display list and the screen bitmaps, in that order. Failures that make the game
+// unusable show a box and post the quit message; the rest of the set-up still runs.
 void Init(PlatformWindow* window);

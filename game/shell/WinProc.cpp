@@ -1,0 +1,156 @@
+// WinProc.cpp -- input: gamma keys, Escape, the overlay's buttons, picking balls and fields,
+// turning the table with the right button, and the window's size and close messages.
+#include "shell/WinProc.h"
+
+#include "audio/3DSound.h"
+#include "audio/Music.h"
+#include "effects/Overlay.h"
+#include "platform/Platform.h"
+#include "render/Picking.h"
+#include "render/Texture.h"
+#include "rules/Table.h"
+#include "rules/Turn.h"
+#include "shell/Globals.h"
+#include "shell/Init.h"
+
+namespace {
+
+// A button with a bright picture and its grey twin in the next slot, and its hover label.
+struct HoverButton {
+    ScreenBitmap* bitmap;
+    int bright;
+    int label;
+};
+
+const HoverButton kHoverButtons[] = {
+    {&sbNewGame, 13, 2}, {&sbGameOver, 15, 1}, {&sbHiScore, 17, 3}, {&sbSound, 22, 4},
+    {&sbSoundOff, 24, 4}, {&sbMusic, 26, 5},   {&sbMusicOff, 28, 5},
+};
+
+void HoverButtons()
+{
+    for (const auto& b : kHoverButtons) {
+        if (b.bitmap->IsInside(xPos, yPos)) {
+            if (b.bitmap->texture == b.bright + 1)
+                b.bitmap->texture = b.bright;
+            ppString = b.label;
+        } else if (b.bitmap->texture == b.bright) {
+            b.bitmap->texture = b.bright + 1;
+            ppString = 0;
+        }
+    }
+}
+
+void MouseMove(int x, int y)
+{
+    newXPos = x;
+    if (rotating) {
+        if (xPos == -1)
+            count = -1.5707963f;
+        else
+            count -= (newXPos - xPos) * 0.01f;
+    }
+    xPos = x;
+    yPos = y;
+    sbMouse.Set(x, y, 32, white, 21, 1.0f, 0.4f);
+    if (t.state == GS_FADE_OUT)
+        return;
+    HoverButtons();
+}
+
+bool Waiting()
+{
+    return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING;
+}
+
+void LeftButtonDown(int x, int y, intptr_t lParam)
+{
+    xPos = x;
+    yPos = y;
+    if (t.state == GS_FADE_OUT)
+        return;
+
+    if (sbNewGame.IsInside(xPos, yPos))
+        ClickNewGame();
+    if (sbGameOver.IsInside(xPos, yPos))
+        ClickClose();
+    if (!playSound && sbSoundOff.IsInside(xPos, yPos))
+        EnableSound();
+    else if (playSound && sbSound.IsInside(xPos, yPos))
+        DisableSound();
+    if (!playMusic && sbMusicOff.IsInside(xPos, yPos))
+        EnableMusic();
+    else if (playMusic && sbMusic.IsInside(xPos, yPos))
+        DisableMusic();
+
+    if (Waiting() && sbLaunch.IsInside(xPos, yPos))
+        ClickLaunchButton();
+
+    if (!Waiting())
+        return;
+    const int id = RetrieveObjectID((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam));
+    if ((unsigned)(id - 100) < 90u) {
+        ClickBall(id - 100);
+        return;
+    }
+    if (id >= 0 && id < 81 && (t.state == GS_SELECTED || t.state == GS_AIMING))
+        ClickField(id);
+}
+
+}  // namespace
+
+long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case PM_KEYDOWN:
+        switch (wParam) {
+        case PK_ESCAPE:
+            DisableSound();
+            PlatformPostMinimize(g_hWnd);
+            break;
+        case PK_PLUS:
+        case PK_KEYPAD_PLUS:
+            displayGamma -= 0.1f;
+            SetGamma(displayGamma);
+            break;
+        case PK_MINUS:
+        case PK_KEYPAD_MINUS:
+            displayGamma += 0.1f;
+            SetGamma(displayGamma);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case PM_PAINT:
+        return 0;
+    case PM_SIZE:
+        if (!g_bFullScreen) {
+            SizeOpenGLScreen((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam));
+            int w = 0, h = 0;
+            PlatformGetClientSize(window, &w, &h);
+            g_rRect = {0, 0, w, h};
+        }
+        return 0;
+    case PM_CLOSE:
+        PlatformPostQuit(0);
+        return 0;
+    case PM_MOUSEMOVE:
+        MouseMove(PlatformLowSigned(lParam), PlatformHighSigned(lParam));
+        return 0;
+    case PM_LBUTTONDOWN:
+        LeftButtonDown(PlatformLowSigned(lParam), PlatformHighSigned(lParam), lParam);
+        return 0;
+    case PM_RBUTTONDOWN:
+        if (!matrixMode)
+            rotating = true;
+        return 0;
+    case PM_RBUTTONUP:
+        rotating = false;
+        return 0;
+    default: {
+        PlatformMessage m = {window, message, wParam, lParam};
+        return PlatformDefaultMessage(&m);
+    }
+    }
+}
