@@ -1,0 +1,280 @@
+// videosetup_choices.cpp -- the setup dialog's decisions without a window: what the controls
+// hold, the record OK builds, the file it writes and the start of the game.
+#include "Choices.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+static std::vector<unsigned char> Bytes(const SettingsRecord& record)
+{
+    std::vector<unsigned char> out(SETTINGS_FILE_SIZE, 0xee);
+    EncodeSettings(record, out.data());
+    return out;
+}
+
+TEST(VideoSetupChoices, OpensAt640x480FullScreenBumpMappedBest32)
+{
+    DialogControls d;
+    d.resolution = 2;
+    d.colorItems = {"left over"};
+    InitDialog(d);
+    EXPECT_EQ(d.resolution, 0);
+    EXPECT_TRUE(d.fullScreen);
+    EXPECT_TRUE(d.bumpMapping);
+    EXPECT_EQ(d.colorItems, (std::vector<std::string>{"Good (16-bit)", "Best (32-bit)"}));
+    EXPECT_EQ(d.colorSelection, 1);
+    EXPECT_TRUE(d.colorEnabled);
+}
+
+TEST(VideoSetupChoices, ResolutionEntriesKeepTheirSpacing)
+{
+    EXPECT_STREQ(resolutions[0].text, "640x480       (good for slowest computers)");
+    EXPECT_STREQ(resolutions[1].text, "800x600       (good for mid-range computers)");
+    EXPECT_STREQ(resolutions[2].text, "1024x768     (for fast computers)");
+}
+
+// What the player does before OK, and the record OK must write.
+struct RecordCase {
+    const char* name;
+    std::function<void(DialogControls&)> play;
+    SettingsRecord expected;
+};
+
+static const RecordCase recordCases[] = {
+    {"untouched", [](DialogControls&) {}, {640, 480, 1, 1, 32}},
+    {"full screen off", [](DialogControls& d) { FullScreenClicked(d, false); }, {640, 480, 0, 1, 32}},
+    {"full screen off after choosing 16-bit",
+     [](DialogControls& d) {
+         ASSERT_TRUE(SelectColor(d, 0));
+         FullScreenClicked(d, false);
+     },
+     {640, 480, 0, 1, 32}},
+    {"Good (16-bit)", [](DialogControls& d) { ASSERT_TRUE(SelectColor(d, 0)); }, {640, 480, 1, 1, 16}},
+    {"Good then Best", [](DialogControls& d) {
+         ASSERT_TRUE(SelectColor(d, 0));
+         ASSERT_TRUE(SelectColor(d, 1));
+     },
+     {640, 480, 1, 1, 32}},
+    {"16-bit forgotten by unchecking and checking", [](DialogControls& d) {
+         ASSERT_TRUE(SelectColor(d, 0));
+         FullScreenClicked(d, false);
+         FullScreenClicked(d, true);
+     },
+     {640, 480, 1, 1, 32}},
+    {"800x600", [](DialogControls& d) { ASSERT_TRUE(SelectResolution(d, 1)); }, {800, 600, 1, 1, 32}},
+    {"1024x768 16-bit no bump mapping", [](DialogControls& d) {
+         ASSERT_TRUE(SelectResolution(d, 2));
+         ASSERT_TRUE(SelectColor(d, 0));
+         d.bumpMapping = false;
+     },
+     {1024, 768, 1, 0, 16}},
+    {"windowed list cannot be chosen", [](DialogControls& d) {
+         FullScreenClicked(d, false);
+         EXPECT_FALSE(SelectColor(d, 0));
+     },
+     {640, 480, 0, 1, 32}},
+    {"a resolution the list lacks is refused", [](DialogControls& d) {
+         ASSERT_TRUE(SelectResolution(d, 1));
+         EXPECT_FALSE(SelectResolution(d, 3));
+         EXPECT_FALSE(SelectResolution(d, -1));
+     },
+     {800, 600, 1, 1, 32}},
+};
+
+TEST(VideoSetupChoices, RecordForOk)
+{
+    for (const RecordCase& c : recordCases) {
+        SCOPED_TRACE(c.name);
+        DialogControls d;
+        InitDialog(d);
+        c.play(d);
+        SettingsRecord r = BuildRecord(d);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+        EXPECT_EQ(r.fullScreen, c.expected.fullScreen);
+        EXPECT_EQ(r.bumpMapping, c.expected.bumpMapping);
+        EXPECT_EQ(r.colorBits, c.expected.colorBits);
+    }
+}
+
+TEST(VideoSetupChoices, UncheckingShowsAsDesktopDisabledAndCheckingRefillsWithBest)
+{
+    DialogControls d;
+    InitDialog(d);
+    ASSERT_TRUE(SelectColor(d, 0));
+
+    FullScreenClicked(d, false);
+    EXPECT_FALSE(d.fullScreen);
+    EXPECT_EQ(d.colorItems, (std::vector<std::string>{"As desktop"}));
+    EXPECT_EQ(d.colorSelection, -1);
+    EXPECT_FALSE(d.colorEnabled);
+
+    FullScreenClicked(d, true);
+    EXPECT_TRUE(d.fullScreen);
+    EXPECT_EQ(d.colorItems, (std::vector<std::string>{"Good (16-bit)", "Best (32-bit)"}));
+    EXPECT_EQ(d.colorSelection, 1);
+    EXPECT_TRUE(d.colorEnabled);
+}
+
+TEST(VideoSetupChoices, SetListItemsAppendsWithoutClearing)
+{
+    DialogControls d;
+    SetListItems(d, 0);
+    SetListItems(d, 7);
+    EXPECT_EQ(d.colorItems,
+              (std::vector<std::string>{"As desktop", "Good (16-bit)", "Best (32-bit)"}));
+}
+
+TEST(VideoSetupChoices, EncodesTheSixteenLittleEndianBytes)
+{
+    EXPECT_EQ(Bytes({640, 480, 1, 1, 32}),
+              (std::vector<unsigned char>{0x80, 0x02, 0, 0, 0xe0, 0x01, 0, 0, 1, 1, 0, 0, 32, 0, 0, 0}));
+    EXPECT_EQ(Bytes({1024, 768, 0, 0, 16}),
+              (std::vector<unsigned char>{0x00, 0x04, 0, 0, 0x00, 0x03, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0}));
+}
+
+// A scratch folder of its own for each test, removed afterwards.
+class VideoSetupFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/videosetup-unit-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+    std::string Path(const char* name) const { return dir + "/" + name; }
+    static std::vector<unsigned char> Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir;
+};
+
+TEST_F(VideoSetupFiles, WritesExactlyTheRecordOverALongerFile)
+{
+    std::string path = Path("video.qm");
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << std::string(100, 'x');
+    }
+    std::vector<unsigned char> bytes = Bytes({800, 600, 0, 1, 32});
+    std::string error;
+    ASSERT_TRUE(WriteSettingsFile(path.c_str(), bytes.data(), &error)) << error;
+    EXPECT_EQ(Read(path), bytes);
+}
+
+// Places the file cannot be written: each must fail with a sentence naming the file and
+// leave no record behind.
+TEST_F(VideoSetupFiles, ReportsEveryFailureToWrite)
+{
+    std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
+
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    fs::create_directory(Path("video.qm"));      // a folder in the file's place
+    std::string full = Path("full");
+    fs::create_directory(full);
+    fs::create_symlink("/dev/full", full + "/video.qm");  // a disk with no room left
+    std::vector<Case> cases = {
+        {"folder in the way", Path("video.qm")},
+        {"no room left", full + "/video.qm"},
+        {"missing folder", Path("gone/video.qm")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(WriteSettingsFile(c.path.c_str(), bytes.data(), &error));
+        EXPECT_NE(error.find("video.qm"), std::string::npos) << error;
+    }
+}
+
+TEST_F(VideoSetupFiles, ReadOnlyFolderIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind root; the other write failures are tested";
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
+    std::string error;
+    std::string path = Path("video.qm");
+    EXPECT_FALSE(WriteSettingsFile(path.c_str(), bytes.data(), &error));
+    EXPECT_NE(error.find("video.qm"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// Waits for a started program and returns its exit status.
+static int Reap(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(VideoSetupFiles, StartsTheProgramWithoutArgumentsAndWithoutAShell)
+{
+    std::string game = Path("Quillmoor");
+    {
+        std::ofstream script(game);
+        script << "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/started\"\n";
+    }
+    fs::permissions(game, fs::perms::owner_all);
+    std::string error;
+    pid_t pid = StartProgram(game.c_str(), &error);
+    ASSERT_GT(pid, 0) << error;
+    EXPECT_EQ(Reap(pid), 0);
+    std::ifstream started(Path("started"));
+    std::string args;
+    started >> args;
+    EXPECT_EQ(args, "0");
+
+    // A name that a shell would split into two commands is only a file name here.
+    std::string trick = game + ";touch " + Path("pwned");
+    EXPECT_EQ(StartProgram(trick.c_str(), &error), -1);
+    EXPECT_FALSE(fs::exists(Path("pwned")));
+}
+
+TEST_F(VideoSetupFiles, ReportsAGameThatCannotStart)
+{
+    std::string missing = Path("Quillmoor");
+    std::string error;
+    EXPECT_EQ(StartProgram(missing.c_str(), &error), -1);
+    EXPECT_NE(error.find("Quillmoor"), std::string::npos) << error;
+
+    {
+        std::ofstream notProgram(missing);
+        notProgram << "#!/bin/sh\n";
+    }
+    // Not executable (this binds root too: no execute bit at all).
+    fs::permissions(missing, fs::perms::owner_read | fs::perms::owner_write);
+    error.clear();
+    EXPECT_EQ(StartProgram(missing.c_str(), &error), -1);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(VideoSetupChoices, TheGameIsTheProgramOfTheWorkingDirectory)
+{
+    EXPECT_STREQ(GAME_PROGRAM, "./Quillmoor");
+    EXPECT_STREQ(SETTINGS_FILE, "video.qm");
+}
