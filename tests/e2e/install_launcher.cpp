@@ -25,6 +25,11 @@ const char kStubGame[] = "#!/bin/sh\nexit 0\n";
 // 640 x 480, full screen, bump mapping, 32 bits: a settings record as the dialog writes it.
 const std::string kSettings("\x80\x02\0\0\xe0\x01\0\0\x01\x01\0\0\x20\0\0\0", 16);
 
+mode_t ModeOf(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
 ino_t InodeOf(const std::string& path) {
     struct stat st{};
     return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -105,6 +110,8 @@ TEST_F(Launcher, FirstRunMakesTheFolderAndStartsTheDialogInIt) {
     std::string out;
     ASSERT_EQ(RunLauncher(&out), 0) << out;
     ASSERT_TRUE(IsDirectory(folder));
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(base), 0700u);
     ExpectLinksToInstall(folder);
     EXPECT_EQ(DialogFolder(), RealPath(folder));
     EXPECT_FALSE(Exists(folder + "/video.qm")) << "the dialog alone writes the settings";
