@@ -212,11 +212,14 @@ TEST_F(Launcher, NeverWritesThroughALinkInTheFolder) {
     EXPECT_NE(out.find("video.qm"), std::string::npos) << "the player is told why: " << out;
 }
 
-TEST_F(Launcher, PlayersOwnFilesAreLeftInPlace) {
+TEST_F(Launcher, PlayersOwnDataIsLeftInPlace) {
     fs::create_directories(folder + "/Tex");
     WriteFile(folder + "/Tex/Table.bmp", "my table");
+    // A program copied in by hand earlier gives way to the installed one.
+    WriteFile(folder + "/Quillmoor", "an old copy");
     std::string out;
     ASSERT_EQ(RunLauncher(&out), 0) << out;
+    EXPECT_EQ(LinkTarget(folder + "/Quillmoor"), programs + "/Quillmoor");
     EXPECT_TRUE(IsDirectory(folder + "/Tex"));
     EXPECT_EQ(ReadFile(folder + "/Tex/Table.bmp"), "my table");
     EXPECT_NE(out.find("Tex"), std::string::npos) << out;
