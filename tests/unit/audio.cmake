@@ -1,3 +1,4 @@
 # The audio room: the WAV and MIDI file readers (no device), the sound object and the MIDI player on
 # real OpenAL Soft (null and loopback devices) and real FluidSynth, and the silent path without a device.
 quill_test(unit_audio_wav unit ${CMAKE_CURRENT_LIST_DIR}/audio_wav.cpp)
+quill_test(unit_audio_sound unit ${CMAKE_CURRENT_LIST_DIR}/audio_sound.cpp)

@@ -1,0 +1,304 @@
+// audio_sound.cpp -- the sound object on real OpenAL Soft: the default device (null backend) with
+// its set-up read back from OpenAL, and a loopback device to read back what is mixed.
+#include "audio/3DSound.h"
+#include "audio/SoundDevice.h"
+#include "rules/Algorithms.h"
+#include "rules/Table.h"
+#include "support/Boards.h"
+#include "unit/audio_fixtures.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// OpenAL Soft's own backend choice: a device that mixes and plays nowhere.
+const bool nullBackend = setenv("ALSOFT_DRIVERS", "null", 1) == 0;
+
+const int rate = 44100;
+const int toneFrames = rate / 2;
+const double toneHz[5] = {300, 400, 500, 600, 700};
+
+// A game folder in a temporary directory with the five effect sounds, made the working directory.
+class SoundTest : public ::testing::Test {
+protected:
+    std::string oldDir, dir;
+    Sound* s = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(nullBackend);
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldDir = cwd;
+        char tmpl[] = "/tmp/quill-snd-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_EQ(mkdir((dir + "/snd").c_str(), 0755), 0);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        s = new Sound();  // zero-filled, as the scene set-up makes it
+        sound = s;
+        playSound = true;
+    }
+    void TearDown() override
+    {
+        s->KillData();
+        delete s;
+        sound = nullptr;
+        ASSERT_EQ(chdir(oldDir.c_str()), 0);
+        ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+    void WriteSounds()
+    {
+        const char* files[5] = {"snd/firex.wav", "snd/Explosion.wav", "snd/heartbeat.wav", "snd/chain.wav",
+                                "snd/fire.wav"};
+        for (int i = 0; i < 5; i++)
+            ASSERT_TRUE(WriteFile(files[i], MonoWav16(Sine16(toneHz[i], rate, toneFrames), rate)));
+    }
+};
+
+ALint SourceInt(ALuint id, ALenum what)
+{
+    ALint v = -1;
+    alGetSourcei(id, what, &v);
+    return v;
+}
+float SourceFloat(ALuint id, ALenum what)
+{
+    ALfloat v = -1;
+    alGetSourcef(id, what, &v);
+    return v;
+}
+
+TEST_F(SoundTest, InitLoadsFiveBuffersAndEightPreparedSources)
+{
+    WriteSounds();
+    ASSERT_EQ(s->Init(), 1);
+    EXPECT_TRUE(s->enabled);
+    EXPECT_TRUE(SoundIsOpen());
+    for (int i = 0; i < 5; i++) {
+        ASSERT_TRUE(alIsBuffer(s->buffers[i]));
+        ALint size = 0, freq = 0;
+        alGetBufferi(s->buffers[i], AL_SIZE, &size);
+        alGetBufferi(s->buffers[i], AL_FREQUENCY, &freq);
+        EXPECT_EQ(size, toneFrames * 2) << "buffer " << i;
+        EXPECT_EQ(freq, rate);
+    }
+    for (Source& src : s->sources) {
+        ASSERT_TRUE(alIsSource(src.id));
+        EXPECT_FLOAT_EQ(SourceFloat(src.id, AL_REFERENCE_DISTANCE), 6.2f);
+        ALfloat v[3] = {1, 1, 1};
+        alGetSourcefv(src.id, AL_VELOCITY, v);
+        EXPECT_EQ(v[0], 0); EXPECT_EQ(v[1], 0); EXPECT_EQ(v[2], 0);
+    }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(SoundTest, SetupAndSettersReachOpenAL)
+{
+    WriteSounds();
+    ASSERT_EQ(s->Init(), 1);
+    struct Case {
+        unsigned source, buffer;
+        bool loop, positional;
+    } cases[] = {{2, 4, false, false}, {0, 0, true, true}, {7, 1, false, true}, {1, 2, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << " buffer " << c.buffer);
+        Source& src = s->sources[c.source];
+        src.SetGain(0.3f);
+        alSourcef(src.id, AL_PITCH, 0.6f);
+        src.fading = true;
+        s->Setup(c.source, c.buffer, c.loop, c.positional);
+        EXPECT_EQ(SourceInt(src.id, AL_BUFFER), ALint(s->buffers[c.buffer]));
+        EXPECT_EQ(SourceInt(src.id, AL_LOOPING), c.loop ? AL_TRUE : AL_FALSE);
+        EXPECT_FLOAT_EQ(SourceFloat(src.id, AL_GAIN), 1.0f);
+        EXPECT_FLOAT_EQ(SourceFloat(src.id, AL_ROLLOFF_FACTOR), c.positional ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(SourceFloat(src.id, AL_PITCH), 1.0f);
+        EXPECT_EQ(src.gain, 1.0f);
+        EXPECT_FALSE(src.fading);
+        EXPECT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_INITIAL) << "Setup neither starts nor stops";
+    }
+    // Numbers that name no source or buffer change nothing.
+    s->Setup(8, 0, 1, 1);
+    s->Setup(0, 5, 0, 0);
+    EXPECT_EQ(SourceInt(s->sources[0].id, AL_BUFFER), ALint(s->buffers[0]));
+
+    Source& src = s->sources[3];
+    src.SetPosition(4.5f, 2.5f, 0.5f);
+    src.SetGain(0.4f);
+    ALfloat p[3];
+    alGetSourcefv(src.id, AL_POSITION, p);
+    EXPECT_EQ(p[0], 4.5f); EXPECT_EQ(p[1], 2.5f); EXPECT_EQ(p[2], 0.5f);
+    EXPECT_FLOAT_EQ(SourceFloat(src.id, AL_GAIN), 0.4f);
+    EXPECT_EQ(src.gain, 0.4f);
+
+    s->listener.SetPosition(1, 2, 3);
+    s->listener.SetOrientation(0, 1, 0, 0, 0, 1);
+    ALfloat lp[3], lo[6];
+    alGetListenerfv(AL_POSITION, lp);
+    alGetListenerfv(AL_ORIENTATION, lo);
+    EXPECT_EQ(lp[2], 3.0f);
+    EXPECT_EQ(lo[1], 1.0f); EXPECT_EQ(lo[5], 1.0f);
+    EXPECT_EQ(s->listener.orientation[5], 1.0f);
+
+    DisableSound();
+    ALfloat g = -1;
+    alGetListenerf(AL_GAIN, &g);
+    EXPECT_EQ(g, 0.0f);
+    EXPECT_FALSE(playSound);
+    EnableSound();
+    alGetListenerf(AL_GAIN, &g);
+    EXPECT_EQ(g, 1.0f);
+    EXPECT_TRUE(playSound);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST_F(SoundTest, KillDataReleasesEverythingAndLaterCallsAreHarmless)
+{
+    WriteSounds();
+    ASSERT_EQ(s->Init(), 1);
+    s->Setup(0, 0, 1, 1);
+    s->sources[0].Play();
+    s->KillData();
+    EXPECT_FALSE(SoundIsOpen());
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    for (Source& src : s->sources)
+        EXPECT_EQ(src.id, 0u);
+    s->sources[0].Play();
+    s->sources[0].Stop();
+    s->Setup(0, 0, 1, 1);
+    s->listener.SetPosition(1, 1, 1);
+    DisableSound();
+    EnableSound();
+    s->KillData();
+    // The object can be started again after a shutdown.
+    EXPECT_EQ(s->Init(), 1);
+}
+
+TEST_F(SoundTest, MissingFilesLeaveAHarmlessSoundObject)
+{
+    // No files at all: the reader hands OpenAL empty buffers; whatever OpenAL makes of that, every
+    // later call must be harmless and `enabled` must tell whether sources exist.
+    s->Init();
+    EXPECT_EQ(s->enabled, s->sources[7].id != 0);
+    RecordProperty("enabled", s->enabled);
+    s->Setup(0, 3, 0, 1);
+    s->sources[0].SetPosition(1, 2, 3);
+    s->sources[0].Play();
+    s->sources[0].Stop();
+    DisableSound();
+}
+
+// ---- Reading back the mix through a loopback device ----
+
+class LoopbackTest : public SoundTest {
+protected:
+    ALCdevice* device = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        ASSERT_TRUE(alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"));
+        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        ASSERT_TRUE(open && render);
+        device = open(nullptr);
+        ASSERT_NE(device, nullptr);
+        WriteSounds();
+        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+        ASSERT_EQ(SoundInitOnDevice(s, device, attrs), 1);
+        s->listener.SetPosition(0, 0, 0);
+        s->listener.SetOrientation(0, 0, -1, 0, 1, 0);
+    }
+    // Root mean square of both channels over the next frames of the mix.
+    double Rms(int frames)
+    {
+        std::vector<float> buf(size_t(frames) * 2);
+        render(device, buf.data(), frames);
+        double sum = 0;
+        for (float v : buf)
+            sum += double(v) * v;
+        return std::sqrt(sum / buf.size());
+    }
+    // Loudness of buffer 3 played once from source 0 at (x, y, z), after the gain ramps settle.
+    double Heard(float x, float y, float z, bool positional)
+    {
+        Source& src = s->sources[0];
+        src.Stop();
+        s->Setup(0, 3, 1, positional);
+        src.SetPosition(x, y, z);
+        src.Play();
+        Rms(2048);
+        const double r = Rms(8192);
+        src.Stop();
+        Rms(1024);
+        return r;
+    }
+};
+
+TEST_F(LoopbackTest, PlacedSourceIsHeardAndFadesWithDistance)
+{
+    EXPECT_EQ(Rms(4096), 0.0) << "silence before anything plays";
+    const double near = Heard(0, 0, -3, true);
+    const double far = Heard(0, 0, -62, true);
+    EXPECT_GT(near, 0.05);
+    // Inverse distance with reference 6.2 and rolloff 1: a tenth of the loudness at 62.
+    EXPECT_NEAR(far / near, 6.2 / 62, 0.02);
+    RecordProperty("near", std::to_string(near)); RecordProperty("far", std::to_string(far));
+}
+
+TEST_F(LoopbackTest, NonPositionalSourceKeepsItsLoudnessAtAnyDistance)
+{
+    const double near = Heard(0, 0, -3, false);
+    const double far = Heard(0, 0, -300, false);
+    EXPECT_GT(near, 0.05);
+    EXPECT_NEAR(far / near, 1.0, 0.02);
+}
+
+TEST_F(LoopbackTest, SwitchSilencesThroughTheListenerAndSoundsPlayOn)
+{
+    DisableSound();
+    Source& src = s->sources[1];
+    src.Stop();
+    s->Setup(1, 1, 1, 1);
+    src.SetPosition(0, 0, -2);
+    src.Play();  // a burst still starts while the switch is off
+    Rms(1024);
+    EXPECT_LT(Rms(4096), 1e-6) << "silenced";
+    EXPECT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_PLAYING);
+    src.SetPosition(0, 0, -1);  // positions are still updated
+    EnableSound();
+    Rms(1024);
+    EXPECT_GT(Rms(4096), 0.05) << "the sound still playing becomes audible";
+}
+
+TEST_F(LoopbackTest, LineAtTheEndOfAMoveStopsTheStepSound)
+{
+    const char* rows[9] = {"1111.....", ".........", ".........", ".........", ".........",
+                           ".........", ".........", ".........", "........."};
+    SetBoard(t.board, rows);
+    t.board[0][4] = ORANGE;  // the ball has arrived on (0, 4)
+    t.toRow = 0, t.toCol = 4;
+    t.linesFound = false;
+    Source& src = s->sources[0];
+    s->Setup(0, 3, 1, 1);
+    src.Play();
+    Rms(256);
+    ASSERT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_PLAYING);
+    CrazyCheck(false);
+    EXPECT_EQ(t.state, GS_EXPLODING);
+    EXPECT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_STOPPED);
+}
+
+}  // namespace
