@@ -181,6 +181,8 @@ static GtkWidget* NewList(GtkListStore* store, GtkWidget** view, GCallback chang
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
                                    GTK_POLICY_EXTERNAL);
     gtk_container_add(GTK_CONTAINER(scroller), *view);
+    // The list takes the focus, never its frame: a disabled list is passed over by Tab.
+    gtk_widget_set_can_focus(scroller, FALSE);
     return scroller;
 }
 

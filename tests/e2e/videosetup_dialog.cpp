@@ -1,0 +1,353 @@
+// videosetup_dialog.cpp -- the real setup dialog under the X server, driven from the
+// keyboard with xdotool, in a scratch game folder whose `Quillmoor` is a script that
+// records that it was started and the settings file it found.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+static const Bytes DEFAULT_RECORD = {0x80, 0x02, 0, 0, 0xe0, 0x01, 0, 0, 1, 1, 0, 0, 32, 0, 0, 0};
+
+static Bytes Record(int width, int height, int fullScreen, int bump, int colorBits)
+{
+    Bytes b(16, 0);
+    for (int i = 0; i < 4; i++) {
+        b[i] = (unsigned char)(width >> (8 * i));
+        b[4 + i] = (unsigned char)(height >> (8 * i));
+        b[12 + i] = (unsigned char)(colorBits >> (8 * i));
+    }
+    b[8] = (unsigned char)fullScreen;
+    b[9] = (unsigned char)bump;
+    return b;
+}
+
+static Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+static std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a helper program to its end and returns its standard output; *status gets its exit
+// status (-1 when it did not exit normally).
+static std::string RunHelper(const std::vector<std::string>& args, int* status)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(buffer, (size_t)n);
+    close(out[0]);
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return text;
+}
+
+class VideoSetupDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under scripts/with-xvfb.sh";
+        char name[] = "/tmp/videosetup-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (display)
+            XCloseDisplay(display);
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+
+    std::string Path(const char* name) const { return dir + "/" + name; }
+
+    // The stand-in game: notes its arguments and folder, and copies the settings file it
+    // finds, so a test sees what the game would have read.
+    void MakeFakeGame()
+    {
+        std::string game = Path("Quillmoor");
+        std::ofstream script(game);
+        script << "#!/bin/sh\n"
+                  "cp video.qm seen.qm\n"
+                  "echo \"$# $(pwd)\" > started.tmp && mv started.tmp started\n";
+        script.close();
+        fs::permissions(game, fs::perms::owner_all);
+    }
+
+    // Starts the dialog in the scratch folder and waits for its window to show.
+    void StartDialog()
+    {
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0)
+                dup2(err, 2);
+            setenv("NO_AT_BRIDGE", "1", 1);
+            setenv("GDK_BACKEND", "x11", 1);
+            execl(VIDEOSETUP_PROGRAM, "videosetup", (char*)nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        window = FindWindow("^Video setup$");
+        ASSERT_NE(window, 0ul) << "the dialog's window did not show";
+    }
+
+    // The visible window of the dialog's process with this title, 0 when none shows in time.
+    unsigned long FindWindow(const char* title)
+    {
+        int status;
+        std::string out = RunHelper({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
+                               "--pid", std::to_string(pid), "--name", title},
+                              &status);
+        return status == 0 ? std::stoul(out) : 0;
+    }
+
+    // Presses keys in a window, giving it the keyboard focus first.
+    void Keys(unsigned long target, const std::vector<std::string>& keys)
+    {
+        int status;
+        RunHelper({"xdotool", "windowfocus", "--sync", std::to_string(target)}, &status);
+        ASSERT_EQ(status, 0);
+        for (const std::string& key : keys) {
+            RunHelper({"xdotool", "windowfocus", "--sync", std::to_string(target), "key", "--delay", "30",
+                 key},
+                &status);
+            ASSERT_EQ(status, 0) << key;
+        }
+    }
+
+    // What the close box does: the window manager's request to close the window.
+    void CloseBox(unsigned long target)
+    {
+        if (!display)
+            display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, target, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    // Waits for the dialog to end; returns its exit code, or -1 if it is still running
+    // after the time limit (it is then killed).
+    int WaitForExit()
+    {
+        int status = 0;
+        for (int i = 0; i < 2000; i++) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+        return -1;
+    }
+
+    // The game was started by the dialog: waits for the stand-in's note. The dialog has
+    // exited by then, so a game it started is already running; a second is ample for a
+    // started stand-in to write its note, and the time a test waits when none was started.
+    bool GameStarted(int waitMs = 10000)
+    {
+        for (int i = 0; i < waitMs / 10 && !fs::exists(Path("started")); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return fs::exists(Path("started"));
+    }
+
+    std::string dir;
+    pid_t pid = -1;
+    unsigned long window = 0;
+    Display* display = nullptr;
+};
+
+// Keys pressed from the opening state (focus on the full-screen box; the tab order is
+// full screen, Cancel, OK, the resolution list, the colour list, bump mapping), each
+// ending on OK, and the record that must be written.
+struct OkCase {
+    const char* name;
+    std::vector<std::string> keys;
+    Bytes expected;
+};
+
+static const std::vector<OkCase> okCases = {
+    {"OK untouched, by Enter", {"Tab", "Tab", "Return"}, DEFAULT_RECORD},
+    {"OK by the space bar", {"Tab", "Tab", "space"}, DEFAULT_RECORD},
+    {"full screen off", {"space", "Tab", "Tab", "Return"}, Record(640, 480, 0, 1, 32)},
+    {"800x600", {"Tab", "Tab", "Tab", "Down", "shift+Tab", "Return"}, Record(800, 600, 1, 1, 32)},
+    {"1024x768 Good (16-bit)",
+     {"Tab", "Tab", "Tab", "Down", "Down", "Tab", "Up", "shift+Tab", "shift+Tab", "Return"},
+     Record(1024, 768, 1, 1, 16)},
+    {"16-bit forgotten by unchecking and checking",
+     {"Tab", "Tab", "Tab", "Tab", "Up", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab",
+      "space", "space", "Tab", "Tab", "Return"},
+     DEFAULT_RECORD},
+    // Windowed, the colour list is disabled and Tab passes it by, to bump mapping.
+    {"windowed without bump mapping",
+     {"space", "Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return"},
+     Record(640, 480, 0, 0, 32)},
+    // Escape does nothing; Enter on the check box neither toggles it nor ends the dialog,
+    // nor does Enter on a list.
+    {"Escape and Enter off the buttons do nothing",
+     {"Escape", "Return", "Tab", "Tab", "Tab", "Return", "Escape", "shift+Tab", "Return"},
+     DEFAULT_RECORD},
+};
+
+TEST_F(VideoSetupDialog, OkWritesTheRecordAndStartsTheGame)
+{
+    for (const OkCase& c : okCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("video.qm"));
+        fs::remove(Path("seen.qm"));
+        fs::remove(Path("started"));
+        MakeFakeGame();
+        ASSERT_NO_FATAL_FAILURE(StartDialog());
+        ASSERT_NO_FATAL_FAILURE(Keys(window, c.keys));
+        ASSERT_EQ(WaitForExit(), 0) << ReadText(Path("stderr.txt"));
+        EXPECT_EQ(ReadFile(Path("video.qm")), c.expected);
+        ASSERT_TRUE(GameStarted());
+        // The game found the finished file, was given no arguments and runs in the folder.
+        EXPECT_EQ(ReadFile(Path("seen.qm")), c.expected);
+        EXPECT_EQ(ReadText(Path("started")), "0 " + fs::canonical(dir).string() + "\n");
+    }
+}
+
+TEST_F(VideoSetupDialog, CancelAndTheCloseBoxWriteNothingAndStartNothing)
+{
+    const Bytes earlier = Record(1024, 768, 0, 0, 16);
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // empty: the close box
+    };
+    const Case cases[] = {
+        {"Cancel by Enter", {"Tab", "Return"}},
+        {"Cancel by the space bar", {"Tab", "space"}},
+        {"Cancel after changes", {"space", "Tab", "Tab", "Tab", "Down", "shift+Tab", "shift+Tab", "Return"}},
+        {"the close box", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFakeGame();
+        {
+            std::ofstream old(Path("video.qm"), std::ios::binary);
+            old.write((const char*)earlier.data(), (std::streamsize)earlier.size());
+        }
+        ASSERT_NO_FATAL_FAILURE(StartDialog());
+        if (c.keys.empty())
+            ASSERT_NO_FATAL_FAILURE(CloseBox(window));
+        else
+            ASSERT_NO_FATAL_FAILURE(Keys(window, c.keys));
+        ASSERT_EQ(WaitForExit(), 0) << ReadText(Path("stderr.txt"));
+        EXPECT_EQ(ReadFile(Path("video.qm")), earlier);
+        // The dialog has exited, so a game it started would already have been spawned.
+        EXPECT_FALSE(GameStarted(1000));
+    }
+}
+
+// A settings file that cannot be written is reported in a box over the dialog; the game is
+// not started and the dialog stays until the player closes it.
+TEST_F(VideoSetupDialog, AnUnwritableFileIsReportedAndStartsNothing)
+{
+    MakeFakeGame();
+    fs::create_directory(Path("video.qm"));  // in the file's way, for root too
+    ASSERT_NO_FATAL_FAILURE(StartDialog());
+    ASSERT_NO_FATAL_FAILURE(Keys(window, {"Tab", "Tab", "Return"}));
+    unsigned long box = FindWindow("^Error$");
+    ASSERT_NE(box, 0ul) << "no error box";
+    ASSERT_NO_FATAL_FAILURE(Keys(box, {"Return"}));
+    // The box is gone and the dialog is still there: OK again fails again, Cancel ends it.
+    ASSERT_NO_FATAL_FAILURE(Keys(window, {"Return"}));
+    box = FindWindow("^Error$");
+    ASSERT_NE(box, 0ul) << "OK did not report the failure a second time";
+    ASSERT_NO_FATAL_FAILURE(Keys(box, {"Return"}));
+    ASSERT_NO_FATAL_FAILURE(CloseBox(window));
+    ASSERT_EQ(WaitForExit(), 0) << ReadText(Path("stderr.txt"));
+    EXPECT_TRUE(fs::is_directory(Path("video.qm")));
+    EXPECT_FALSE(GameStarted(1000));
+}
+
+TEST_F(VideoSetupDialog, AReadOnlyFolderIsReported)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind root; the folder-in-the-way case runs";
+    MakeFakeGame();
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    // The dialog's standard error goes to a file of the folder: start it before locking.
+    fs::permissions(dir, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(StartDialog());
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    ASSERT_NO_FATAL_FAILURE(Keys(window, {"Tab", "Tab", "Return"}));
+    unsigned long box = FindWindow("^Error$");
+    ASSERT_NE(box, 0ul) << "no error box";
+    ASSERT_NO_FATAL_FAILURE(Keys(box, {"Return"}));
+    ASSERT_NO_FATAL_FAILURE(CloseBox(window));
+    ASSERT_EQ(WaitForExit(), 0);
+    EXPECT_FALSE(fs::exists(Path("video.qm")));
+    EXPECT_FALSE(GameStarted(1000));
+}
+
+TEST_F(VideoSetupDialog, AMissingGameIsReportedOnStandardErrorAfterWriting)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDialog());
+    ASSERT_NO_FATAL_FAILURE(Keys(window, {"Tab", "Tab", "Return"}));
+    ASSERT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(ReadFile(Path("video.qm")), DEFAULT_RECORD);
+    std::string err = ReadText(Path("stderr.txt"));
+    EXPECT_NE(err.find("cannot start the game \"./Quillmoor\""), std::string::npos) << err;
+}
