@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -151,13 +152,42 @@ protected:
         return status == 0 ? std::stoul(out) : 0;
     }
 
-    // Presses keys in a window, giving it the keyboard focus first.
+    // Clicks the dialog at a point given in dialog units: the dialog is 208 x 86 units
+    // whatever the font, so a point scales with the window's size.
+    void Click(unsigned long target, double ux, double uy)
+    {
+        int status, w = 0, h = 0;
+        std::string out = RunHelper({"xdotool", "getwindowgeometry", std::to_string(target)}, &status);
+        size_t at = out.find("Geometry: ");
+        ASSERT_NE(at, std::string::npos) << out;
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h), 2) << out;
+        RunHelper({"xdotool", "windowraise", std::to_string(target), "mousemove", "--sync",
+                   "--window", std::to_string(target), std::to_string(int(ux / 208 * w)),
+                   std::to_string(int(uy / 86 * h)), "click", "1"},
+                  &status);
+        ASSERT_EQ(status, 0);
+    }
+
+    // Presses keys in a window, giving it the keyboard focus first. "click:OK",
+    // "click:Cancel" and "click:Good" click the button or the colour list's first row.
     void Keys(unsigned long target, const std::vector<std::string>& keys)
     {
         int status;
         RunHelper({"xdotool", "windowfocus", "--sync", std::to_string(target)}, &status);
         ASSERT_EQ(status, 0);
         for (const std::string& key : keys) {
+            if (key == "click:OK") {
+                ASSERT_NO_FATAL_FAILURE(Click(target, 180, 22));
+                continue;
+            }
+            if (key == "click:Cancel") {
+                ASSERT_NO_FATAL_FAILURE(Click(target, 180, 41));
+                continue;
+            }
+            if (key == "click:Good") {
+                ASSERT_NO_FATAL_FAILURE(Click(target, 40, 65));
+                continue;
+            }
             RunHelper({"xdotool", "windowfocus", "--sync", std::to_string(target), "key", "--delay", "30",
                  key},
                 &status);
@@ -229,6 +259,8 @@ struct OkCase {
 static const std::vector<OkCase> okCases = {
     {"OK untouched, by Enter", {"Tab", "Tab", "Return"}, DEFAULT_RECORD},
     {"OK by the space bar", {"Tab", "Tab", "space"}, DEFAULT_RECORD},
+    {"OK by the mouse", {"click:OK"}, DEFAULT_RECORD},
+    {"Good (16-bit) and OK by the mouse", {"click:Good", "click:OK"}, Record(640, 480, 1, 1, 16)},
     {"full screen off", {"space", "Tab", "Tab", "Return"}, Record(640, 480, 0, 1, 32)},
     {"800x600", {"Tab", "Tab", "Tab", "Down", "shift+Tab", "Return"}, Record(800, 600, 1, 1, 32)},
     {"1024x768 Good (16-bit)",
@@ -278,6 +310,7 @@ TEST_F(VideoSetupDialog, CancelAndTheCloseBoxWriteNothingAndStartNothing)
     const Case cases[] = {
         {"Cancel by Enter", {"Tab", "Return"}},
         {"Cancel by the space bar", {"Tab", "space"}},
+        {"Cancel by the mouse", {"click:Cancel"}},
         {"Cancel after changes", {"space", "Tab", "Tab", "Tab", "Down", "shift+Tab", "shift+Tab", "Return"}},
         {"the close box", {}},
     };
