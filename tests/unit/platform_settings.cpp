@@ -1,0 +1,105 @@
+// platform_settings.cpp -- the display settings file: the 16-byte little-endian record, short
+// files, any non-zero flag byte, and random files.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "shell/Init.h"
+
+namespace {
+
+std::vector<unsigned char> Record(int32_t w, int32_t h, uint8_t full, uint8_t bump, int32_t bits) {
+    std::vector<unsigned char> b(16, 0xAB);  // padding bytes are never read
+    for (int i = 0; i < 4; i++) {
+        b[i] = (unsigned char)((uint32_t)w >> (8 * i));
+        b[4 + i] = (unsigned char)((uint32_t)h >> (8 * i));
+        b[12 + i] = (unsigned char)((uint32_t)bits >> (8 * i));
+    }
+    b[8] = full;
+    b[9] = bump;
+    return b;
+}
+
+DisplaySettings ReadFile(const std::vector<unsigned char>& bytes) {
+    std::string path = std::string(::testing::TempDir()) + "quill_video_" + std::to_string(getpid()) + ".qm";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    f = std::fopen(path.c_str(), "rb");
+    DisplaySettings s = ReadDisplaySettings(f);
+    std::fclose(f);
+    std::remove(path.c_str());
+    return s;
+}
+
+}  // namespace
+
+TEST(DisplaySettingsFile, ReadsTheRecordLittleEndian) {
+    DisplaySettings s = ReadFile(Record(1024, 768, 1, 0, 32));
+    EXPECT_EQ(s.width, 1024);
+    EXPECT_EQ(s.height, 768);
+    EXPECT_EQ(s.fullScreen, 1);
+    EXPECT_EQ(s.bumpMapping, 0);
+    EXPECT_EQ(s.colorBits, 32);
+    s = ReadFile(Record(-1, 0x12345678, 0, 7, 16));
+    EXPECT_EQ(s.width, -1);
+    EXPECT_EQ(s.height, 0x12345678);
+    EXPECT_EQ(s.bumpMapping, 7);
+    EXPECT_EQ(s.colorBits, 16);
+}
+
+TEST(DisplaySettingsFile, AnyNonZeroFlagByteCounts) {
+    for (int v : {1, 2, 0x80, 0xFF}) {
+        DisplaySettings s = ReadFile(Record(640, 480, (uint8_t)v, (uint8_t)v, 32));
+        EXPECT_NE(s.fullScreen, 0) << v;
+        EXPECT_NE(s.bumpMapping, 0) << v;
+    }
+}
+
+// A shorter file leaves the fields it lacks at zero; bytes past 16 are not read.
+TEST(DisplaySettingsFile, ShortFilesReadAsZeros) {
+    std::vector<unsigned char> full = Record(800, 600, 1, 1, 16);
+    struct { size_t size; int32_t w, h; int full, bump; int32_t bits; } cases[] = {
+        {0, 0, 0, 0, 0, 0},       {2, 800 & 0xFFFF, 0, 0, 0, 0}, {4, 800, 0, 0, 0, 0},
+        {8, 800, 600, 0, 0, 0},   {9, 800, 600, 1, 0, 0},        {12, 800, 600, 1, 1, 0},
+        {13, 800, 600, 1, 1, 16}, {16, 800, 600, 1, 1, 16},
+    };
+    for (auto c : cases) {
+        DisplaySettings s = ReadFile(std::vector<unsigned char>(full.begin(), full.begin() + c.size));
+        EXPECT_EQ(s.width, c.w) << c.size;
+        EXPECT_EQ(s.height, c.h) << c.size;
+        EXPECT_EQ(s.fullScreen, c.full) << c.size;
+        EXPECT_EQ(s.bumpMapping, c.bump) << c.size;
+        EXPECT_EQ(s.colorBits, c.bits) << c.size;
+    }
+    std::vector<unsigned char> longer = full;
+    longer.insert(longer.end(), 100, 0x55);
+    EXPECT_EQ(ReadFile(longer).colorBits, 16);
+    EXPECT_EQ(ReadDisplaySettings(nullptr).width, 0);
+}
+
+// Random files of 0 to 40 bytes: the decoded record is always exactly the file's first bytes.
+TEST(DisplaySettingsFuzz, RandomFilesDecodeExactly) {
+    std::mt19937 rng(161216);
+    const int kInputs = 2000;
+    for (int i = 0; i < kInputs; i++) {
+        std::vector<unsigned char> b(rng() % 41);
+        for (auto& x : b) x = (unsigned char)rng();
+        DisplaySettings s = DecodeDisplaySettings(b.data(), b.size());
+        unsigned char want[16] = {};
+        for (size_t k = 0; k < 16 && k < b.size(); k++) want[k] = b[k];
+        auto le = [&](int at) {
+            return (int32_t)(want[at] | want[at + 1] << 8 | want[at + 2] << 16 | (uint32_t)want[at + 3] << 24);
+        };
+        ASSERT_EQ(s.width, le(0));
+        ASSERT_EQ(s.height, le(4));
+        ASSERT_EQ(s.fullScreen, want[8]);
+        ASSERT_EQ(s.bumpMapping, want[9]);
+        ASSERT_EQ(s.colorBits, le(12));
+    }
+    std::printf("settings fuzz: %d inputs\n", kInputs);
+}
