@@ -4,3 +4,4 @@ quill_test(unit_rules unit
     ${CMAKE_CURRENT_LIST_DIR}/rules_path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rules_lines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rules_vectormath.cpp)
+quill_test(unit_score unit ${CMAKE_CURRENT_LIST_DIR}/rules_score.cpp)
