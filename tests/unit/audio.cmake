@@ -2,3 +2,4 @@
 # real OpenAL Soft (null and loopback devices) and real FluidSynth, and the silent path without a device.
 quill_test(unit_audio_wav unit ${CMAKE_CURRENT_LIST_DIR}/audio_wav.cpp)
 quill_test(unit_audio_sound unit ${CMAKE_CURRENT_LIST_DIR}/audio_sound.cpp)
+quill_test(unit_audio_midifile unit ${CMAKE_CURRENT_LIST_DIR}/audio_midifile.cpp)
