@@ -52,8 +52,10 @@ static bool EnsureVideo() {
     if (videoUp) return true;
     // The window procedure sees the close request itself; SDL must not turn it into a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // The mouse is not captured while a button is held: positions stay client positions.
-    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // The mouse is captured while a button is held, so a button released outside the
+    // window still arrives (a right-button turn of the table must not stay on). Positions
+    // stay relative to the client area and may then lie outside it.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     // A full-screen game stays in its mode when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
