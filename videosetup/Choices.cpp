@@ -111,8 +111,7 @@ void EncodeSettings(const SettingsRecord& record, unsigned char out[SETTINGS_FIL
 
 static std::string WriteError(const char* path, int err)
 {
-    return std::string("The display settings could not be saved: \"") + path + "\" cannot be written in this folder (" +
-           std::strerror(err) + ").";
+    return std::string("\"") + path + "\" cannot be written in this folder: " + std::strerror(err) + ".";
 }
 
 bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE],

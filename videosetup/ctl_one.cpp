@@ -117,8 +117,9 @@ static void OnOk(GtkButton*, gpointer)
     std::string error;
     if (!WriteSettingsFile(SETTINGS_FILE, bytes, &error)) {
         GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(ui.window), GTK_DIALOG_MODAL,
-                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
-                                                error.c_str());
+                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
+                                                "The display settings could not be saved.");
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", error.c_str());
         gtk_window_set_title(GTK_WINDOW(box), "Error");
         gtk_dialog_run(GTK_DIALOG(box));
         gtk_widget_destroy(box);
@@ -322,6 +323,8 @@ static void BuildDialog()
 
 int main()
 {
+    // The window's class name, which desktops match with the game's menu entry.
+    g_set_prgname("videosetup");
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "videosetup: cannot open the display\n");
         return 1;

@@ -132,6 +132,11 @@ protected:
             int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0)
                 dup2(err, 2);
+            if (asUser >= 0) {
+                if (setgid((gid_t)asUser) != 0 || setuid((uid_t)asUser) != 0)
+                    _exit(125);
+                setenv("HOME", "/nonexistent", 1);
+            }
             setenv("NO_AT_BRIDGE", "1", 1);
             setenv("GDK_BACKEND", "x11", 1);
             execl(VIDEOSETUP_PROGRAM, "videosetup", (char*)nullptr);
@@ -243,6 +248,7 @@ protected:
 
     std::string dir;
     pid_t pid = -1;
+    int asUser = -1;  // the user id the dialog runs as, -1 for this process's own
     unsigned long window = 0;
     Display* display = nullptr;
 };
@@ -355,22 +361,28 @@ TEST_F(VideoSetupDialog, AnUnwritableFileIsReportedAndStartsNothing)
     EXPECT_FALSE(GameStarted(1000));
 }
 
+// A folder the player may enter but not write in. Root is not bound by folder
+// permissions, so as root the dialog runs as "nobody" (the virtual X server lets every
+// local client in).
 TEST_F(VideoSetupDialog, AReadOnlyFolderIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root; the folder-in-the-way case runs";
     MakeFakeGame();
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    // The dialog's standard error goes to a file of the folder: start it before locking.
-    fs::permissions(dir, fs::perms::owner_all);
+    {
+        std::ofstream log(Path("stderr.txt"));
+    }
+    fs::permissions(Path("stderr.txt"), fs::perms::all);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    if (geteuid() != 0)
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    asUser = geteuid() == 0 ? 65534 : -1;
     ASSERT_NO_FATAL_FAILURE(StartDialog());
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     ASSERT_NO_FATAL_FAILURE(Keys(window, {"Tab", "Tab", "Return"}));
     unsigned long box = FindWindow("^Error$");
-    ASSERT_NE(box, 0ul) << "no error box";
+    ASSERT_NE(box, 0ul) << "no error box; " << ReadText(Path("stderr.txt"));
     ASSERT_NO_FATAL_FAILURE(Keys(box, {"Return"}));
     ASSERT_NO_FATAL_FAILURE(CloseBox(window));
-    ASSERT_EQ(WaitForExit(), 0);
+    ASSERT_EQ(WaitForExit(), 0) << ReadText(Path("stderr.txt"));
     EXPECT_FALSE(fs::exists(Path("video.qm")));
     EXPECT_FALSE(GameStarted(1000));
 }

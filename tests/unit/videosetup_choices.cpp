@@ -210,16 +210,42 @@ TEST_F(VideoSetupFiles, ReportsEveryFailureToWrite)
     }
 }
 
+// A folder the player may enter but not write in. Root is not bound by folder
+// permissions, so as root the write is tried from a child running as "nobody".
 TEST_F(VideoSetupFiles, ReadOnlyFolderIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root; the other write failures are tested";
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
-    std::string error;
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    if (geteuid() != 0)
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     std::string path = Path("video.qm");
-    EXPECT_FALSE(WriteSettingsFile(path.c_str(), bytes.data(), &error));
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
+        std::string error;
+        bool written = WriteSettingsFile(path.c_str(), bytes.data(), &error);
+        if (write(pipeFds[1], error.data(), error.size()) < 0)
+            _exit(3);
+        _exit(written ? 1 : 0);
+    }
+    close(pipeFds[1]);
+    std::string error;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        error.append(buffer, (size_t)n);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become nobody, 1: the file was written";
     EXPECT_NE(error.find("video.qm"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(path));
 }
 
