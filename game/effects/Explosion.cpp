@@ -36,9 +36,16 @@ static const float kPi = 3.1415925f;
 static const int kSlotStar1 = 2;  // burn and trail
 static const int kSlotStar2 = 3;  // explosion
 
+// The effects' patterns are drawn from values 0 to 32767; glibc's rand() reaches 2^31 - 1,
+// so only its low 15 bits are used.
+static int Rand15()
+{
+    return rand() % 32768;
+}
+
 static unsigned int SparkChannel(int tableValue, int spread)
 {
-    float value = (1.0f - (float)(rand() % spread) / 255.0f) * (float)tableValue;
+    float value = (1.0f - (float)(Rand15() % spread) / 255.0f) * (float)tableValue;
     return value > 0 ? (unsigned int)value : 0u;
 }
 
@@ -76,14 +83,14 @@ void Explosion::Init(EXPLOSION_MODE m, int row, int col, unsigned int lightName,
         p.spin = 0;
         if (mode == EM_EXPLODE) {
             p.dist = 0.5f;
-            p.elevation = (float)rand() * 180.0f / 32767.0f - 90.0f;
+            p.elevation = (float)Rand15() * 180.0f / 32767.0f - 90.0f;
         } else {
             p.dist = 0;
-            p.speed = ((float)rand() / 32767.0f + 1.0f) * 0.5f;
+            p.speed = ((float)Rand15() / 32767.0f + 1.0f) * 0.5f;
             if (mode == EM_TRAIL)
                 p.dist = 0.4f;
         }
-        p.azimuth = (float)rand() * 360.0f / 32767.0f;
+        p.azimuth = (float)Rand15() * 360.0f / 32767.0f;
     }
 
     for (int k = 0; k < 200; k++) {

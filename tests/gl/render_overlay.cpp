@@ -1,0 +1,170 @@
+// render_overlay.cpp -- bitmap text and screen bitmaps on real Mesa.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <vector>
+
+#include "effects/Overlay.h"
+#include "gl/render_support.h"
+#include "shell/Globals.h"
+
+namespace {
+
+const int kW = 320, kH = 240;
+
+class Overlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        ASSERT_TRUE(SetupScene(kW, kH, false));
+        // Font: every cell one flat colour of its own, so each glyph shows which cell it read.
+        std::vector<uint8_t> font;
+        for (int y = 0; y < 256; y++)
+            for (int x = 0; x < 256; x++) {
+                int top = 255 - y, col = x / 42, row = top / 42;
+                uint8_t r = 0, g = 0, b = 0;
+                if (col < 6 && row < 6) { r = (uint8_t)(40 + 40 * col); g = (uint8_t)(40 + 40 * row); b = 250; }
+                font.insert(font.end(), {r, g, b});
+            }
+        glDeleteTextures(1, &g_Texture[4]);
+        g_Texture[4] = MakeTexture(256, 256, font);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // A button picture: red left half, green right half.
+        std::vector<uint8_t> button;
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                button.insert(button.end(), {(uint8_t)(x < 8 ? 255 : 0), (uint8_t)(x < 8 ? 0 : 255), 0});
+        glDeleteTextures(1, &g_Texture[13]);
+        g_Texture[13] = MakeTexture(16, 16, button);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+    }
+    void TearDown() override { TearDownScene(); }
+    TestGLContext gl{kW, kH, "offscreen"};
+};
+
+// Over black, the text blend (source colour, one minus source colour) leaves c x c.
+int Squared(int c) { return c * c / 255; }
+
+TEST_F(Overlay, TextA1DrawsGlyphZeroThenGlyph27) {
+    const float white4[4] = {1, 1, 1, 1};
+    EXPECT_EQ(DrawTextA("A1", 40, 50, 32, white4), 1);
+    Frame f = ReadFrame(kW, kH);
+    const uint8_t* a = f.at(40 + 16, 50 + 16);
+    const uint8_t* one = f.at(40 + 32 + 16, 50 + 16);
+    EXPECT_NEAR(a[0], Squared(40), 2);        // column 0
+    EXPECT_NEAR(a[1], Squared(40), 2);        // row 0
+    EXPECT_NEAR(one[0], Squared(40 + 40 * 3), 2);  // glyph 27: column 3
+    EXPECT_NEAR(one[1], Squared(40 + 40 * 4), 2);  // row 4
+    EXPECT_EQ(f.at(40 + 64 + 4, 50 + 16)[2], 0) << "two glyphs, no more";
+    EXPECT_EQ(f.at(40 + 16, 50 + 34)[2], 0) << "glyphs are size pixels high";
+    EXPECT_GT(f.at(41, 51)[2], 200) << "top-left corner at (x, y)";
+    EXPECT_EQ(f.at(39, 51)[2], 0);
+    EXPECT_EQ(f.at(41, 49)[2], 0);
+    // State after the call.
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_SRC_COLOR);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_COLOR);
+}
+
+TEST_F(Overlay, TextWithASpaceDrawsNothingAndChangesNothing) {
+    const float white4[4] = {1, 1, 1, 1};
+    glBlendFunc(GL_ONE, GL_SRC_COLOR);
+    glDisable(GL_LIGHTING);
+    EXPECT_EQ(DrawTextA("NEW GAME", 10, 10, 20, white4), 0);
+    EXPECT_EQ(DrawTextA("Score", 10, 40, 20, white4), 0);
+    Frame f = ReadFrame(kW, kH);
+    for (int y = 0; y < 80; y++)
+        for (int x = 0; x < 200; x++) ASSERT_EQ(f.lum(x, y), 0);
+    GLint src = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    EXPECT_EQ(src, GL_ONE) << "the rendering state is left alone";
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(DrawTextA("NEWGAME", 10, 10, 20, white4), 1);
+    EXPECT_GT(ReadFrame(kW, kH).lum(10 + 10, 10 + 10), 0) << "the next call draws normally";
+}
+
+TEST_F(Overlay, EmptyTextDrawsNothingAndRestoresTheState) {
+    const float white4[4] = {1, 1, 1, 1};
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_EQ(DrawTextA("", 10, 10, 20, white4), 1);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+}
+
+TEST_F(Overlay, ScreenBitmapIsMirroredAndPlaced) {
+    ScreenBitmap b{};
+    b.Set(100, 60, 40, white, 13, 1.0f, 0.4f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    b.Display();
+    Frame f = ReadFrame(kW, kH);
+    const uint8_t* left = f.at(100 + 5, 60 + 20);
+    const uint8_t* right = f.at(100 + 35, 60 + 20);
+    EXPECT_GT(left[1], 200) << "the image's right half shows on the left";
+    EXPECT_LT(left[0], 30);
+    EXPECT_GT(right[0], 200);
+    EXPECT_EQ(f.lum(99, 80), 0);
+    EXPECT_EQ(f.lum(141, 80), 0);
+    EXPECT_EQ(f.lum(120, 59), 0);
+    EXPECT_EQ(f.lum(120, 101), 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+}
+
+TEST_F(Overlay, MasterSquareDarkensTheScreenByItsAlpha) {
+    glClearColor(0.8f, 0.8f, 0.8f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float black[4] = {0, 0, 0, 1};
+    ScreenBitmap m{};
+    m.Set(0, 0, kW, black, -1, 1.0f, 0.4f);
+    m.rgba[3] = 0.5f;
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m.Display();
+    Frame f = ReadFrame(kW, kH);
+    EXPECT_NEAR(f.at(10, 10)[0], 102, 2);
+    EXPECT_NEAR(f.at(kW - 1, kH - 1)[0], 102, 2) << "as wide as the screen, and square, so it covers it";
+}
+
+TEST_F(Overlay, BlinkOfOneTurnFallsBelowTheMinimumThenRests) {
+    ScreenBitmap b{};
+    b.Set(0, 0, 8, white, 12, 1.0f, 0.4f);
+    b.Fade(1, 0.25f, -1);
+    EXPECT_EQ(b.rgba[3], 1.0f) << "Fade does not touch the alpha";
+    b.Display();
+    EXPECT_FLOAT_EQ(b.rgba[3], 0.75f);
+    b.Display();
+    EXPECT_FLOAT_EQ(b.rgba[3], 0.5f);
+    b.Display();  // 0.25: below 0.4, the one turn is used up
+    EXPECT_FLOAT_EQ(b.rgba[3], 1.0f);
+    EXPECT_EQ(b.fadeCount, 0);
+    EXPECT_EQ(b.fadeDir, 1);
+    b.Display();
+    EXPECT_FLOAT_EQ(b.rgba[3], 1.0f) << "the blink is over";
+}
+
+TEST_F(Overlay, LongBlinkSwingsBetweenItsLimitsUnclamped) {
+    ScreenBitmap b{};
+    b.Set(0, 0, 8, white, 12, 1.0f, 0.4f);
+    b.Fade(12000, 0.25f, -1);
+    float seen[6];
+    for (float& a : seen) { b.Display(); a = b.rgba[3]; }
+    EXPECT_FLOAT_EQ(seen[2], 0.25f) << "the value past the limit is drawn";
+    EXPECT_FLOAT_EQ(seen[3], 0.5f);
+    EXPECT_EQ(b.fadeCount, 11999);
+    b.Fade(0, 0, 0);
+    b.Display();
+    EXPECT_FLOAT_EQ(b.rgba[3], seen[5]) << "stopped where it stood";
+}
+
+}  // namespace

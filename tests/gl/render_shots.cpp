@@ -1,0 +1,272 @@
+// render_shots.cpp -- chosen game situations drawn in one frame at 1024 x 768 and written to
+// <build>/shots/*.png, with pixel checks where a picture shows a fault best.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cmath>
+#include <sys/stat.h>
+
+#include "effects/Explosion.h"
+#include "effects/Overlay.h"
+#include "gl/render_support.h"
+#include "render/Scene.h"
+#include "rules/Turn.h"
+#include "shell/Globals.h"
+
+namespace {
+
+const int kW = 1024, kH = 768;
+
+struct Pixel { int x, y; };
+
+// Where a table-space point lands on the screen in the unturned view (row 0 at the top).
+Pixel Project(float x, float y, float z)
+{
+    double model[16], proj[16];
+    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
+    GLint viewport[4] = {0, 0, kW, kH};
+    glMatrixMode(GL_PROJECTION);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glMatrixMode(GL_MODELVIEW);
+    double wx, wy, wz;
+    gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
+    return {(int)wx, kH - 1 - (int)wy};
+}
+
+// Sum of brightness over a square of half-side h around p.
+long Brightness(const Frame& f, Pixel p, int h)
+{
+    long sum = 0;
+    for (int y = p.y - h; y <= p.y + h; y++)
+        for (int x = p.x - h; x <= p.x + h; x++)
+            if (x >= 0 && y >= 0 && x < f.width && y < f.height) sum += f.lum(x, y);
+    return sum;
+}
+
+// A busy board: every colour, a joker, some gaps.
+void BusyBoard()
+{
+    static const COLORS cycle[8] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE, JOKER};
+    int k = 0;
+    for (int row = 0; row < 9; row++)
+        for (int col = 0; col < 9; col++)
+            if ((row * 5 + col * 3) % 4 != 0) t.board[row][col] = cycle[k++ % 8];
+    t.board[4][4] = EMPTY;
+    t.board[4][5] = EMPTY;
+    t.board[4][6] = ORANGE;
+    t.board[2][6] = BLUE;
+}
+
+class Shots : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        ASSERT_TRUE(SetupScene(kW, kH, Bump(), textures));
+        ResetSituation();
+    }
+    void TearDown() override { TearDownScene(); }
+    bool Bump() const { return GetParam(); }
+    std::string Name(const char* base) const {
+        std::string n = base;
+        n += Bump() ? "_bump" : "_plain";
+        if (textures == TextureSet::GameFolder) n += "_game";
+        return n;
+    }
+    Frame Shot(const char* base) {
+        DrawSceneFrame();
+        Frame f = ReadFrame(kW, kH);
+        EXPECT_TRUE(WritePng(f, ShotPath(Name(base))));
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        return f;
+    }
+    TextureSet textures = TextureSet::Synthetic;
+    TestGLContext gl{kW, kH, "offscreen"};
+};
+
+TEST_P(Shots, BoardBallsAreTintedAndLit) {
+    BusyBoard();
+    Frame f = Shot("board");
+    // The top of the orange ball at (4, 6) and of the blue one at (2, 6).
+    const uint8_t* orange = f.at(Project(4.5f, 6.5f, 0.9f).x, Project(4.5f, 6.5f, 0.9f).y);
+    const uint8_t* blue = f.at(Project(2.5f, 6.5f, 0.9f).x, Project(2.5f, 6.5f, 0.9f).y);
+    EXPECT_GT(orange[0], orange[1]);
+    EXPECT_GT(orange[1], orange[2]);
+    EXPECT_GT(orange[0], 100);
+    EXPECT_GT(blue[2], blue[0]) << "blue tint and the special picture";
+    // The free fields (4, 4) and (4, 5) show the table.
+    const Pixel freeField = Project(4.5f, 4.5f, 0);
+    EXPECT_GT(f.lum(freeField.x, freeField.y), 60);
+}
+
+TEST_P(Shots, BouncingBallCastsAShadowDarkerThanTheTable) {
+    BusyBoard();
+    t.state = GS_SELECTED;
+    t.curRow = 4;
+    t.curCol = 6;
+    t.selected = 4 * 9 + 6;
+    t.ballX = 4.5f;
+    t.ballY = 6.5f;
+    t.ballZ = 2.0f;
+    Frame f = Shot("selected");
+    const Pixel shadow = Project(4.5f, 6.5f, 0);
+    const Pixel table = Project(4.5f, 4.5f, 0);
+    EXPECT_LT(Brightness(f, shadow, 3) * 10, Brightness(f, table, 3) * 8)
+        << "the shadow under the raised ball is darker than the bare table";
+}
+
+TEST_P(Shots, ExplosionSparksBrightenAroundTheirFields) {
+    BusyBoard();
+    DrawSceneFrame();
+    Frame before = ReadFrame(kW, kH);
+    t.state = GS_EXPLODING;
+    for (int k = 0; k < 5; k++) {
+        const int col = 2 + k;
+        const COLORS c = t.board[6][col] ? t.board[6][col] : YELLOW;
+        const float rgba[4] = {lcolor[c - 1][0] / 255.0f, lcolor[c - 1][1] / 255.0f, lcolor[c - 1][2] / 255.0f, 1};
+        fire[k].Init(EM_EXPLODE, 6, col, avLight[k], rgba, c);
+        t.board[6][col] = EMPTY;
+    }
+    for (int i = 0; i < 7; i++) DrawSceneFrame();
+    Frame f = Shot("explosion");
+    // Sparks are spread over a shell: look at a ring-sized box around the wave's middle.
+    const Pixel mid = Project(6.5f, 4.5f, 0.5f);
+    EXPECT_GT(Brightness(f, mid, 40), Brightness(before, mid, 40) * 11 / 10);
+    for (int k = 0; k < 5; k++) EXPECT_TRUE(fire[k].active);
+}
+
+TEST_P(Shots, AimedBallBurns) {
+    BusyBoard();
+    DrawSceneFrame();
+    Frame before = ReadFrame(kW, kH);
+    t.state = GS_AIMING;
+    t.curRow = 4;
+    t.curCol = 6;
+    const float flame[4] = {1, 0, 0, 1};
+    fire[0].Init(EM_BURN, 4, 6, GL_LIGHT1, flame, ORANGE);
+    for (int i = 0; i < 40; i++) DrawSceneFrame();
+    Frame f = Shot("burn");
+    const Pixel ball = Project(4.5f, 6.5f, 0.8f);
+    EXPECT_GT(Brightness(f, ball, 25), Brightness(before, ball, 25) * 11 / 10);
+}
+
+TEST_P(Shots, FireballDragsATrail) {
+    BusyBoard();
+    t.board[1][1] = PURPLE;
+    t.board[7][3] = EMPTY;
+    t.state = GS_LAUNCHING;
+    r.originRow = 1;
+    r.originCol = 1;
+    r.startX = 1.5f;
+    r.startY = 1.5f;
+    r.endX = 7.5f;
+    r.endY = 3.5f;
+    float dx = r.endX - r.startX, dy = r.endY - r.startY;
+    r.distance = std::sqrt(dx * dx + dy * dy);
+    r.dirX = dx / r.distance;
+    r.dirY = dy / r.distance;
+    v0[0] = r.dirX;
+    v0[1] = r.dirY;
+    const float purple[4] = {lcolor[5][0] / 255.0f, lcolor[5][1] / 255.0f, lcolor[5][2] / 255.0f, 1};
+    fire[0].Init(EM_TRAIL, 1, 1, GL_LIGHT1, purple, PURPLE);
+    r.angle = 0;
+    for (int i = 0; i < 18; i++) {
+        DrawSceneFrame();
+        r.angle += 0.1f;
+    }
+    Frame f = Shot("trail");
+    // The ball is now at flight parameter 1.8: high over the table, the trail behind it.
+    const float s = r.angle * r.distance / 3.1415925f;
+    const Pixel ball = Project(r.startX + s * r.dirX, r.startY + s * r.dirY, 0.5f + 4.5f * std::sin(r.angle));
+    EXPECT_GT(Brightness(f, ball, 30), 0);
+    EXPECT_TRUE(fire[0].active);
+}
+
+TEST_P(Shots, MovingAndArrivingBalls) {
+    BusyBoard();
+    t.state = GS_MOVING;
+    t.curRow = 4;
+    t.curCol = 6;
+    t.nextRow = 4;
+    t.nextCol = 5;
+    t.selected = 4 * 9 + 6;
+    t.ballX = 4.5f;
+    t.ballY = 6.5f - 0.4f;
+    t.ballZ = 0.5f + std::sin(0.4f * 3.1415925f);
+    shift = 0.4f;
+    Shot("moving");
+
+    ResetSituation();
+    BusyBoard();
+    t.state = GS_ARRIVING;
+    t.newCount = 3;
+    t.newCells[0] = 4 * 9 + 4;
+    t.newCells[1] = 4 * 9 + 5;
+    t.newCells[2] = 0;
+    t.board[4][4] = GREEN;
+    t.board[4][5] = PURPLE;
+    t.board[0][0] = JOKER;
+    ballSize = 0.3f;
+    Shot("arriving");
+}
+
+TEST_P(Shots, OverlayTextAndButtonsStandWhereTheLayoutPutsThem) {
+    Frame f = Shot("overlay");
+    if (textures != TextureSet::Synthetic) return;
+    // The synthetic font draws every glyph in a 42-texel cell with a frame from texel 6 to 36:
+    // "SCORE" at (819, 230), size 42 = one texel per pixel.
+    auto lit = [&](int x, int y) { return f.at(x, y)[0] > 150; };
+    EXPECT_TRUE(lit(819 + 8, 230 + 20)) << "left bar of the S";
+    EXPECT_TRUE(lit(819 + 42 * 4 + 8, 230 + 20)) << "left bar of the E";
+    EXPECT_FALSE(lit(819 + 2, 230 + 20));
+    EXPECT_FALSE(lit(819 + 42 * 5 + 8, 230 + 20)) << "five glyphs";
+    // The logo at (-5, -53), 163 wide; the launch button at (942, 376), 76 wide; its picture is
+    // brighter in red on its left half, shown on the right.
+    const uint8_t* launchLeft = f.at(942 + 15, 376 + 38);
+    const uint8_t* launchRight = f.at(942 + 60, 376 + 38);
+    EXPECT_GT(launchRight[0], launchLeft[0] + 100) << "mirrored left to right";
+    EXPECT_GT(f.lum(80, 50), 100) << "logo";
+}
+
+TEST_P(Shots, FadeOutDarkensEverything) {
+    BusyBoard();
+    DrawSceneFrame();
+    Frame full = ReadFrame(kW, kH);
+    t.state = GS_FADE_OUT;
+    sbMaster.rgba[3] = 0.5f;
+    Frame half = Shot("fade");
+    const Pixel p = Project(4.5f, 4.5f, 0);
+    EXPECT_NEAR(half.lum(p.x, p.y), full.lum(p.x, p.y) / 2, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, Shots, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Bump" : "Plain"; });
+
+// The same situations with the generated pictures of the game folder, when they are built.
+class GameShots : public Shots {
+protected:
+    void SetUp() override {
+        struct stat st;
+        std::string tex = std::string(QUILL_GAME_DIR) + "/Tex/ball.bmp";
+        if (stat(tex.c_str(), &st) != 0) GTEST_SKIP() << "no generated pictures in " << QUILL_GAME_DIR;
+        textures = TextureSet::GameFolder;
+        Shots::SetUp();
+    }
+};
+TEST_P(GameShots, Board) { BusyBoard(); Shot("board"); }
+TEST_P(GameShots, Explosion) {
+    BusyBoard();
+    t.state = GS_EXPLODING;
+    for (int k = 0; k < 5; k++) {
+        const COLORS c = (COLORS)(1 + k);
+        const float rgba[4] = {lcolor[c - 1][0] / 255.0f, lcolor[c - 1][1] / 255.0f, lcolor[c - 1][2] / 255.0f, 1};
+        fire[k].Init(EM_EXPLODE, 6, 2 + k, avLight[k], rgba, c);
+        t.board[6][2 + k] = EMPTY;
+    }
+    for (int i = 0; i < 7; i++) DrawSceneFrame();
+    Shot("explosion");
+}
+INSTANTIATE_TEST_SUITE_P(Render, GameShots, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Bump" : "Plain"; });
+
+}  // namespace
