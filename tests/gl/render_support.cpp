@@ -360,7 +360,7 @@ static bool LeftOut(int row, int col)
     }
 }
 
-static void Overlay()
+void DrawOverlayLayer()
 {
     static const float grey[4] = {0.9f, 0.9f, 0.9f, 1.0f};
     const int W = g_rRect.right - g_rRect.left, H = g_rRect.bottom - g_rRect.top;
@@ -454,5 +454,5 @@ void DrawSceneFrame(bool overlay)
 
     DrawNext(t.incoming, nextRot, delta);
     if (overlay)
-        Overlay();
+        DrawOverlayLayer();
 }

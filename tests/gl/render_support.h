@@ -44,6 +44,9 @@ void ResetSituation();
 // the preview, the overlay. Advances nothing of the game but the effects.
 void DrawSceneFrame(bool overlay = true);
 
+// The overlay of a frame: texts, counters, buttons, the fade square in the fade states.
+void DrawOverlayLayer();
+
 // The eye point of the last frame, table coordinates.
 extern float testEye[3];
 
