@@ -183,17 +183,21 @@ V3 TileNormal(float X, float Y)
 }
 
 // Slate colour at picture position (u, v) of the 3 x 3 table picture; X, Y in fields.
-Rgba Slate(float u, float v, float X, float Y)
+Rgba Slate(float u, float v, float X, float Y, Rgba base)
 {
     float n = TileFbm(u * 6, v * 6, 6, 5, 101);
     float w = std::fabs(TileFbm(u * 3 + 0.37f, v * 3, 3, 4, 202) * 2 - 1);
     float vein = 1.0f - Smoothstep(0.0f, 0.018f, w);
     float grain = TileNoise(u * 128, v * 128, 128, 303) - 0.5f;
     int fx = int(std::floor(X)) % 3, fy = int(std::floor(Y)) % 3;
-    float tone = 0.93f + 0.10f * Hash01(uint32_t(fx), uint32_t(fy), 7);
+    // Each of the nine fields of the picture has its own shade; toward the groove all shades
+    // meet, so a field edge (and the picture's own edge) joins tiles of the same stone.
+    float fu = X - std::floor(X), fv = Y - std::floor(Y);
+    float e = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv));
+    float tone = Mix(0.98f, 0.93f + 0.10f * Hash01(uint32_t(fx), uint32_t(fy), 7), Smoothstep(0.0f, kGroove + kBevel, e));
     float k = tone * (0.84f + 0.32f * n + 0.06f * grain);
-    Rgba c = MakeRgb(0.25f * k, 0.40f * k, 0.52f * k);
-    c.r += 0.05f * vein; c.g += 0.06f * vein; c.b += 0.065f * vein;
+    Rgba c = MakeRgb(base.r * k, base.g * k, base.b * k);
+    c.r += 0.12f * base.r * vein; c.g += 0.12f * base.g * vein; c.b += 0.12f * base.b * vein;
     return c;
 }
 
@@ -208,13 +212,17 @@ Image TablePicture(bool bakedLight)
 {
     const V3 light = Norm(V3{-0.8f, -0.8f, 1.4f});
     const float flat = light.z;
+    // Both variants look like the same deep teal slate once lit. The plain one is lit per
+    // vertex by a warm light that keeps little blue; the bump-mapped one is multiplied over
+    // per-pixel N.L of a paler light that fades toward the far corner, so it is brighter.
+    const Rgba base = bakedLight ? MakeRgb(0.24f, 0.40f, 0.68f) : MakeRgb(0.42f, 0.63f, 0.76f);
     // The stone varies slowly: one sample per texel. The bevels and grooves are sharp: those
     // are sampled 3 x 3 per texel.
     Image slate(256, 256);
     ParallelRows(256, [&](int y) {
         for (int x = 0; x < 256; ++x) {
             float u = (x + 0.5f) / 256, v = (y + 0.5f) / 256;
-            slate.At(x, y) = Slate(u, v, 3 * u, 3 * (1 - v));
+            slate.At(x, y) = Slate(u, v, 3 * u, 3 * (1 - v), base);
         }
     });
     Image shade(256, 256);
@@ -305,35 +313,41 @@ Image FontPicture(const Font& font)
 {
     Image img(256, 256, MakeRgb(0, 0, 0));
     const std::string glyphs = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    // The largest size at which every glyph fits its cell inside the margin.
-    int size = 40;
-    int ascent = 0, descent = 0;
+    const int inner = kCell - 2 * kFontMargin; // the ink box of a cell
+    // The largest size whose capitals, centred in the cell, leave room for the tail of the Q.
+    // Letters wider than the box (M, W) are narrowed to it rather than shrinking the whole font.
+    Font& f = const_cast<Font&>(font);
+    int size = 44, capHeight = 0, descent = 0;
+    GlyphBitmap g;
     for (; size > 8; --size) {
-        Font& f = const_cast<Font&>(font);
         f.SetPixelSize(size);
-        int maxW = 0;
-        ascent = 0, descent = 0;
-        GlyphBitmap g;
+        capHeight = 0, descent = 0;
         for (char ch : glyphs) {
             font.Render(char32_t(ch), g);
-            maxW = std::max(maxW, g.width);
-            ascent = std::max(ascent, g.top);
+            capHeight = std::max(capHeight, g.top);
             descent = std::max(descent, g.rows - g.top);
         }
-        if (maxW <= kCell - 2 * kFontMargin && ascent + descent <= kCell - 2 * kFontMargin) break;
+        if (capHeight <= inner - 4 && (kCell + capHeight) / 2 + descent <= kCell - kFontMargin) break;
     }
-    const int inkH = ascent + descent;
-    GlyphBitmap g;
     for (int i = 0; i < int(glyphs.size()); ++i) {
         font.Render(char32_t(glyphs[size_t(i)]), g);
-        int cx = (i % 6) * kCell, cy = (i / 6) * kCell;
-        int ox = cx + (kCell - g.width) / 2;
-        int baseline = cy + (kCell - inkH) / 2 + ascent;
+        const int w = std::min(g.width, inner);
+        const int cx = (i % 6) * kCell, cy = (i / 6) * kCell;
+        const int ox = cx + (kCell - w) / 2;
+        const int baseline = cy + (kCell + capHeight) / 2;
         for (int y = 0; y < g.rows; ++y)
-            for (int x = 0; x < g.width; ++x) {
-                float k = g.coverage[size_t(y) * g.width + x] / 255.0f;
+            for (int x = 0; x < w; ++x) {
+                // Area-average the glyph's columns onto the (possibly narrower) cell columns.
+                float x0 = float(x) * g.width / w, x1 = float(x + 1) * g.width / w, k = 0;
+                for (int sx = int(x0); sx < g.width && float(sx) < x1; ++sx) {
+                    float part = std::min(x1, float(sx + 1)) - std::max(x0, float(sx));
+                    k += part * g.coverage[size_t(y) * g.width + sx] / 255.0f;
+                }
+                k /= (x1 - x0);
                 int px = ox + x, py = baseline - g.top + y;
-                if (px < cx + 1 || py < cy + 1 || px >= cx + kCell - 1 || py >= cy + kCell - 1) continue;
+                if (px < cx + kFontMargin || py < cy + kFontMargin || px >= cx + kCell - kFontMargin ||
+                    py >= cy + kCell - kFontMargin)
+                    continue;
                 img.At(px, py) = MakeRgb(k, k, k);
             }
     }

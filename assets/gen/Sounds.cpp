@@ -69,7 +69,7 @@ Sound Chain()
     Clink(snd.samples, 0.000f, 1.00f, 1870.0f, rng);
     Clink(snd.samples, 0.026f, 0.55f, 2240.0f, rng);
     Clink(snd.samples, 0.055f, 0.30f, 2050.0f, rng);
-    FadeEdges(snd.samples, 0.0f, 0.03f);
+    FadeEdges(snd.samples, 0.0005f, 0.03f);
     Normalise(snd.samples, 0.70f);
     return snd;
 }
@@ -103,7 +103,7 @@ Sound Explosion()
             s[at + i] += amp * rng.Signed() * std::exp(-5.0f * float(i) / float(len));
     }
     for (float& v : s) v = std::tanh(1.6f * v);
-    FadeEdges(s, 0.0f, 0.12f);
+    FadeEdges(s, 0.001f, 0.12f);
     Normalise(s, 0.92f);
     return snd;
 }
@@ -132,7 +132,7 @@ Sound Heartbeat()
     float lp = 0;
     const float a = OnePole(400.0f);
     for (float& v : s) { lp += a * (v - lp); v = lp; }
-    FadeEdges(s, 0.0f, 0.05f);
+    FadeEdges(s, 0.002f, 0.05f);
     Normalise(s, 0.85f);
     return snd;
 }

@@ -1,0 +1,321 @@
+// The generated pictures: headers the game's reader accepts, seamless balls and table, the
+// normal map's encoding, the font grid's margins, and the screen bitmaps' orientation.
+#include "assets_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+using namespace assets_test;
+
+namespace {
+
+const std::string kTex = std::string(QUILL_GAME_DIR) + "/Tex/";
+
+const Bmp& Picture(const std::string& name)
+{
+    static std::map<std::string, Bmp> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(name, ReadBmp(kTex + name)).first;
+    return it->second;
+}
+
+bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+float ColumnDiff(const Bmp& b, int x0, int x1)
+{
+    double s = 0;
+    for (int y = 0; y < b.height; ++y)
+        for (int c = 0; c < 3; ++c) s += std::fabs(b.At(x0, y, c) - b.At(x1, y, c));
+    return float(s / (b.height * 3));
+}
+
+float RowDiff(const Bmp& b, int y0, int y1)
+{
+    double s = 0;
+    for (int x = 0; x < b.width; ++x)
+        for (int c = 0; c < 3; ++c) s += std::fabs(b.At(x, y0, c) - b.At(x, y1, c));
+    return float(s / (b.width * 3));
+}
+
+// The typical difference between neighbouring columns (rows): what a seam may be.
+float TypicalColumnStep(const Bmp& b)
+{
+    double s = 0;
+    for (int x = 0; x + 1 < b.width; ++x) s += ColumnDiff(b, x, x + 1);
+    return float(s / (b.width - 1));
+}
+float TypicalRowStep(const Bmp& b)
+{
+    double s = 0;
+    for (int y = 0; y + 1 < b.height; ++y) s += RowDiff(b, y, y + 1);
+    return float(s / (b.height - 1));
+}
+
+const char* kBalls[] = {"ball.bmp", "blue_ball.bmp", "white_ball.bmp", "green_ball.bmp", "purple_ball.bmp", "joker_ball.bmp"};
+const char* kScreen[] = {"Launch.bmp", "NewGame.bmp", "NewGameGray.bmp", "GameOver.bmp", "GameOverGray.bmp",
+                         "HiScore.bmp", "HiScoreGray.bmp", "Underline.bmp", "Logo.bmp", "Mouse.bmp",
+                         "Sound.bmp", "SoundGray.bmp", "SoundOff.bmp", "SoundOffGray.bmp", "Music.bmp",
+                         "MusicGray.bmp", "MusicOff.bmp", "MusicOffGray.bmp"};
+
+} // namespace
+
+TEST(AssetPictures, EveryPictureIsAnUncompressedBottomUpBmpOfPowerOfTwoSides)
+{
+    const std::map<std::string, std::pair<int, int>> sizes = {
+        {"Table.bmp", {256, 256}}, {"Tablex.bmp", {256, 256}}, {"NormalMap.bmp", {256, 256}},
+        {"Shadow.bmp", {256, 256}}, {"Textx.bmp", {256, 256}}, {"ball.bmp", {256, 256}},
+        {"Star1.bmp", {128, 128}}, {"Star2.bmp", {128, 128}}, {"Logo.bmp", {256, 256}},
+        {"Mouse.bmp", {64, 64}}, {"Underline.bmp", {256, 32}}, {"Sound.bmp", {128, 128}}};
+    std::vector<std::string> all(std::begin(kBalls), std::end(kBalls));
+    all.insert(all.end(), std::begin(kScreen), std::end(kScreen));
+    for (const char* n : {"Table.bmp", "Tablex.bmp", "NormalMap.bmp", "Shadow.bmp", "Textx.bmp", "Star1.bmp", "Star2.bmp"})
+        all.push_back(n);
+    for (const std::string& name : all) {
+        SCOPED_TRACE(name);
+        const Bmp& b = Picture(name);
+        ASSERT_EQ(b.error, "");
+        EXPECT_EQ(b.bpp, 24);
+        EXPECT_TRUE(PowerOfTwo(b.width));
+        EXPECT_TRUE(PowerOfTwo(b.height));
+        auto it = sizes.find(name);
+        if (it != sizes.end()) {
+            EXPECT_EQ(b.width, it->second.first);
+            EXPECT_EQ(b.height, it->second.second);
+        }
+    }
+}
+
+TEST(AssetPictures, BallsWrapSeamlesslyAroundTheSphere)
+{
+    for (const char* name : kBalls) {
+        SCOPED_TRACE(name);
+        const Bmp& b = Picture(name);
+        ASSERT_EQ(b.error, "");
+        // s = 0 and s = 1 meet on the sphere: the outer columns are neighbours there.
+        EXPECT_LE(ColumnDiff(b, 0, b.width - 1), 2.0f * TypicalColumnStep(b) + 0.01f);
+    }
+}
+
+TEST(AssetPictures, BallPolesAreOneColourAllAround)
+{
+    for (const char* name : kBalls) {
+        SCOPED_TRACE(name);
+        const Bmp& b = Picture(name);
+        for (int y : {0, b.height - 1}) {
+            float lo = 1, hi = 0;
+            for (int x = 0; x < b.width; ++x) {
+                lo = std::min(lo, b.Lum(x, y));
+                hi = std::max(hi, b.Lum(x, y));
+            }
+            EXPECT_LE(hi - lo, 0.06f) << "pole row " << y;
+        }
+    }
+}
+
+TEST(AssetPictures, SpecialBallsDifferFromTheGenericOneAndTheJokerIsColourful)
+{
+    auto meanDiff = [](const Bmp& a, const Bmp& b) {
+        double s = 0;
+        for (size_t i = 0; i < a.rgb.size(); ++i) s += std::fabs(a.rgb[i] - b.rgb[i]);
+        return s / double(a.rgb.size());
+    };
+    auto saturation = [](const Bmp& b) {
+        double s = 0;
+        for (size_t i = 0; i < b.rgb.size(); i += 3)
+            s += std::max({b.rgb[i], b.rgb[i + 1], b.rgb[i + 2]}) - std::min({b.rgb[i], b.rgb[i + 1], b.rgb[i + 2]});
+        return s / double(b.rgb.size() / 3);
+    };
+    for (size_t i = 0; i < 6; ++i)
+        for (size_t j = i + 1; j < 6; ++j)
+            EXPECT_GT(meanDiff(Picture(kBalls[i]), Picture(kBalls[j])), 0.02) << kBalls[i] << " vs " << kBalls[j];
+    // The tint colours the others; the joker carries its own colours.
+    for (size_t i = 0; i < 5; ++i) EXPECT_LT(saturation(Picture(kBalls[i])), 0.05) << kBalls[i];
+    EXPECT_GT(saturation(Picture("joker_ball.bmp")), 0.3);
+}
+
+TEST(AssetPictures, TableSurfacesTileOverThreeByThreeFields)
+{
+    for (const char* name : {"Table.bmp", "Tablex.bmp"}) {
+        SCOPED_TRACE(name);
+        const Bmp& b = Picture(name);
+        ASSERT_EQ(b.error, "");
+        EXPECT_LE(ColumnDiff(b, 0, b.width - 1), 2.0f * TypicalColumnStep(b) + 0.01f);
+        EXPECT_LE(RowDiff(b, 0, b.height - 1), 2.0f * TypicalRowStep(b) + 0.01f);
+        // The field edges at a third and two thirds of the picture are darker than the middles.
+        float edge = 0, middle = 0;
+        for (int y = 0; y < b.height; ++y) {
+            edge += b.Lum(b.width / 3, y) + b.Lum(2 * b.width / 3, y);
+            middle += b.Lum(b.width / 6, y) + b.Lum(b.width / 2, y);
+        }
+        EXPECT_LT(edge, 0.85f * middle);
+    }
+}
+
+TEST(AssetPictures, NormalMapHoldsUnitNormalsUpOnTheTileAndOutwardOnItsBevel)
+{
+    const Bmp& b = Picture("NormalMap.bmp");
+    ASSERT_EQ(b.error, "");
+    auto normal = [&](int x, int yTop, int c) { return b.At(x, yTop, c) * 2 - 1; };
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            float nx = normal(x, y, 0), ny = normal(x, y, 1), nz = normal(x, y, 2);
+            ASSERT_NEAR(std::sqrt(nx * nx + ny * ny + nz * nz), 1.0f, 0.03f) << x << "," << y;
+            ASSERT_GT(nz, 0.3f) << x << "," << y;
+        }
+    // The top of the tile is flat: straight up, (0.5, 0.5, 1) encoded.
+    for (int y = 64; y < 192; y += 7)
+        for (int x = 64; x < 192; x += 7) {
+            EXPECT_NEAR(normal(x, y, 0), 0.0f, 0.01f);
+            EXPECT_NEAR(normal(x, y, 1), 0.0f, 0.01f);
+            EXPECT_NEAR(normal(x, y, 2), 1.0f, 0.001f);
+        }
+    // The bevel leans outward: red is x along the rows (s), green is y along the columns (t);
+    // the picture's bottom row (first in the file) is the field's low-y edge.
+    const int mid = b.height / 2, in = 10;
+    EXPECT_LT(normal(in, mid, 0), -0.3f);                 // low-x edge leans to -x
+    EXPECT_GT(normal(b.width - 1 - in, mid, 0), 0.3f);    // high-x edge leans to +x
+    EXPECT_LT(normal(mid, b.height - 1 - in, 1), -0.3f);  // bottom of the picture: low y, leans to -y
+    EXPECT_GT(normal(mid, in, 1), 0.3f);                  // top of the picture: high y, leans to +y
+}
+
+TEST(AssetPictures, ShadowIsSoftAndRoundAndWhiteAtItsEdges)
+{
+    const Bmp& b = Picture("Shadow.bmp");
+    ASSERT_EQ(b.error, "");
+    for (int i = 0; i < b.width; ++i) {
+        // The texture is clamped: its edge colour is what shows outside the shadow.
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_EQ(b.At(i, 0, c), 1.0f);
+            ASSERT_EQ(b.At(i, b.height - 1, c), 1.0f);
+            ASSERT_EQ(b.At(0, i, c), 1.0f);
+            ASSERT_EQ(b.At(b.width - 1, i, c), 1.0f);
+        }
+    }
+    const int m = b.width / 2;
+    EXPECT_LT(b.Lum(m, m), 0.5f);
+    // Round: equally dark at the same distance in every direction, lighter further out.
+    EXPECT_NEAR(b.Lum(m + 60, m), b.Lum(m, m - 60), 0.02f);
+    EXPECT_NEAR(b.Lum(m + 42, m + 42), b.Lum(m - 60, m), 0.03f);
+    EXPECT_LT(b.Lum(m + 30, m), b.Lum(m + 80, m));
+}
+
+TEST(AssetPictures, SparksGlowOnBlackAndTheBurstStarHasRays)
+{
+    for (const char* name : {"Star1.bmp", "Star2.bmp"}) {
+        SCOPED_TRACE(name);
+        const Bmp& b = Picture(name);
+        ASSERT_EQ(b.error, "");
+        for (int i = 0; i < b.width; ++i) {
+            EXPECT_LE(b.Lum(i, 0), 1 / 255.0f);
+            EXPECT_LE(b.Lum(0, i), 1 / 255.0f);
+            EXPECT_LE(b.Lum(i, b.height - 1), 1 / 255.0f);
+            EXPECT_LE(b.Lum(b.width - 1, i), 1 / 255.0f);
+        }
+        EXPECT_GT(b.Lum(b.width / 2, b.height / 2), 0.9f);
+    }
+    const Bmp& s = Picture("Star2.bmp");
+    const int m = s.width / 2, r = s.width / 4;
+    float onRay = s.Lum(m + r, m), offRay = s.Lum(m + int(r * 0.92f), m + int(r * 0.38f));
+    EXPECT_GT(onRay, 2.0f * offRay);
+}
+
+TEST(AssetPictures, FontGlyphsStayInsideTheirCellsMargins)
+{
+    const Bmp& b = Picture("Textx.bmp");
+    ASSERT_EQ(b.error, "");
+    const int cell = 42, margin = 3;
+    for (int g = 0; g < 36; ++g) {
+        const int cx = (g % 6) * cell, cy = (g / 6) * cell;
+        int ink = 0;
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x) {
+                float l = b.Lum(cx + x, cy + y);
+                bool inside = x >= margin && y >= margin && x < cell - margin && y < cell - margin;
+                if (!inside) {
+                    ASSERT_EQ(l, 0.0f) << "glyph " << g << " at " << x << "," << y;
+                }
+                if (l > 0.5f) ++ink;
+            }
+        EXPECT_GT(ink, 40) << "glyph " << g << " has too little ink";
+    }
+    // The four texel columns and rows beyond the grid stay black.
+    for (int i = 0; i < b.width; ++i)
+        for (int k = 252; k < 256; ++k) {
+            EXPECT_EQ(b.Lum(k, i), 0.0f);
+            EXPECT_EQ(b.Lum(i, k), 0.0f);
+        }
+}
+
+TEST(AssetPictures, FontGlyphsAreDistinctAndUpright)
+{
+    const Bmp& b = Picture("Textx.bmp");
+    const int cell = 42;
+    auto cellDiff = [&](int g, int h) {
+        double s = 0;
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x)
+                s += std::fabs(b.Lum((g % 6) * cell + x, (g / 6) * cell + y) - b.Lum((h % 6) * cell + x, (h / 6) * cell + y));
+        return s;
+    };
+    for (int g = 0; g < 36; ++g)
+        for (int h = g + 1; h < 36; ++h) EXPECT_GT(cellDiff(g, h), 20.0) << g << " vs " << h;
+    // Glyph L (11): its ink leans to the left and to the bottom, as L is read on screen
+    // (the font is drawn unmirrored, the top row of the picture at the top of the cell).
+    auto inkIn = [&](int g, int x0, int x1, int y0, int y1) {
+        double s = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) s += b.Lum((g % 6) * cell + x, (g / 6) * cell + y);
+        return s;
+    };
+    EXPECT_GT(inkIn(11, 0, 21, 0, 42), 2 * inkIn(11, 21, 42, 0, 42));
+    EXPECT_GT(inkIn(11, 0, 42, 21, 42), 1.3 * inkIn(11, 0, 42, 0, 21));
+    // Glyph 7 (digit, index 33): its bar is at the top.
+    EXPECT_GT(inkIn(33, 0, 42, 0, 21), 1.3 * inkIn(33, 0, 42, 21, 42));
+}
+
+TEST(AssetPictures, ScreenBitmapsAreOnBlackForAdditiveBlending)
+{
+    for (const char* name : kScreen) {
+        SCOPED_TRACE(name);
+        const Bmp& b = Picture(name);
+        ASSERT_EQ(b.error, "");
+        for (int x : {0, b.width - 1})
+            for (int y : {0, b.height - 1}) EXPECT_LE(b.Lum(x, y), 0.02f) << x << "," << y;
+    }
+}
+
+TEST(AssetPictures, ButtonsHaveABrightLookAndANeutralGreyTwin)
+{
+    for (const char* base : {"NewGame", "GameOver", "HiScore", "Sound", "SoundOff", "Music", "MusicOff"}) {
+        SCOPED_TRACE(base);
+        const Bmp& bright = Picture(std::string(base) + ".bmp");
+        const Bmp& grey = Picture(std::string(base) + "Gray.bmp");
+        ASSERT_EQ(bright.error, "");
+        ASSERT_EQ(grey.error, "");
+        float maxTintGrey = 0, maxTintBright = 0;
+        double lumBright = 0, lumGrey = 0;
+        for (size_t i = 0; i < grey.rgb.size(); i += 3) {
+            maxTintGrey = std::max(maxTintGrey, std::fabs(grey.rgb[i] - grey.rgb[i + 2]));
+            maxTintBright = std::max(maxTintBright, bright.rgb[i] - bright.rgb[i + 2]);
+            lumBright += bright.rgb[i] + bright.rgb[i + 1] + bright.rgb[i + 2];
+            lumGrey += grey.rgb[i] + grey.rgb[i + 1] + grey.rgb[i + 2];
+        }
+        EXPECT_LT(maxTintGrey, 0.06f);
+        EXPECT_GT(maxTintBright, 0.4f);
+        EXPECT_GT(lumBright, 1.3 * lumGrey);
+    }
+}
+
+TEST(AssetPictures, ScreenBitmapsAreStoredMirroredSoThePointerTipShowsTopLeft)
+{
+    // The overlay shows the left column of a picture at the right edge of its square, so the
+    // pointer's tip, which must appear at the top-left (its hot spot), lies top-right in the file.
+    const Bmp& b = Picture("Mouse.bmp");
+    ASSERT_EQ(b.error, "");
+    EXPECT_GT(b.Lum(b.width - 5, 6), 0.5f);
+    EXPECT_LT(b.Lum(3, 3), 0.05f);
+    EXPECT_LT(b.Lum(b.width - 4, b.height - 3), 0.05f);
+}
