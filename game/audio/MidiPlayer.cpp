@@ -299,6 +299,7 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
     if (ok) {
         fluid_settings_setnum(player.settings, "synth.sample-rate", sampleRate);
         fluid_settings_setint(player.settings, "synth.threadsafe-api", 0);  // the player's lock guards it
+        fluid_settings_setnum(player.settings, "synth.gain", 0.5);  // above the quiet default of 0.2, clear of clipping
         player.synth = new_fluid_synth(player.settings);
         ok = player.synth && fluid_synth_sfload(player.synth, soundfont, 1) != FLUID_FAILED;
     }

@@ -1,0 +1,213 @@
+// audio_music.cpp -- the MIDI player on real FluidSynth and OpenAL Soft: its result values and
+// status sequence on the default device (null backend), the music switch, and the synthesized
+// music read back through a loopback device.
+#include "audio/MidiPlayer.h"
+#include "audio/MidiPlayerDetail.h"
+#include "audio/Music.h"
+#include "unit/audio_fixtures.h"
+
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+namespace {
+
+const bool nullBackend = setenv("ALSOFT_DRIVERS", "null", 1) == 0;
+
+using Clock = std::chrono::steady_clock;
+
+// Waits (a bounded while) until the song's status becomes the wanted one; the player is asynchronous.
+bool WaitForStatus(int handle, int wanted, double seconds)
+{
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until) {
+        if (Qmidi_Dmusic_Status_MIDI(handle) == wanted)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Qmidi_Dmusic_Status_MIDI(handle) == wanted;
+}
+
+bool WaitForFrame(long long atLeast, double seconds)
+{
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < until && QmidiSongFrame() < atLeast)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return QmidiSongFrame() >= atLeast;
+}
+
+class MusicTest : public ::testing::Test {
+protected:
+    std::string tune, garbage;
+    void SetUp() override
+    {
+        ASSERT_TRUE(nullBackend);
+        if (!FindMidiSoundfont())
+            GTEST_SKIP() << "no General MIDI soundfont installed";
+        char tmpl[] = "/tmp/quill-mid-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        tune = std::string(tmpl) + "/No 1.mid";
+        garbage = std::string(tmpl) + "/bad.mid";
+        ASSERT_TRUE(WriteFile(tune, ShortTune()));
+        ASSERT_TRUE(WriteFile(garbage, Riff({Chunk("data", Ramp(40))})));
+    }
+    void TearDown() override
+    {
+        QmidiShutdown();
+        if (!tune.empty()) {
+            unlink(tune.c_str());
+            unlink(garbage.c_str());
+            rmdir(tune.substr(0, tune.rfind('/')).c_str());
+        }
+    }
+};
+
+TEST_F(MusicTest, NothingAnswersBeforeThePlayerIsReady)
+{
+    EXPECT_EQ(Qmidi_Dmusic_Stop(0), 0);
+    EXPECT_EQ(Qmidi_Dmusic_Play(0), 0);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(0), 0);
+    EXPECT_EQ(Qmidi_Dmusic_Load_MIDI(tune.c_str()), -1);
+}
+
+TEST_F(MusicTest, HandlesAndFailedLoads)
+{
+    ASSERT_NE(Qmidi_Dmusic_Init(), 0);
+    EXPECT_EQ(Qmidi_Dmusic_Load_MIDI("/nonexistent/No 1.mid"), -1);
+    EXPECT_EQ(Qmidi_Dmusic_Load_MIDI(garbage.c_str()), -1);
+    EXPECT_EQ(Qmidi_Dmusic_Load_MIDI("/tmp"), -1);
+    EXPECT_EQ(Qmidi_Dmusic_Load_MIDI(nullptr), -1);
+    EXPECT_EQ(Qmidi_Dmusic_Load_MIDI(tune.c_str()), 0);
+    EXPECT_EQ(Qmidi_Dmusic_Load_MIDI(tune.c_str()), 1);
+    for (int bad : {-1, 2, 99, -100}) {
+        EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(bad), 0) << bad;
+        EXPECT_EQ(Qmidi_Dmusic_Play(bad), 0) << bad;
+        EXPECT_EQ(Qmidi_Dmusic_Stop(bad), 0) << bad;
+    }
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(0), 3) << "loaded, never started";
+    EXPECT_EQ(Qmidi_Dmusic_Stop(1), 1) << "stopping a song that is not sounding";
+}
+
+TEST_F(MusicTest, StatusFollowsPlayStopAndTheSongsEnd)
+{
+    ASSERT_NE(Qmidi_Dmusic_Init(), 0);
+    const int h = Qmidi_Dmusic_Load_MIDI(tune.c_str());
+    ASSERT_EQ(h, 0);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 3);
+    EXPECT_EQ(Qmidi_Dmusic_Play(h), 1);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 2) << "sounding as soon as Play returns";
+    const auto start = Clock::now();
+    // The one-second tune, its notes' release, and the output's pace: well within 10 s.
+    ASSERT_TRUE(WaitForStatus(h, 3, 10)) << "the end of the song was never reported";
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    RecordProperty("end_reported_after_s", std::to_string(took));
+    EXPECT_GE(took, 0.9) << "the song is paced by the output, not synthesized at once";
+    EXPECT_EQ(QmidiSongFrame(), -1);
+
+    EXPECT_EQ(Qmidi_Dmusic_Play(h), 1);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 2) << "played again after its end";
+    EXPECT_EQ(Qmidi_Dmusic_Stop(h), 1);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 3) << "stopped at once";
+}
+
+TEST_F(MusicTest, PlayRestartsFromTheBeginningAndOneSongSoundsAtATime)
+{
+    ASSERT_NE(Qmidi_Dmusic_Init(), 0);
+    const int a = Qmidi_Dmusic_Load_MIDI(tune.c_str());
+    const int b = Qmidi_Dmusic_Load_MIDI(tune.c_str());
+    ASSERT_EQ(Qmidi_Dmusic_Play(a), 1);
+    ASSERT_TRUE(WaitForFrame(44100 / 4, 10));
+    const long long before = QmidiSongFrame();
+    ASSERT_EQ(Qmidi_Dmusic_Play(a), 1);
+    EXPECT_LT(QmidiSongFrame(), before);
+    EXPECT_EQ(QmidiSongFrame(), 0) << "the song clock starts again at 0";
+
+    ASSERT_TRUE(WaitForFrame(44100 / 4, 10));
+    ASSERT_EQ(Qmidi_Dmusic_Play(b), 1);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(a), 3) << "the other song was stopped";
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(b), 2);
+    EXPECT_EQ(QmidiSongFrame(), 0);
+}
+
+TEST_F(MusicTest, SwitchStopsAndRestartsTheSong)
+{
+    isMusicEnabled = Qmidi_Dmusic_Init() != 0;
+    ASSERT_TRUE(isMusicEnabled);
+    midi_song1 = Qmidi_Dmusic_Load_MIDI(tune.c_str());
+    ASSERT_EQ(Qmidi_Dmusic_Play(midi_song1), 1);
+    ASSERT_TRUE(WaitForFrame(44100 / 4, 10));
+    DisableMusic();
+    EXPECT_FALSE(playMusic);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(midi_song1), 3);
+    EnableMusic();
+    EXPECT_TRUE(playMusic);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(midi_song1), 2);
+    EXPECT_EQ(QmidiSongFrame(), 0) << "switched on: from the beginning, not where it stopped";
+
+    // A song that could not be loaded: the switch flips and nothing sounds.
+    midi_song1 = -1;
+    DisableMusic();
+    EnableMusic();
+    EXPECT_TRUE(playMusic);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(midi_song1), 0);
+    isMusicEnabled = false;
+    midi_song1 = 0;
+}
+
+TEST_F(MusicTest, NoSoundfontMeansNoPlayer)
+{
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(QmidiInitOn(open(nullptr), nullptr, nullptr), 0);
+    EXPECT_EQ(QmidiInitOn(open(nullptr), nullptr, garbage.c_str()), 0) << "a file that is not a soundfont";
+    EXPECT_EQ(QmidiInitOn(nullptr, nullptr, FindMidiSoundfont()), 0) << "no audio output";
+    EXPECT_EQ(Qmidi_Dmusic_Load_MIDI(tune.c_str()), -1);
+}
+
+// Reads back what the player's stream mixes: silence before the song, music while it plays.
+TEST_F(MusicTest, RenderedMusicIsNotSilence)
+{
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ASSERT_TRUE(open && render);
+    ALCdevice* device = open(nullptr);
+    ASSERT_NE(device, nullptr);
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY, 44100, 0};
+    ASSERT_NE(QmidiInitOn(device, attrs, FindMidiSoundfont()), 0);
+    const int h = Qmidi_Dmusic_Load_MIDI(tune.c_str());
+    ASSERT_EQ(h, 0);
+
+    // One second of output, block by block, giving the feeding thread time to keep up.
+    auto second = [&] {
+        std::vector<float> block(1024 * 2);
+        double sum = 0;
+        float peak = 0;
+        for (int i = 0; i < 44100 / 1024; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            render(device, block.data(), 1024);
+            for (float v : block) {
+                sum += double(v) * v;
+                peak = std::max(peak, std::fabs(v));
+            }
+        }
+        return std::make_pair(std::sqrt(sum / (44100.0 / 1024 * 2048)), peak);
+    };
+    const auto idle = second();
+    EXPECT_EQ(idle.second, 0.0f) << "nothing plays before Play";
+    ASSERT_EQ(Qmidi_Dmusic_Play(h), 1);
+    const auto music = second();
+    RecordProperty("music_rms", std::to_string(music.first));
+    RecordProperty("music_peak", std::to_string(music.second));
+    EXPECT_GT(music.first, 0.005);
+    EXPECT_LE(music.second, 1.0f);
+}
+
+}  // namespace
