@@ -19,7 +19,7 @@
 
 void GameTest::SetUp()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", videoDriver, 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     ASSERT_EQ(chdir(QUILL_GAME_DIR), 0) << "the game's folder is made by the build";
     if (!pObj)

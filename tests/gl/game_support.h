@@ -30,4 +30,5 @@ protected:
 
     PlatformWindow* window = nullptr;
     int width = 640, height = 480;
+    const char* videoDriver = "offscreen";  // "x11" for tests that use the virtual display's input
 };

@@ -1,0 +1,191 @@
+// input_keys_mouse.cpp -- the input handler fed by the real platform queue: keys and mouse
+// sent by xdotool to the game window on the virtual display.
+#include "gl/game_support.h"
+
+#include "audio/3DSound.h"
+#include "effects/Overlay.h"
+#include "platform/Platform.h"
+#include "render/Texture.h"
+#include "rules/Turn.h"
+#include "shell/Globals.h"
+#include "shell/WinProc.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+// What a window manager sends when the player closes a window.
+void SendCloseRequest(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+class InputTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs the virtual X server (scripts/with-xvfb.sh)";
+        videoDriver = "x11";
+        GameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Pump(300);
+        FILE* p = popen("xdotool search --name '^Quillmoor$' | tail -n 1", "r");
+        ASSERT_NE(p, nullptr);
+        char id[64] = {0};
+        if (!fgets(id, sizeof id, p))
+            id[0] = 0;
+        pclose(p);
+        xid = std::string(id);
+        while (!xid.empty() && (xid.back() == '\n' || xid.back() == ' '))
+            xid.pop_back();
+        ASSERT_FALSE(xid.empty()) << "the game window is not on the display";
+        Xdo("windowfocus " + xid);
+        Pump(100);
+    }
+
+    void Xdo(const std::string& args)
+    {
+        std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
+        ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    }
+
+    // Hands every message the platform has to the input handler, for about ms milliseconds,
+    // drawing frames in between as the main loop does.
+    void Pump(int ms)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            PlatformMessage m;
+            while (PlatformPeekMessage(&m)) {
+                if (m.kind == PM_QUIT) {
+                    quitCode = (int)m.wParam;
+                    continue;
+                }
+                WinProc(m.window, m.kind, m.wParam, m.lParam);
+            }
+            Frames(1, 0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < end);
+    }
+
+    std::string xid;
+    int quitCode = -1;
+};
+
+}  // namespace
+
+TEST_F(InputTest, GammaKeysStepAndClamp)
+{
+    struct { const char* key; int presses; float expected; } steps[] = {
+        {"plus", 1, 0.9f}, {"KP_Add", 1, 0.8f}, {"plus", 6, 0.6f},
+        {"minus", 2, 0.8f}, {"KP_Subtract", 10, 1.4f},
+    };
+    for (const auto& s : steps) {
+        for (int i = 0; i < s.presses; i++)
+            Xdo(std::string("key --window ") + xid + " " + s.key);
+        Pump(200);
+        EXPECT_NEAR(displayGamma, s.expected, 1e-4f) << s.key;
+    }
+}
+
+TEST_F(InputTest, EscapeSilencesTheEffectsAndMinimises)
+{
+    ASSERT_TRUE(playSound);
+    Xdo("key --window " + xid + " Escape");
+    Pump(300);
+    EXPECT_FALSE(playSound);
+    if (sound && sound->enabled)
+        EXPECT_FALSE(sbSound.texture == 0);
+}
+
+TEST_F(InputTest, RightDragTurnsTheTableFromTheStartView)
+{
+    count = 1.0f;
+    xPos = -1;
+    Xdo("mousemove --window " + xid + " 300 200");
+    Xdo("mousedown 3");
+    Pump(100);
+    ASSERT_TRUE(rotating);
+    xPos = -1;  // as after start-up: no earlier position known
+    Xdo("mousemove --window " + xid + " 310 200");
+    Pump(100);
+    EXPECT_NEAR(count, -1.5707963f, 1e-4f) << "the first move only sets the start view";
+    Xdo("mousemove --window " + xid + " 330 205");
+    Pump(100);
+    EXPECT_NEAR(count, -1.5707963f - 0.2f, 1e-3f) << "0.01 radian per pixel, moving right lowers it";
+    EXPECT_EQ(delta, 0.0f);
+
+    // Released far outside the window: the release still arrives and the game goes on.
+    Xdo("mousemove 1200 1000");
+    Pump(50);
+    Xdo("mouseup 3");
+    Pump(200);
+    EXPECT_FALSE(rotating);
+}
+
+TEST_F(InputTest, ClicksSelectAndAreIgnoredDuringTheFadeOut)
+{
+    const char* rows[9] = {".........", ".........", ".........", ".........", "....3....",
+                           ".........", ".........", ".........", "........."};
+    SetBoard(rows);
+    int x, y;
+    FieldPixel(4, 4, 0.5f, &x, &y);
+    Xdo("mousemove --window " + xid + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    Pump(200);
+    EXPECT_EQ(t.state, GS_SELECTED);
+    EXPECT_EQ(t.selected, 40);
+
+    t.state = GS_FADE_OUT;
+    sbMaster.rgba[3] = 0;
+    const int selected = t.selected;
+    FieldPixel(4, 5, 0.02f, &x, &y);
+    Xdo("mousemove --window " + xid + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    const int bx = sbSound.x + sbSound.side / 2, by = sbSound.y + sbSound.side / 2;
+    Xdo("mousemove --window " + xid + " " + std::to_string(bx) + " " + std::to_string(by) + " click 1");
+    Pump(200);
+    EXPECT_EQ(t.state, GS_FADE_OUT);
+    EXPECT_EQ(t.selected, selected);
+    EXPECT_TRUE(playSound) << "the sound switch ignores clicks during the fade-out";
+    EXPECT_EQ(sbSound.texture, 23) << "no hover picture during the fade-out";
+}
+
+TEST_F(InputTest, HoverBrightensAButtonAndShowsItsLabel)
+{
+    // The first move also settles the pictures the buttons were set with.
+    Xdo("mousemove --window " + xid + " 100 300");
+    Pump(100);
+    const int bx = sbNewGame.x + sbNewGame.side / 2, by = sbNewGame.y + sbNewGame.side / 2;
+    Xdo("mousemove --window " + xid + " " + std::to_string(bx) + " " + std::to_string(by));
+    Pump(200);
+    EXPECT_EQ(sbNewGame.texture, 13);
+    EXPECT_EQ(ppString, 2);
+    Xdo("mousemove --window " + xid + " 100 300");
+    Pump(200);
+    EXPECT_EQ(sbNewGame.texture, 14);
+    EXPECT_EQ(ppString, 0);
+}
+
+TEST_F(InputTest, ClosingTheWindowQuitsWithZero)
+{
+    SendCloseRequest(std::stoul(xid));
+    Pump(300);
+    EXPECT_EQ(quitCode, 0);
+}
