@@ -109,6 +109,12 @@ bool PlatformChangeDisplayMode(int width, int height, int bitsPerPixel) {
         if (!found || (ModeBits(m) == bitsPerPixel && ModeBits(best) != bitsPerPixel)) best = m;
         found = true;
     }
+    // Some displays list no modes at all; their desktop mode is still one they can show.
+    SDL_DisplayMode desk;
+    if (!found && SDL_GetDesktopDisplayMode(0, &desk) == 0 && desk.w == width && desk.h == height) {
+        best = desk;
+        found = true;
+    }
     if (!found) return false;
     wantedMode = best;
     modePending = true;

@@ -2,4 +2,5 @@
 quill_test(gl_platform gl
     ${CMAKE_CURRENT_LIST_DIR}/platform_context.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform_texture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/platform_messages.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/platform_messages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/platform_startup.cpp)
