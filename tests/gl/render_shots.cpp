@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <cmath>
 #include <sys/stat.h>
+#include <tuple>
 
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
@@ -58,15 +59,24 @@ void BusyBoard()
     t.board[2][6] = BLUE;
 }
 
-class Shots : public ::testing::TestWithParam<bool> {
+// (bump mapping, the generated pictures of the game folder instead of the tests' own)
+using ShotParam = std::tuple<bool, bool>;
+
+class Shots : public ::testing::TestWithParam<ShotParam> {
 protected:
     void SetUp() override {
+        if (std::get<1>(GetParam())) {
+            struct stat st;
+            std::string tex = std::string(QUILL_GAME_DIR) + "/Tex/ball.bmp";
+            if (stat(tex.c_str(), &st) != 0) GTEST_SKIP() << "no generated pictures in " << QUILL_GAME_DIR;
+            textures = TextureSet::GameFolder;
+        }
         ASSERT_TRUE(gl.ok()) << gl.error();
         ASSERT_TRUE(SetupScene(kW, kH, Bump(), textures));
         ResetSituation();
     }
     void TearDown() override { TearDownScene(); }
-    bool Bump() const { return GetParam(); }
+    bool Bump() const { return std::get<0>(GetParam()); }
     std::string Name(const char* base) const {
         std::string n = base;
         n += Bump() ? "_bump" : "_plain";
@@ -239,34 +249,10 @@ TEST_P(Shots, FadeOutDarkensEverything) {
     EXPECT_NEAR(half.lum(p.x, p.y), full.lum(p.x, p.y) / 2, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Render, Shots, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Bump" : "Plain"; });
-
-// The same situations with the generated pictures of the game folder, when they are built.
-class GameShots : public Shots {
-protected:
-    void SetUp() override {
-        struct stat st;
-        std::string tex = std::string(QUILL_GAME_DIR) + "/Tex/ball.bmp";
-        if (stat(tex.c_str(), &st) != 0) GTEST_SKIP() << "no generated pictures in " << QUILL_GAME_DIR;
-        textures = TextureSet::GameFolder;
-        Shots::SetUp();
-    }
-};
-TEST_P(GameShots, Board) { BusyBoard(); Shot("board"); }
-TEST_P(GameShots, Explosion) {
-    BusyBoard();
-    t.state = GS_EXPLODING;
-    for (int k = 0; k < 5; k++) {
-        const COLORS c = (COLORS)(1 + k);
-        const float rgba[4] = {lcolor[c - 1][0] / 255.0f, lcolor[c - 1][1] / 255.0f, lcolor[c - 1][2] / 255.0f, 1};
-        fire[k].Init(EM_EXPLODE, 6, 2 + k, avLight[k], rgba, c);
-        t.board[6][2 + k] = EMPTY;
-    }
-    for (int i = 0; i < 7; i++) DrawSceneFrame();
-    Shot("explosion");
-}
-INSTANTIATE_TEST_SUITE_P(Render, GameShots, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Bump" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(Render, Shots, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<ShotParam>& i) {
+                             std::string n = std::get<0>(i.param) ? "Bump" : "Plain";
+                             return n + (std::get<1>(i.param) ? "GamePictures" : "TestPictures");
+                         });
 
 }  // namespace
