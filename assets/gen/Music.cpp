@@ -22,16 +22,17 @@ struct Note {
 };
 
 struct Chord {
-    int bass;              // bass note (octave 2)
+    int bass;               // bass note (octave 2)
+    int fifth;              // the bass's second note in the bar
     std::vector<int> tones; // close voicing around middle C
 };
 
 Chord ChordNamed(const std::string& name)
 {
     static const std::map<std::string, Chord> chords = {
-        {"D", {38, {62, 66, 69}}},  {"Bm", {47, {59, 62, 66}}},  {"G", {43, {59, 62, 67}}},
-        {"A", {45, {57, 61, 64}}},  {"Em", {40, {59, 64, 67}}},  {"F#m", {42, {57, 61, 66}}},
-        {"D/F#", {42, {57, 62, 66}}}, {"Asus", {45, {57, 62, 64}}},
+        {"D", {38, 45, {62, 66, 69}}},    {"Bm", {47, 42, {59, 62, 66}}},  {"G", {43, 50, {59, 62, 67}}},
+        {"A", {45, 52, {57, 61, 64}}},    {"Em", {40, 47, {59, 64, 67}}},  {"F#m", {42, 49, {57, 61, 66}}},
+        {"D/F#", {42, 45, {57, 62, 66}}}, {"Asus", {45, 52, {57, 62, 64}}},
     };
     return chords.at(name);
 }
@@ -78,7 +79,7 @@ const char* kMelodyA =
     "A4:1 D5:1 F#5:1 A5:1  B5:1.5 A5:0.5 F#5:2  G5:1 E5:1 C#5:1 E5:1  D5:3 r:1";
 const char* kMelodyA2 =
     "A4:1 D5:1 F#5:1.5 E5:0.5  D5:1 B4:1 F#5:2  G5:1 F#5:0.5 E5:0.5 D5:1 B4:1  C#5:1 E5:1 A4:2 "
-    "F#5:1 A5:1 D6:1.5 C#6:0.5  B5:1 A5:0.5 F#5:0.5 D5:2  E5:1 G5:1 F#5:1 E5:1  D5:2 A4:1 r:1";
+    "F#5:1 A5:1 D6:1.5 C#6:0.5  B5:1 A5:0.5 F#5:0.5 D5:2  G5:1 B5:1 A5:1 G5:0.5 E5:0.5  D5:2 A4:1 r:1";
 const char* kMelodyB =
     "B5:1.5 A5:0.5 G5:1 D5:1  E5:1 F#5:0.5 G5:0.5 A5:2  A5:1 F#5:1 C#5:1 F#5:1  D5:1.5 E5:0.5 F#5:2 "
     "G5:1 B5:1 A5:1 G5:1  F#5:1.5 E5:0.5 D5:1 A4:1  B4:1 D5:1 G5:1 F#5:0.5 E5:0.5  E5:2 C#5:1 r:1";
@@ -130,8 +131,7 @@ void Accompany(std::vector<Note>& out, double beat, const std::vector<std::vecto
                     out.push_back(Note{kBass, at, 6.0, ch.bass, 70});
                 } else if (span >= 4) {
                     out.push_back(Note{kBass, at, 1.9, ch.bass, 72});
-                    int fifth = ch.bass + 7;
-                    out.push_back(Note{kBass, at + 2, 1.4, fifth, 60});
+                    out.push_back(Note{kBass, at + 2, 1.4, ch.fifth, 60});
                     out.push_back(Note{kBass, at + 3.5, 0.45, ch.bass + 12, 50});
                 } else {
                     out.push_back(Note{kBass, at, span * 0.95, ch.bass, 70});

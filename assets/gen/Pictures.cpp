@@ -117,13 +117,15 @@ Rgba DotBall(V3 d) // purple: large dots on the icosahedron's corners, small one
     return Gloss(MakeRgb(k, k, k), d);
 }
 
-Rgba MarbleBall(V3 d) // white: marble with grey veins
+Rgba MarbleBall(V3 d) // white: marble with soft grey veins running across the ball
 {
-    float n = Fbm3(d.x * 1.8f + 3, d.y * 1.8f + 5, d.z * 1.8f, 5, 23);
-    float m = Fbm3(d.x * 4.0f, d.y * 4.0f, d.z * 4.0f + 9, 3, 29);
-    float s = std::fabs(std::sin(d.x * 2.0f + d.z * 3.0f + d.y * 1.2f + n * 7.0f));
-    float vein = 1.0f - Smoothstep(0.0f, 0.16f, s);
-    float k = 0.96f + 0.05f * (m - 0.5f) - 0.38f * vein * (0.45f + 0.55f * m);
+    float n = Fbm3(d.x * 1.6f + 3, d.y * 1.6f + 5, d.z * 1.6f, 5, 23);
+    float m = Fbm3(d.x * 3.0f, d.y * 3.0f, d.z * 3.0f + 9, 4, 29);
+    float s = std::sin(3.2f * (d.x * 1.1f + d.z * 1.9f + d.y * 0.6f) + 3.0f * n);
+    float vein = std::pow(1.0f - std::fabs(s), 7.0f);
+    float s2 = std::sin(5.0f * (d.y * 1.4f - d.z * 0.8f + d.x * 0.5f) + 4.0f * m);
+    float vein2 = std::pow(1.0f - std::fabs(s2), 12.0f);
+    float k = 0.95f + 0.05f * (m - 0.5f) - 0.34f * vein - 0.16f * vein2;
     return Gloss(MakeRgb(k, k * 0.995f, k * 0.985f), d);
 }
 
@@ -197,7 +199,7 @@ Rgba Slate(float u, float v, float X, float Y, Rgba base)
     float tone = Mix(0.98f, 0.93f + 0.10f * Hash01(uint32_t(fx), uint32_t(fy), 7), Smoothstep(0.0f, kGroove + kBevel, e));
     float k = tone * (0.84f + 0.32f * n + 0.06f * grain);
     Rgba c = MakeRgb(base.r * k, base.g * k, base.b * k);
-    c.r += 0.12f * base.r * vein; c.g += 0.12f * base.g * vein; c.b += 0.12f * base.b * vein;
+    c.r += 0.06f * base.r * vein; c.g += 0.06f * base.g * vein; c.b += 0.06f * base.b * vein;
     return c;
 }
 
