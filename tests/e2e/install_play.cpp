@@ -1,5 +1,6 @@
-// install_play.cpp -- a player's first and second game from an installed copy: the launcher,
-// the real setup dialog pressed with xdotool under the virtual X server, the real game window.
+// install_play.cpp -- a player's first and second game from an installed copy: the
+// launcher, the real setup dialog pressed with xdotool on a virtual X server of its own, and
+// the real game window.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,10 +101,11 @@ protected:
         if (!IsDirectory(std::string(QUILL_GAME_DIR) + "/Tex"))
             GTEST_SKIP() << "the game's data is not generated into " << QUILL_GAME_DIR;
         if (!LayoutIsRelative()) GTEST_SKIP() << "install folders are configured as absolute paths";
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_TRUE(display && *display) << "needs an X display: run under scripts/with-xvfb.sh";
-
+        // A display of its own: other tests open dialogs titled "Video setup" and game windows
+        // at the same time, and keyboard focus is one per display.
         BecomeSubreaper();
+        xServer = StartPrivateX();
+        ASSERT_NE(xServer, 0) << "the test's own virtual X server (Xvfb) did not start";
         prefix = tmp.path + "/prefix";
         std::string log;
         ASSERT_EQ(InstallInto(prefix, &log), 0) << log;
@@ -122,6 +124,7 @@ protected:
     void TearDown() override {
         EndChild(dialog);
         for (pid_t pid : ChildrenRunning(game)) EndChild(pid);
+        EndChild(xServer);
     }
 
     // Starts the launcher and waits for the dialog's window.
@@ -158,6 +161,7 @@ protected:
     std::string prefix, launcher, game, folder, dialogLog;
     Env env;
     pid_t dialog = 0;
+    pid_t xServer = 0;
 };
 
 TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings) {

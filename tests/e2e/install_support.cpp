@@ -175,6 +175,27 @@ std::string RealPath(const std::string& path) {
     return ec ? std::string() : p.string();
 }
 
+pid_t StartPrivateX() {
+    static TempDir dir;
+    std::string numberFile = dir.path + "/display";
+    pid_t pid = Spawn({"sh", "-c",
+                       "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$0\"",
+                       numberFile},
+                      {}, "", dir.path + "/xvfb.log");
+    for (int i = 0; i < 200; ++i) {
+        std::string number = ReadFile(numberFile);
+        if (!number.empty() && number.back() == '\n') {
+            number.pop_back();
+            setenv("DISPLAY", (":" + number).c_str(), 1);
+            return pid;
+        }
+        int code = 0;
+        if (WaitChild(pid, 0.1, &code)) return 0;
+    }
+    EndChild(pid);
+    return 0;
+}
+
 void BecomeSubreaper() {
     prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
 }

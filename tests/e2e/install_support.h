@@ -58,6 +58,11 @@ bool IsDirectory(const std::string& path);    // without following a link
 bool Exists(const std::string& path);         // without following a link
 std::string RealPath(const std::string& path);
 
+// Starts a virtual X server of this test's own (Xvfb picks a free display) and points
+// DISPLAY of this process, and so of every program it starts, at it. Returns its pid, 0 when
+// it did not come up.
+pid_t StartPrivateX();
+
 // Makes this process adopt the orphans of its children (the game outlives the dialog that
 // starts it), so that the tests can end and reap them.
 void BecomeSubreaper();
