@@ -1,0 +1,140 @@
+// audio_synth.cpp -- what the music costs: FluidSynth synthesis of the game's tune per second of
+// music on one core, and the whole player (feeding thread and OpenAL's null output) while it plays.
+// Prints figures; never fails. Uses the game's "snd/No 1.mid" when it has been generated, else a
+// tune of chords written here.
+#include "audio/MidiPlayer.h"
+#include "audio/MidiPlayerDetail.h"
+#include "unit/audio_fixtures.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double ThreadCpu()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+double ProcessCpu()
+{
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
+// Eight bars of four-note chords on three channels with a bass: a busy General MIDI texture.
+Bytes ChordTune()
+{
+    Bytes ev;
+    PutVarLen(ev, 0), ev.insert(ev.end(), {0xFF, 0x51, 3, 0x07, 0xA1, 0x20});
+    PutVarLen(ev, 0), ev.insert(ev.end(), {0xC0, 0, 0, 0xC1, 48, 0, 0xC2, 33});
+    const unsigned char roots[4] = {48, 53, 55, 50};
+    for (int bar = 0; bar < 32; bar++) {
+        const unsigned char r = roots[bar % 4];
+        const unsigned char chord[4] = {r, (unsigned char)(r + 4), (unsigned char)(r + 7), (unsigned char)(r + 12)};
+        for (unsigned char k : chord)
+            PutVarLen(ev, 0), ev.insert(ev.end(), {0x90, (unsigned char)(k + 12), 90, 0x91, k, 70});
+        PutVarLen(ev, 0), ev.insert(ev.end(), {0x92, (unsigned char)(r - 12), 100});
+        PutVarLen(ev, 1920);
+        ev.insert(ev.end(), {0x92, (unsigned char)(r - 12), 0});
+        for (unsigned char k : chord)
+            PutVarLen(ev, 0), ev.insert(ev.end(), {0x90, (unsigned char)(k + 12), 0, 0x91, k, 0});
+    }
+    PutVarLen(ev, 0), ev.insert(ev.end(), {0xFF, 0x2F, 0});
+    Bytes b = MidiHeader(0, 1, 480);
+    Append(b, MidiTrack(ev));
+    return b;
+}
+
+}  // namespace
+
+int main()
+{
+    const char* sf = FindMidiSoundfont();
+    if (!sf) {
+        printf("no General MIDI soundfont found: nothing to measure\n");
+        return 0;
+    }
+    std::string tunePath = std::string(QUILL_GAME_DIR) + "/snd/No 1.mid";
+    Bytes image;
+    if (FILE* f = fopen(tunePath.c_str(), "rb")) {
+        unsigned char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            image.insert(image.end(), buf, buf + n);
+        fclose(f);
+    }
+    MidiSong song;
+    if (image.empty() || !ParseMidiFile(image.data(), image.size(), 44100, &song)) {
+        tunePath = "a tune of chords (the game's tune is not generated)";
+        image = ChordTune();
+        ParseMidiFile(image.data(), image.size(), 44100, &song);
+    }
+    printf("tune: %s, %zu events, %.1f s\n", tunePath.c_str(), song.events.size(), song.length / 44100.0);
+
+    // Synthesis alone, on this thread, as the player's feeding thread does it.
+    for (int level = FLUID_PANIC; level <= FLUID_DBG; level++)
+        fluid_set_log_function(level, nullptr, nullptr);
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", 44100);
+    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    fluid_settings_setnum(settings, "synth.gain", 0.5);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    const auto t0 = std::chrono::steady_clock::now();
+    fluid_synth_sfload(synth, sf, 1);
+    const double loadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    printf("soundfont %s loaded in %.0f ms\n", sf, loadMs);
+
+    MidiPlayback pb;
+    pb.song = &song;
+    std::vector<short> block(1024 * 2);
+    int peakVoices = 0;
+    const double c0 = ThreadCpu();
+    while (!MidiSongEnded(synth, pb, 44100)) {
+        RenderMidi(synth, pb, block.data(), 1024);
+        peakVoices = std::max(peakVoices, fluid_synth_get_active_voice_count(synth));
+    }
+    const double cpu = ThreadCpu() - c0;
+    const double musicSeconds = pb.frame / 44100.0;
+    printf("synthesis: %.2f s of music in %.3f s of CPU: %.2f ms per second of music (%.2f %% of one core), "
+           "up to %d voices\n",
+           musicSeconds, cpu, 1000 * cpu / musicSeconds, 100 * cpu / musicSeconds, peakVoices);
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+
+    // The whole player on OpenAL Soft's null output, paced in real time.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    if (!Qmidi_Dmusic_Init()) {
+        printf("player: could not start on the null output\n");
+        return 0;
+    }
+    char path[] = "/tmp/quill-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || !WriteFile(path, image))
+        return 0;
+    const int h = Qmidi_Dmusic_Load_MIDI(path);
+    const double idle0 = ProcessCpu();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double idle = (ProcessCpu() - idle0) / 2;
+    Qmidi_Dmusic_Play(h);
+    const double p0 = ProcessCpu();
+    const auto w0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    const double playing = (ProcessCpu() - p0) / wall;
+    printf("player: %.2f %% of one core while playing (synthesis, feeding, OpenAL mixing), %.2f %% idle\n",
+           100 * playing, 100 * idle);
+    unlink(path);
+    return 0;
+}
