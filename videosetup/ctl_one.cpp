@@ -210,7 +210,8 @@ static void DialogUnits(GtkWidget* window, GtkWidget* const* widgets, const Box*
     double x = textW / 52.0 / 4.0, y = textH / 8.0;
     double scale = 1.0;
     for (int i = 0; i < count; i++) {
-        // A list is measured by its rows, plus its border and room for the scroll bar.
+        // A widget asks for no room until shown. A list must show all its rows, plus its
+        // border.
         gtk_widget_show_all(widgets[i]);
         int w, h;
         gtk_widget_get_preferred_width(widgets[i], nullptr, &w);
