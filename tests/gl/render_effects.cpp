@@ -231,14 +231,17 @@ TEST_F(Effects, TrailDiesOutAfterTheLandingWithoutMoving) {
         EXPECT_GE(p.dist, 0.4f);
         EXPECT_LT(p.dist, 1.5f);
     }
-    // Landed: the sparks freeze and fade at 0.1 per unit of delta.
-    glLoadMatrixf(gameStartMatrix);
-    e.Trail(1.0f, kEye, angle, true);
+    // Landed: the sparks freeze and fade at 0.1 per unit of delta. (A spark that the last
+    // flying frame carried past 1.29 is put back to 0.4 once, in the first landed frame.)
+    for (int i = 0; i < 2; i++) {
+        glLoadMatrixf(gameStartMatrix);
+        ASSERT_FALSE(e.Trail(1.0f, kEye, angle, true));
+    }
     float frozen[2400];
     std::copy(e.vertices, e.vertices + 2400, frozen);
     float dists[200];
     for (int k = 0; k < 200; k++) dists[k] = e.particles[k].dist;
-    int frames = 1;
+    int frames = 2;
     bool done = false;
     while (!done && frames < 50) {
         glLoadMatrixf(gameStartMatrix);
