@@ -52,7 +52,7 @@ Rgba WaveBall(V3 d) // blue: bands of latitude that ripple around the ball
     float lon = std::atan2(d.y, d.x);
     float w = std::sin(7.0f * lat + 1.7f * std::cos(lat) * std::sin(4.0f * lon));
     float band = Smoothstep(-0.18f, 0.18f, w);
-    float k = Mix(1.0f, 0.58f, band);
+    float k = Mix(1.0f, 0.70f, band);
     return Gloss(MakeRgb(k, k, k), d);
 }
 
@@ -62,7 +62,7 @@ Rgba SwirlBall(V3 d) // green: a swirl whose arms meet in a plain disc at each p
     float a = std::atan2(d.y, d.x);
     float arms = std::sin(5.0f * a + 8.0f * r);
     float weight = Smoothstep(0.12f, 0.30f, r);
-    float k = Mix(1.0f, 0.56f, weight * Smoothstep(-0.25f, 0.25f, arms));
+    float k = Mix(1.0f, 0.68f, weight * Smoothstep(-0.25f, 0.25f, arms));
     return Gloss(MakeRgb(k, k, k), d);
 }
 
@@ -113,7 +113,7 @@ Rgba DotBall(V3 d) // purple: large dots on the icosahedron's corners, small one
         float r = i < 12 ? 0.30f : 0.15f;
         ink = std::max(ink, 1.0f - Smoothstep(r - 0.03f, r + 0.03f, ang));
     }
-    float k = Mix(1.0f, 0.52f, ink);
+    float k = Mix(1.0f, 0.64f, ink);
     return Gloss(MakeRgb(k, k, k), d);
 }
 
@@ -125,7 +125,7 @@ Rgba MarbleBall(V3 d) // white: marble with soft grey veins running across the b
     float vein = std::pow(1.0f - std::fabs(s), 7.0f);
     float s2 = std::sin(5.0f * (d.y * 1.4f - d.z * 0.8f + d.x * 0.5f) + 4.0f * m);
     float vein2 = std::pow(1.0f - std::fabs(s2), 12.0f);
-    float k = 0.95f + 0.05f * (m - 0.5f) - 0.34f * vein - 0.16f * vein2;
+    float k = 0.96f + 0.04f * (m - 0.5f) - 0.30f * vein - 0.14f * vein2;
     return Gloss(MakeRgb(k, k * 0.995f, k * 0.985f), d);
 }
 
@@ -317,7 +317,7 @@ Image FontPicture(const Font& font)
     const std::string glyphs = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const int inner = kCell - 2 * kFontMargin; // the ink box of a cell
     // The largest size whose capitals, centred in the cell, leave room for the tail of the Q.
-    // Letters wider than the box (M, W) are narrowed to it rather than shrinking the whole font.
+    // Letters too wide for the box (M, W) are narrowed to it rather than shrinking the whole font.
     Font& f = const_cast<Font&>(font);
     int size = 44, capHeight = 0, descent = 0;
     GlyphBitmap g;
@@ -333,7 +333,9 @@ Image FontPicture(const Font& font)
     }
     for (int i = 0; i < int(glyphs.size()); ++i) {
         font.Render(char32_t(glyphs[size_t(i)]), g);
-        const int w = std::min(g.width, inner);
+        // Glyphs follow each other a whole cell apart, so they are drawn a little wider than
+        // the face's own proportions (up to the ink box) to keep words from looking spaced out.
+        const int w = std::min(int(std::lround(g.width * 1.22f)), inner);
         const int cx = (i % 6) * kCell, cy = (i / 6) * kCell;
         const int ox = cx + (kCell - w) / 2;
         const int baseline = cy + (kCell + capHeight) / 2;
@@ -527,45 +529,48 @@ const Rgba kBallColours[7] = {MakeRgb(1.0f, 0.50f, 0.25f), MakeRgb(0.67f, 1.0f, 
 
 Image LogoPicture(const Font& logoFont)
 {
+    // The game places the logo's square partly off screen: about a third of it above the top
+    // edge and a few per cent beyond the left edge. Everything is drawn in the rest.
     Image img(256, 256, MakeRgb(0, 0, 0));
-    // Five balls in a row: the line the game is about, on a gentle arc.
-    const int order[5] = {0, 1, 2, 3, 5};
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float u = (x + 0.5f) / 256, v = (y + 0.5f) / 256;
-            for (int k = 0; k < 5; ++k) {
-                float cx = 0.18f + 0.16f * k, cy = 0.40f - 0.035f * std::cos((k - 2) * 0.7f) * 2 + 0.035f;
-                float cover;
-                Rgba c = ShadedBall(u, v, cx, cy, 0.072f, kBallColours[order[k]], 1.0f / 256, cover);
-                if (cover > 0) img.At(x, y) = Lerp(img.At(x, y), c, cover);
-            }
-        }
-    // The quill: a feather laid across above the balls.
+    // The quill: a feather laid across behind the balls.
     Shape vane = [](float u, float v) {
-        // A lens between two arcs along the diagonal from (0.16, 0.30) to (0.86, 0.10).
-        float ax = 0.14f, ay = 0.30f, bx = 0.88f, by = 0.08f;
+        float ax = 0.12f, ay = 0.60f, bx = 0.90f, by = 0.37f;
         float dx = bx - ax, dy = by - ay, len = std::hypot(dx, dy);
         float t = ((u - ax) * dx + (v - ay) * dy) / (len * len);
         float off = ((u - ax) * -dy + (v - ay) * dx) / len;
-        float half = 0.055f * std::sin(kPi * Clamp01((t - 0.18f) / 0.82f)) * (t > 0.18f ? 1.0f : 0.0f);
-        float bow = 0.02f * std::sin(kPi * Clamp01(t));
+        float half = 0.05f * std::sin(kPi * Clamp01((t - 0.2f) / 0.8f)) * (t > 0.2f ? 1.0f : 0.0f);
+        float bow = 0.018f * std::sin(kPi * Clamp01(t));
         float d = std::fabs(off - bow) - half;
         return std::max(d, std::max(-t, t - 1) * len);
     };
-    Shape shaft = [](float u, float v) { return SdSegment(u, v, 0.10f, 0.33f, 0.86f, 0.09f, 0.006f); };
-    Glow(img, vane, Rgba{0.9f, 0.75f, 0.45f, 0.25f}, 0.02f);
-    Paint(img, vane, Rgba{0.85f, 0.80f, 0.70f, 0.85f});
+    Shape shaft = [](float u, float v) { return SdSegment(u, v, 0.09f, 0.625f, 0.88f, 0.375f, 0.005f); };
+    Glow(img, vane, Rgba{0.9f, 0.75f, 0.45f, 0.22f}, 0.02f);
+    Paint(img, vane, Rgba{0.80f, 0.76f, 0.66f, 0.75f});
     Paint(img, shaft, MakeRgb(1.0f, 0.92f, 0.65f));
+    // Five balls in a row: the line the game is about, on a gentle arc.
+    const int order[5] = {0, 1, 2, 3, 5};
+    ParallelRows(256, [&](int y) {
+        for (int x = 0; x < 256; ++x) {
+            float u = (x + 0.5f) / 256, v = (y + 0.5f) / 256;
+            for (int k = 0; k < 5; ++k) {
+                float cx = 0.20f + 0.155f * k, cy = 0.50f + 0.012f * (k - 2) * (k - 2);
+                float cover;
+                Rgba c = ShadedBall(u, v, cx, cy, 0.066f, kBallColours[order[k]], 1.0f / 256, cover);
+                if (cover > 0) img.At(x, y) = Lerp(img.At(x, y), c, cover);
+            }
+        }
+    });
     // The name.
     Font& f = const_cast<Font&>(logoFont);
     int size = 60;
     for (; size > 10; --size) {
         f.SetPixelSize(size);
-        if (f.TextWidth("QUILLMOOR") <= 236) break;
+        if (f.TextWidth("QUILLMOOR") <= 228) break;
     }
     int w = f.TextWidth("QUILLMOOR");
     Image text(256, 256, Rgba{0, 0, 0, 0});
-    f.Draw(text, "QUILLMOOR", (256 - w) / 2, 178, MakeRgb(1, 1, 1));
+    const int baseline = 206;
+    f.Draw(text, "QUILLMOOR", 8 + (248 - w) / 2, baseline, MakeRgb(1, 1, 1));
     // Soft glow under the letters, then the letters in a gold gradient.
     Image glow = text.Resized(64, 64).Resized(256, 256);
     for (int y = 0; y < 256; ++y)
@@ -574,11 +579,11 @@ Image LogoPicture(const Font& logoFont)
             float g = glow.At(x, y).a * 0.9f;
             p.r += 0.9f * g; p.g += 0.45f * g; p.b += 0.1f * g;
             float k = text.At(x, y).a;
-            float t = Clamp01((y - 140.0f) / 44.0f);
+            float t = Clamp01((y - (baseline - 34.0f)) / 34.0f);
             Rgba gold = Lerp(MakeRgb(1.0f, 0.95f, 0.70f), MakeRgb(1.0f, 0.62f, 0.18f), t);
             p = Lerp(p, gold, k);
         }
-    Shape line = [](float u, float v) { return SdSegment(u, v, 0.12f, 0.80f, 0.88f, 0.80f, 0.004f); };
+    Shape line = [](float u, float v) { return SdSegment(u, v, 0.14f, 0.885f, 0.90f, 0.885f, 0.004f); };
     Glow(img, line, Rgba{1.0f, 0.6f, 0.2f, 0.5f}, 0.015f);
     Paint(img, line, MakeRgb(1.0f, 0.8f, 0.4f));
     for (auto& p : img.px) { p.r = Clamp01(p.r); p.g = Clamp01(p.g); p.b = Clamp01(p.b); p.a = 1; }
