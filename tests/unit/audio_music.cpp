@@ -161,6 +161,21 @@ TEST_F(MusicTest, SwitchStopsAndRestartsTheSong)
     midi_song1 = 0;
 }
 
+// The game never shuts the player down: the end of the process must stop its thread cleanly.
+TEST_F(MusicTest, ProcessEndsCleanlyWhileASongPlays)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = tune;
+    EXPECT_EXIT(
+        {
+            if (!Qmidi_Dmusic_Init() || Qmidi_Dmusic_Play(Qmidi_Dmusic_Load_MIDI(path.c_str())) != 1)
+                exit(3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(MusicTest, NoSoundfontMeansNoPlayer)
 {
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
