@@ -23,7 +23,12 @@ protected:
             for (int x = 0; x < 256; x++) {
                 int top = 255 - y, col = x / 42, row = top / 42;
                 uint8_t r = 0, g = 0, b = 0;
-                if (col < 6 && row < 6) { r = (uint8_t)(40 + 40 * col); g = (uint8_t)(40 + 40 * row); b = 250; }
+                // Blue tells the quadrant of the cell: top-left 250, top-right 150, bottom 60.
+                if (col < 6 && row < 6) {
+                    r = (uint8_t)(40 + 40 * col);
+                    g = (uint8_t)(40 + 40 * row);
+                    b = top % 42 >= 21 ? 60 : x % 42 < 21 ? 250 : 150;
+                }
                 font.insert(font.end(), {r, g, b});
             }
         glDeleteTextures(1, &g_Texture[4]);
@@ -54,12 +59,16 @@ TEST_F(Overlay, TextA1DrawsGlyphZeroThenGlyph27) {
     const float white4[4] = {1, 1, 1, 1};
     EXPECT_EQ(DrawTextA("A1", 40, 50, 32, white4), 1);
     Frame f = ReadFrame(kW, kH);
-    const uint8_t* a = f.at(40 + 16, 50 + 16);
-    const uint8_t* one = f.at(40 + 32 + 16, 50 + 16);
+    const uint8_t* a = f.at(40 + 8, 50 + 8);
+    const uint8_t* one = f.at(40 + 32 + 8, 50 + 8);
     EXPECT_NEAR(a[0], Squared(40), 2);        // column 0
     EXPECT_NEAR(a[1], Squared(40), 2);        // row 0
     EXPECT_NEAR(one[0], Squared(40 + 40 * 3), 2);  // glyph 27: column 3
     EXPECT_NEAR(one[1], Squared(40 + 40 * 4), 2);  // row 4
+    // Not mirrored, not upside down: the cell's top-left quadrant at the glyph's top-left.
+    EXPECT_NEAR(f.at(40 + 8, 50 + 8)[2], Squared(250), 2);
+    EXPECT_NEAR(f.at(40 + 24, 50 + 8)[2], Squared(150), 2);
+    EXPECT_NEAR(f.at(40 + 8, 50 + 24)[2], Squared(60), 2);
     EXPECT_EQ(f.at(40 + 64 + 4, 50 + 16)[2], 0) << "two glyphs, no more";
     EXPECT_EQ(f.at(40 + 16, 50 + 34)[2], 0) << "glyphs are size pixels high";
     EXPECT_GT(f.at(41, 51)[2], 200) << "top-left corner at (x, y)";
