@@ -91,7 +91,7 @@ Sound Explosion()
         float a = OnePole(cut);
         lp += a * (rng.Signed() - lp);
         lp2 += a * (lp - lp2);
-        float blast = lp2 * (std::exp(-t / 0.11f) + 0.3f * std::exp(-t / 0.38f)) * 2.2f;
+        float blast = lp2 * (std::exp(-t / 0.11f) + 0.3f * std::exp(-t / 0.38f)) * 3.0f;
         s[i] = thump * 0.9f + blast;
     }
     // Crackles of debris in the first half second.
@@ -192,20 +192,24 @@ Sound Crackle()
             if (pass == 1) {
                 float ph = kTau * float(i) / float(n);
                 float flicker = 0.75f + 0.12f * std::sin(3 * ph) + 0.08f * std::sin(7 * ph + 1.0f) + 0.05f * std::sin(13 * ph + 2.0f);
-                s[i] = flicker * (roar2 * 5.0f + hiss * 0.05f);
+                s[i] = flicker * (roar2 * 2.2f + hiss * 0.10f);
             }
         }
     // Crackles: short bursts of bright noise; a few bigger pops with a lower ring.
-    for (int k = 0; k < 90; ++k) {
+    for (int k = 0; k < 170; ++k) {
         size_t at = size_t(rng.Uniform() * float(n));
         bool pop = rng.Uniform() < 0.12f;
-        float amp = (pop ? 0.55f : 0.25f) * (0.2f + std::pow(rng.Uniform(), 2.0f));
-        size_t len = size_t((pop ? 0.012f : 0.003f + 0.004f * rng.Uniform()) * kSampleRate);
+        float amp = (pop ? 0.60f : 0.42f) * (0.25f + std::pow(rng.Uniform(), 2.0f));
+        size_t len = size_t((pop ? 0.012f : 0.002f + 0.004f * rng.Uniform()) * kSampleRate);
         float ring = pop ? 900.0f + 600.0f * rng.Uniform() : 0.0f;
+        float prev = 0;
         for (size_t i = 0; i < len; ++i) {
             float t = float(i) / kSampleRate;
             float e = std::exp(-6.0f * float(i) / float(len));
-            float v = pop ? std::sin(kTau * ring * t) * 0.7f + rng.Signed() * 0.5f : rng.Signed();
+            float w = rng.Signed();
+            float bright = w - prev; // differenced noise: the snap of a crackle is mostly treble
+            prev = w;
+            float v = pop ? std::sin(kTau * ring * t) * 0.7f + bright * 0.4f : bright;
             s[(at + i) % n] += amp * e * v;
         }
     }
