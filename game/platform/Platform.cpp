@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "platform/Png.h"
 
 // ---- program and window class ------------------------------------------------------
 
@@ -17,11 +20,40 @@ static PlatformInstance theInstance;
 
 PlatformInstance* PlatformCurrentInstance() { return &theInstance; }
 
+// The class icon from a PNG or BMP file; null when it is missing or unreadable.
+static SDL_Surface* LoadIcon(const char* file) {
+    size_t n = std::strlen(file);
+    if (n < 4 || std::strcmp(file + n - 4, ".png") != 0) return SDL_LoadBMP(file);
+    std::FILE* f = std::fopen(file, "rb");
+    if (!f) return nullptr;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < ((size_t)16 << 20))
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(f);
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    if (!DecodePng(bytes.data(), bytes.size(), &rgba, &w, &h)) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < h; y++)
+        std::memcpy((unsigned char*)s->pixels + (size_t)y * s->pitch, &rgba[(size_t)y * w * 4], (size_t)w * 4);
+    return s;
+}
+
+bool PlatformClassIcon(PlatformInstance* instance, int* width, int* height) {
+    if (!instance || !instance->icon) return false;
+    if (width) *width = instance->icon->w;
+    if (height) *height = instance->icon->h;
+    return true;
+}
+
 void PlatformRegisterClass(PlatformInstance* instance, const char* className, const char* iconFile) {
     if (!instance) return;
     PlatformUnregisterClass(instance, instance->className);
     std::snprintf(instance->className, sizeof instance->className, "%s", className ? className : "");
-    instance->icon = iconFile ? SDL_LoadBMP(iconFile) : nullptr;
+    instance->icon = iconFile ? LoadIcon(iconFile) : nullptr;
     if (!instance->icon) SDL_ClearError();
 }
 

@@ -17,8 +17,10 @@ struct PlatformInstance;
 PlatformInstance* PlatformCurrentInstance();
 
 // Registers the game's window class: its name and the icon file shown for its windows
-// (a BMP, 32-bit with alpha or 24-bit; a missing or unreadable file just leaves no icon).
+// (an 8-bit RGB/RGBA PNG, or a BMP; a missing or unreadable file just leaves no icon).
 void PlatformRegisterClass(PlatformInstance* instance, const char* className, const char* iconFile);
+// The size of the registered class's icon; false when it has none.
+bool PlatformClassIcon(PlatformInstance* instance, int* width, int* height);
 // Forgets the class and its icon. Harmless when it was never registered.
 void PlatformUnregisterClass(PlatformInstance* instance, const char* className);
 

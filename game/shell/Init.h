@@ -22,7 +22,7 @@ enum : unsigned long {
 // The settings file, opened by its bare name in the working directory.
 #define DISPLAY_SETTINGS_FILE "video.qm"
 // The window icon, in the game's folder; a missing file leaves the window without one.
-#define GAME_ICON_FILE "quillmoor.bmp"
+#define GAME_ICON_FILE "quillmoor.png"
 
 // Decodes the 16-byte little-endian record; bytes past size read as zero.
 DisplaySettings DecodeDisplaySettings(const unsigned char* bytes, size_t size);
