@@ -131,7 +131,7 @@ void Feed()
         alGetSourcei(player.source, AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING)
             alSourcePlay(player.source);  // the output ran dry: carry on
-        player.wake.wait_for(sleeper, std::chrono::milliseconds(5));
+        player.wake.wait_for(sleeper, std::chrono::milliseconds(10));  // a quarter of the queue
     }
     alSourceStop(player.source);
     player.setThreadContext(nullptr);
