@@ -179,17 +179,26 @@ static void SetPixelFormatAttributes(int colorBits, int depthBits) {
 
 PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int width, int height,
                                      bool popup, int colorBits, int depthBits) {
-    // No window system takes a window without pixels or one larger than any display.
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    // No window system takes a window without pixels.
+    if (width <= 0 || height <= 0) return nullptr;
     if (!EnsureVideo()) return nullptr;
     int slot = 0;
     while (slot < MAX_WINDOWS && windows[slot]) slot++;
     if (slot == MAX_WINDOWS) return nullptr;
 
+    bool fullScreen = popup && modePending && !fullWindow;
+    // A window larger than the display is cut to the display's size, as desktops do.
+    SDL_DisplayMode desk;
+    if (!fullScreen && SDL_GetDesktopDisplayMode(0, &desk) == 0 && desk.w > 0 && desk.h > 0) {
+        if (width > desk.w) width = desk.w;
+        if (height > desk.h) height = desk.h;
+    }
+
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (popup) flags |= SDL_WINDOW_BORDERLESS;
     SetPixelFormatAttributes(colorBits, depthBits);
     bool matched = true;
+    if (width > 16384 || height > 16384) return nullptr;  // beyond any GL surface
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);
     if (!sdl) {
         // No visual with that format: fall back to the display's default GL format.
@@ -205,7 +214,6 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
     if (theInstance.icon && className && std::strcmp(className, theInstance.className) == 0)
         SDL_SetWindowIcon(sdl, theInstance.icon);
 
-    bool fullScreen = popup && modePending && !fullWindow;
     if (fullScreen) SDL_SetWindowDisplayMode(sdl, &wantedMode);
     SDL_ShowWindow(sdl);
     if (fullScreen && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0) fullWindow = w;

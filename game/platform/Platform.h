@@ -49,7 +49,8 @@ bool PlatformDisplayModeChanged();
 // Creates and shows a window whose client area is exactly width x height with its outer
 // top-left corner at the screen's top-left corner; decorated (caption and border, no sizing
 // frame) unless popup, and a popup covers the display mode asked for by
-// PlatformChangeDisplayMode when there is one. Its surface has a double-buffered RGBA
+// PlatformChangeDisplayMode when there is one; other windows larger than the display are cut
+// to the display's size (the client size then tells). Its surface has a double-buffered RGBA
 // pixel format of at least colorBits (16: 5-6-5, else 8-8-8) and depthBits of depth, no
 // alpha, stencil or accumulation. null on failure (no display, no GL).
 PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int width, int height,

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -127,7 +128,7 @@ TEST(StartUp, DeInitReleasesEverything) {
 
 // Sizes no window can have: no window, as when the window system refuses it.
 TEST(StartUp, ImpossibleSizesGiveNoWindow) {
-    for (auto size : {std::pair<int, int>{0, 480}, {640, 0}, {-640, 480}, {640, -1}, {100000, 480}, {640, 1 << 30}}) {
+    for (auto size : {std::pair<int, int>{0, 480}, {640, 0}, {-640, 480}, {640, -1}, {INT32_MIN, INT32_MIN}}) {
         PlatformShutdown();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         gs = Settings(size.first, size.second, 0, 32);
@@ -138,6 +139,24 @@ TEST(StartUp, ImpossibleSizesGiveNoWindow) {
     }
     gs = DisplaySettings{};
     g_bFullScreen = true;
+}
+
+// A window larger than the display is cut to the display's size; the game reads its client
+// size and lays itself out on that.
+TEST(StartUp, OversizedWindowCutToTheDisplay) {
+    PlatformShutdown();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    PlatformDisplayMode desk{};
+    ASSERT_TRUE(PlatformGetCurrentDisplayMode(&desk));
+    PlatformShutdown();
+    StartUp s("offscreen", Settings(100000, 1 << 30, 0, 32));
+    ASSERT_NE(g_hWnd, nullptr);
+    EXPECT_EQ(g_rRect.right, desk.width);
+    EXPECT_EQ(g_rRect.bottom, desk.height);
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[2], desk.width);
+    EXPECT_EQ(vp[3], desk.height);
 }
 
 // In a window under X: the client area is exactly the settings' size, the frame's corner at
