@@ -140,7 +140,11 @@ void RenderScene()
     if (!t.selectMode)
         UpdateBurn(eyePoint);
     CheckBoardFull(ballsDrawn);
+    // The fire trail leaves the modelview matrix reset; a wave that a landing starts in the
+    // same frame still needs the table transform.
+    glPushMatrix();
     UpdateLaunch(eyePoint);
+    glPopMatrix();
     UpdateExplosions(eyePoint);
 
     UpdatePreview();

@@ -10,5 +10,5 @@ add_dependencies(e2e_videosetup videosetup)
 gtest_discover_tests(e2e_videosetup
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS e2e TIMEOUT 300 RESOURCE_LOCK x_input
+    PROPERTIES LABELS e2e TIMEOUT 300 RESOURCE_LOCK x_input RUN_SERIAL TRUE
                ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
