@@ -156,7 +156,7 @@ Rgba JokerBall(V3 d) // joker: seven rainbow gores, white polar caps with a gold
 Image BallPicture(Rgba (*pattern)(V3))
 {
     Image img(256, 256);
-    Render(img, 3, [&](float u, float v) { return pattern(SphereDir(u, v)); });
+    Render(img, 2, [&](float u, float v) { return pattern(SphereDir(u, v)); });
     return img;
 }
 
