@@ -4,6 +4,8 @@
 
 #include "effects/Explosion.h"
 #include "audio/3DSound.h"
+
+#include <AL/al.h>
 #include "effects/Overlay.h"
 #include "render/Picking.h"
 #include "rules/Score.h"
@@ -294,6 +296,51 @@ TEST_F(GameTest, TheLaunchButtonArmsAndDisarms)
     t.launches = 0;
     ClickButton(sbLaunch);
     EXPECT_TRUE(rrr) << "no launch left: the button does nothing";
+}
+
+TEST_F(GameTest, AnArmedLaunchSurvivesANewGame)
+{
+    const char* rows[9] = {ROWS_EMPTY};
+    SetBoard(rows);
+    ClickButton(sbLaunch);
+    ASSERT_FALSE(rrr);
+    ClickButton(sbNewGame);
+    ASSERT_EQ(t.state, GS_FADE_OUT);
+    ASSERT_TRUE(RunUntil(GS_FADE_IN, 100));
+    ASSERT_TRUE(RunUntil(GS_WAIT, 100));
+    EXPECT_FALSE(rrr);
+    EXPECT_NE(sbLaunch.fadeCount, 0) << "the button still blinks";
+    int ball = -1;
+    for (int i = 0; i < 81 && ball < 0; i++)
+        if ((&t.board[0][0])[i] != EMPTY)
+            ball = i;
+    ASSERT_GE(ball, 0);
+    t.launches = 1;
+    t.Init();  // a known board: clear and place one ball where the camera sees it
+    SetBoard(rows);
+    t.board[4][4] = GREEN;
+    ClickBallOn(4, 4);
+    EXPECT_EQ(t.state, GS_AIMING) << "the next ball clicked is aimed";
+}
+
+TEST_F(GameTest, AMoveEndingInALineHandsItsSoundToTheFirstBurst)
+{
+    const char* rows[9] = {".........", ".........", ".........", "..1......", "11.11....",
+                           ".........", ".........", ".........", "........."};
+    SetBoard(rows);
+    ASSERT_NE(sound, nullptr);
+    ClickBallOn(3, 2);
+    ClickField(4, 2);
+    ASSERT_EQ(t.state, GS_MOVING);
+    for (int i = 0; i < 100 && t.state == GS_MOVING; i++)
+        Frames(1);
+    ASSERT_EQ(t.state, GS_EXPLODING);
+    if (sound->sources[0].id) {
+        // Source 0 now sounds the first burst; the step sound was stopped, not played again.
+        ALint buffer = 0;
+        alGetSourcei(sound->sources[0].id, AL_BUFFER, &buffer);
+        EXPECT_EQ((ALuint)buffer, sound->buffers[1]);
+    }
 }
 
 TEST_F(GameTest, ALaunchFliesSpinsTheTableAndLands)
