@@ -1,0 +1,30 @@
+# The real game program under the X server, played with xdotool and checked by screenshots.
+# It reuses the process helpers of the installation tests. The tests click and raise the
+# game's window on the shared screen, so they hold the X input lock while they run.
+include(${CMAKE_SOURCE_DIR}/cmake/InstallDirs.cmake)
+pkg_check_modules(GAME_E2E_X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(e2e_game
+    ${CMAKE_CURRENT_LIST_DIR}/game_play.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/install_support.cpp)
+target_link_libraries(e2e_game PRIVATE PkgConfig::GAME_E2E_X11 GTest::gtest GTest::gtest_main)
+target_include_directories(e2e_game PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(e2e_game PRIVATE
+    QUILL_GAME_DIR="${QUILL_GAME_DIR}"
+    QUILL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUILL_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    QUILL_CMAKE_COMMAND="${CMAKE_COMMAND}"
+    QUILL_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
+    QUILL_INSTALL_PROGRAMDIR="${QUILL_INSTALL_PROGRAMDIR}"
+    QUILL_INSTALL_DATADIR="${QUILL_INSTALL_DATADIR}"
+    QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}")
+# The tests run the game of this build with its generated data.
+foreach(played Quillmoor quill_assets_data)
+    if(TARGET ${played})
+        add_dependencies(e2e_game ${played})
+    endif()
+endforeach()
+gtest_discover_tests(e2e_game
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS e2e TIMEOUT 300 RESOURCE_LOCK x_input
+               ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

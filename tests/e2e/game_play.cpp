@@ -1,0 +1,527 @@
+// game_play.cpp -- the real game program under the X server: started in a scratch folder
+// with a settings file, played with xdotool, checked by screenshots and by its exit codes.
+// Every screenshot is kept in <build>/shots/ to be looked at.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <unistd.h>
+
+#include "e2e/install_support.h"
+
+namespace fs = std::filesystem;
+using install::Env;
+using install::RunProgram;
+
+namespace {
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The 16-byte settings record: width, height, full screen, bump mapping, colour bits.
+std::string Settings(int width, int height, bool fullScreen, bool bump, int colorBits)
+{
+    std::string b(16, '\0');
+    for (int i = 0; i < 4; i++) {
+        b[i] = (char)(width >> (8 * i));
+        b[4 + i] = (char)(height >> (8 * i));
+        b[12 + i] = (char)(colorBits >> (8 * i));
+    }
+    b[8] = fullScreen;
+    b[9] = bump;
+    return b;
+}
+
+// Window pixel (from the top-left) of the point (x, y, z) of the table, seen by the game's
+// starting camera: translate (-1.6, 0.5, 0) after a look from (4.5, -1.5, 13.5) at
+// (4.5, 4.5, 0) with z up; 45 degrees of perspective, near 0.5, far 150.
+void TablePixel(double px, double py, double pz, int w, int h, int* sx, int* sy)
+{
+    const double eye[3] = {4.5, -1.5, 13.5}, at[3] = {4.5, 4.5, 0}, up[3] = {0, 0, 1};
+    double f[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
+    double n = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    for (double& v : f) v /= n;
+    double s[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2], f[0] * up[1] - f[1] * up[0]};
+    n = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    for (double& v : s) v /= n;
+    const double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
+    const double d[3] = {px - eye[0], py - eye[1], pz - eye[2]};
+    const double ex = s[0] * d[0] + s[1] * d[1] + s[2] * d[2] - 1.6;
+    const double ey = u[0] * d[0] + u[1] * d[1] + u[2] * d[2] + 0.5;
+    const double ez = -(f[0] * d[0] + f[1] * d[1] + f[2] * d[2]);
+    const double cot = 1.0 / std::tan(45.0 / 2 * M_PI / 180);
+    const double aspect = (double)w / h;
+    const double nx = cot / aspect * ex / -ez, ny = cot * ey / -ez;
+    *sx = (int)((nx + 1) / 2 * w);
+    *sy = h - (int)((ny + 1) / 2 * h);
+}
+
+void FieldPixel(int row, int col, double z, int w, int h, int* x, int* y)
+{
+    TablePixel(row + 0.5, col + 0.5, z, w, h, x, y);
+}
+
+// One screenshot of a window, RGB, rows from the top.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+
+    // Mean colour of the (2r+1) x (2r+1) square around (x, y).
+    void Mean(int x, int y, int r, double out[3]) const
+    {
+        out[0] = out[1] = out[2] = 0;
+        int n = 0;
+        for (int yy = std::max(0, y - r); yy <= std::min(h - 1, y + r); yy++)
+            for (int xx = std::max(0, x - r); xx <= std::min(w - 1, x + r); xx++, n++)
+                for (int c = 0; c < 3; c++) out[c] += rgb[(size_t)(yy * w + xx) * 3 + c];
+        for (int c = 0; c < 3; c++) out[c] /= std::max(n, 1);
+    }
+    double Brightness(int x0, int y0, int x1, int y1) const
+    {
+        double sum = 0;
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++, n++)
+                sum += rgb[(size_t)(y * w + x) * 3] + rgb[(size_t)(y * w + x) * 3 + 1] +
+                       rgb[(size_t)(y * w + x) * 3 + 2];
+        return sum / (3.0 * std::max(n, 1));
+    }
+};
+
+double Distance(const double a[3], const double b[3])
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+std::string ShotDir()
+{
+    std::string dir = std::string(QUILL_BINARY_DIR) + "/shots";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+class GamePlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = std::string(QUILL_GAME_DIR) + "/Quillmoor";
+        if (access(game.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "Quillmoor is not built into " << QUILL_GAME_DIR;
+        if (!fs::is_directory(std::string(QUILL_GAME_DIR) + "/Tex"))
+            GTEST_SKIP() << "the game's data is not generated into " << QUILL_GAME_DIR;
+        const char* d = std::getenv("DISPLAY");
+        ASSERT_TRUE(d && *d) << "needs an X display: run under scripts/with-xvfb.sh";
+        // The window goes away when the game ends, perhaps between two requests of ours.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        // The player's folder: the game's data, linked, and the settings file.
+        for (const char* entry : {"Tex", "snd"})
+            fs::create_directory_symlink(std::string(QUILL_GAME_DIR) + "/" + entry, tmp.path + "/" + entry);
+        // The game draws into a 640 x 480 window with bump mapping and 32-bit colour.
+        install::WriteFile(tmp.path + "/video.qm", Settings(w, h, false, true, 32));
+        env.set = {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+                   "ASAN_OPTIONS=detect_leaks=0"};
+        log = tmp.path + "/game.log";
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0) install::EndChild(pid);
+        if (display) XCloseDisplay(display);
+    }
+
+    // Starts the game in the scratch folder and waits (bounded) for its window.
+    void Start()
+    {
+        pid = install::Spawn({game}, env, tmp.path, log);
+        ASSERT_GT(pid, 0);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end && window == 0) {
+            std::string out;
+            if (RunProgram({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name",
+                            "^Quillmoor$"},
+                           {}, &out, 20) == 0)
+                window = std::strtoul(out.c_str(), nullptr, 10);
+            int code;
+            if (window == 0 && install::WaitChild(pid, 0.1, &code)) {
+                pid = 0;
+                FAIL() << "the game ended with " << code << " before its window showed: "
+                       << install::ReadFile(log);
+            }
+        }
+        ASSERT_NE(window, 0u) << "no game window: " << install::ReadFile(log);
+        XWindowAttributes a{};
+        ASSERT_TRUE(XGetWindowAttributes(display, window, &a));
+        ASSERT_EQ(a.width, w);
+        ASSERT_EQ(a.height, h);
+    }
+
+    // Raises the window (other tests share the screen) and reads its pixels.
+    Shot Take()
+    {
+        Shot s;
+        XRaiseWindow(display, window);
+        XSync(display, False);
+        XImage* image = XGetImage(display, window, 0, 0, w, h, AllPlanes, ZPixmap);
+        if (!image) return s;
+        s.w = w;
+        s.h = h;
+        s.rgb.resize((size_t)w * h * 3);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                unsigned long p = XGetPixel(image, x, y);
+                unsigned char* o = &s.rgb[(size_t)(y * w + x) * 3];
+                o[0] = (unsigned char)((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+                o[1] = (unsigned char)((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+                o[2] = (unsigned char)((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            }
+        XDestroyImage(image);
+        return s;
+    }
+
+    // Keeps a screenshot as <build>/shots/<name>.png.
+    void Save(const Shot& s, const std::string& name)
+    {
+        if (s.rgb.empty()) return;
+        const std::string ppm = tmp.path + "/" + name + ".ppm";
+        {
+            std::ofstream out(ppm, std::ios::binary);
+            out << "P6\n" << s.w << " " << s.h << "\n255\n";
+            out.write((const char*)s.rgb.data(), (std::streamsize)s.rgb.size());
+        }
+        RunProgram({"convert", ppm, ShotDir() + "/" + name + ".png"}, {}, nullptr, 30);
+    }
+
+    // The board's look at every field, at a point of the table that its own ball hides and
+    // the ball on the field in front (towards the camera) does not: towards the back of the
+    // field, since in the far rows a ball's outline reaches up to the centre of the field
+    // behind it. colours: the mean of 3 x 3 pixels; spread: the deviation of the brightness
+    // over 7 x 7 pixels.
+    void Fields(const Shot& s, double colours[81][3], double spread[81] = nullptr)
+    {
+        for (int i = 0; i < 81; i++) {
+            int x, y;
+            TablePixel(i / 9 + 0.5, i % 9 + 0.7, 0, w, h, &x, &y);
+            s.Mean(x, y, 1, colours[i]);
+            if (!spread) continue;
+            double sum = 0, sum2 = 0;
+            int n = 0;
+            for (int yy = std::max(0, y - 3); yy <= std::min(h - 1, y + 3); yy++)
+                for (int xx = std::max(0, x - 3); xx <= std::min(w - 1, x + 3); xx++, n++) {
+                    const unsigned char* p = &s.rgb[(size_t)(yy * w + xx) * 3];
+                    double l = (p[0] + p[1] + p[2]) / 3.0;
+                    sum += l;
+                    sum2 += l * l;
+                }
+            spread[i] = std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
+        }
+    }
+
+    static void Chroma(const double c[3], double out[3])
+    {
+        double sum = std::max(c[0] + c[1] + c[2], 1.0);
+        for (int k = 0; k < 3; k++) out[k] = c[k] / sum;
+    }
+    static double Median(std::vector<double> v)
+    {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    }
+
+    // Fields holding a ball. The bare table has one hue everywhere, however the light falls
+    // on it (the per-channel median of the fields' chromaticities, most fields being empty),
+    // and a smooth surface at the points looked at. A ball differs in hue or shows the
+    // pattern of its texture.
+    std::vector<bool> Balls(const Shot& s)
+    {
+        double c[81][3], spread[81], chroma[81][3], table[3];
+        Fields(s, c, spread);
+        for (int i = 0; i < 81; i++) Chroma(c[i], chroma[i]);
+        for (int k = 0; k < 3; k++) {
+            std::vector<double> v;
+            for (auto& ch : chroma) v.push_back(ch[k]);
+            table[k] = Median(v);
+        }
+        std::vector<bool> ball(81);
+        for (int i = 0; i < 81; i++) {
+            const double hue = Distance(chroma[i], table);
+            ball[i] = hue > kBallHue || spread[i] > kBallSpread;
+            if (std::getenv("GAME_E2E_DEBUG"))
+                std::printf("field %2d: %3.0f %3.0f %3.0f  hue %.3f spread %4.1f%s\n", i, c[i][0], c[i][1], c[i][2],
+                            hue, spread[i], ball[i] ? "  ball" : "");
+        }
+        return ball;
+    }
+    static int Count(const std::vector<bool>& b) { return (int)std::count(b.begin(), b.end(), true); }
+
+    // Polls screenshots until the board looks the same in two shots running (the game waits)
+    // and it is not black (the fade-in is over); bounded.
+    bool WaitStill(Shot* last, double seconds = 60)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        Shot prev = Take();
+        while (std::chrono::steady_clock::now() < end) {
+            Sleep(250);
+            Shot now = Take();
+            if (now.rgb.empty() || prev.rgb.empty()) return false;
+            double a[81][3], b[81][3];
+            Fields(prev, a);
+            Fields(now, b);
+            double worst = 0;
+            for (int i = 0; i < 81; i++) worst = std::max(worst, Distance(a[i], b[i]));
+            if (worst < 3 && now.Brightness(0, 0, w * 3 / 4, h) > 20) {
+                *last = now;
+                return true;
+            }
+            prev = now;
+        }
+        return false;
+    }
+
+    void Click(int x, int y)
+    {
+        ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
+                              std::to_string(y), "click", "1"},
+                             {}, nullptr, 20),
+                  0);
+    }
+    void ClickField(int field, double z)
+    {
+        int x, y;
+        FieldPixel(field / 9, field % 9, z, w, h, &x, &y);
+        Click(x, y);
+    }
+    // The overlay's CLOSE square: x 0.94 W, y 0.02 H, side 0.0625 W.
+    void ClickClose() { Click((int)(0.94f * w) + (int)(0.0625f * w) / 2, (int)(0.02f * h) + (int)(0.0625f * w) / 2); }
+
+    // The wait for the program's end, bounded; its exit code, or -1.
+    int Exit(double seconds = 30)
+    {
+        int code = -1;
+        if (!install::WaitChild(pid, seconds, &code)) return -1;
+        pid = 0;
+        return code;
+    }
+
+    // Sends the window manager's close request, as the title bar's close box does.
+    void CloseRequest()
+    {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    // Measured on this game's pictures: the bare table stays below a hue distance of 0.015
+    // and a spread of 2.5; the darkest ball (hue 0.027) has a spread of 6 and more, the
+    // others a hue of 0.06 and more.
+    static constexpr double kBallHue = 0.03, kBallSpread = 4.0;
+    const int w = 640, h = 480;
+    install::TempDir tmp;
+    std::string game, log;
+    Env env;
+    Display* display = nullptr;
+    pid_t pid = 0;
+    Window window = 0;
+};
+
+// A free field, not next to any ball and reachable, to move to; -1 when there is none.
+int FreeTarget(const std::vector<bool>& ball, int from)
+{
+    int best = -1, bestDist = 100;
+    for (int i = 0; i < 81; i++) {
+        if (ball[i]) continue;
+        bool lonely = true;
+        for (int dr = -1; dr <= 1; dr++)
+            for (int dc = -1; dc <= 1; dc++) {
+                int r = i / 9 + dr, c = i % 9 + dc;
+                if (r >= 0 && r < 9 && c >= 0 && c < 9 && ball[r * 9 + c]) lonely = false;
+            }
+        int dist = std::abs(i / 9 - from / 9) + std::abs(i % 9 - from % 9);
+        if (lonely && dist >= 3 && dist < bestDist) {
+            best = i;
+            bestDist = dist;
+        }
+    }
+    return best;
+}
+
+TEST_F(GamePlay, ABallClickedAndAFreeFieldClickedMovesTheBall)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot first = Take();
+    Save(first, "game-start-fading-in");
+    Shot before;
+    ASSERT_TRUE(WaitStill(&before)) << "the fade-in never ended";
+    Save(before, "game-before-move");
+    std::vector<bool> ball = Balls(before);
+    ASSERT_EQ(Count(ball), 5) << "a new game shows five balls";
+
+    int from = (int)(std::find(ball.begin(), ball.end(), true) - ball.begin());
+    int to = FreeTarget(ball, from);
+    ASSERT_GE(to, 0);
+
+    ClickField(from, 0.5);
+    Sleep(400);
+    Shot selected = Take();
+    Save(selected, "game-ball-selected");
+    ClickField(to, 0.02);
+
+    // While the ball rolls away, its field shows the bare table.
+    bool left = false;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!left && std::chrono::steady_clock::now() < end) {
+        Shot s = Take();
+        if (!s.rgb.empty() && !Balls(s)[from]) {
+            left = true;
+            Save(s, "game-ball-rolling");
+        }
+        Sleep(50);
+    }
+    EXPECT_TRUE(left) << "the source field never showed the table";
+
+    Shot after;
+    ASSERT_TRUE(WaitStill(&after)) << "the game never came to rest after the move";
+    Save(after, "game-after-move");
+    std::vector<bool> now = Balls(after);
+    EXPECT_TRUE(now[to]) << "the target field shows a ball";
+    // No line: three new balls arrive.
+    EXPECT_EQ(Count(now), 8);
+}
+
+TEST_F(GamePlay, TheCloseButtonFadesOutAndEndsWithCodeOne)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot s;
+    ASSERT_TRUE(WaitStill(&s));
+    const double lit = s.Brightness(0, 0, w * 3 / 4, h);
+    ClickClose();
+    // The fade takes about a second of frames; the program must not end at once.
+    bool dark = false;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    double darkest = lit;
+    int code = -1;
+    while (std::chrono::steady_clock::now() < end) {
+        int c;
+        if (install::WaitChild(pid, 0, &c)) {
+            pid = 0;
+            code = c;
+            break;
+        }
+        Shot now = Take();
+        if (now.rgb.empty()) continue;
+        double b = now.Brightness(0, 0, w * 3 / 4, h);
+        if (b < lit * 0.6 && b > 2 && !dark) {
+            dark = true;
+            Save(now, "game-closing-fade");
+        }
+        darkest = std::min(darkest, b);
+        Sleep(30);
+    }
+    EXPECT_EQ(code, 1) << install::ReadFile(log);
+    EXPECT_TRUE(dark) << "the picture darkened before the end (lit " << lit << ", darkest " << darkest << ")";
+}
+
+TEST_F(GamePlay, ClosingTheWindowEndsWithCodeZero)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot s;
+    ASSERT_TRUE(WaitStill(&s));
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
+}
+
+TEST_F(GamePlay, ClosingTheWindowDuringTheFadeInEndsWithCodeZero)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
+}
+
+TEST_F(GamePlay, WithoutTheSettingsFileTheGameSaysSoAndEndsWithCodeOne)
+{
+    fs::remove(tmp.path + "/video.qm");
+    // No display: the message box becomes a line on standard error.
+    Env quiet = env;
+    quiet.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::string out;
+    EXPECT_EQ(RunProgram({game}, quiet, &out, 60, tmp.path), 1) << out;
+    EXPECT_NE(out.find("Please select display mode using 'Video setup'"), std::string::npos) << out;
+}
+
+TEST_F(GamePlay, WithoutTheSettingsFileUnderXTheBoxIsShownAndOkEndsWithCodeOne)
+{
+    fs::remove(tmp.path + "/video.qm");
+    pid = install::Spawn({game}, env, tmp.path, log);
+    ASSERT_GT(pid, 0);
+    // SDL shows the box in a window of its own, titled "Error".
+    std::string box;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (box.empty() && std::chrono::steady_clock::now() < end) {
+        // xdotool's search does not see the box's name; the window tree lists it.
+        std::string out;
+        RunProgram({"xwininfo", "-root", "-tree"}, {}, &out, 20);
+        std::istringstream lines(out);
+        for (std::string line; box.empty() && std::getline(lines, line);)
+            if (line.find("\"Error\"") != std::string::npos) {
+                std::istringstream words(line);
+                words >> box;
+            }
+        int code;
+        if (box.empty() && install::WaitChild(pid, 0.1, &code)) {
+            pid = 0;
+            FAIL() << "the game ended with " << code << " without a box: " << install::ReadFile(log);
+        }
+    }
+    ASSERT_FALSE(box.empty()) << "no box titled Error";
+    Sleep(300);
+    {
+        Window id = std::strtoul(box.c_str(), nullptr, 16);
+        XWindowAttributes a{};
+        XGetWindowAttributes(display, id, &a);
+        XImage* image = XGetImage(display, id, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (image) {
+            Shot s;
+            s.w = a.width;
+            s.h = a.height;
+            for (int y = 0; y < a.height; y++)
+                for (int x = 0; x < a.width; x++) {
+                    unsigned long p = XGetPixel(image, x, y);
+                    s.rgb.push_back((unsigned char)((p & image->red_mask) >> __builtin_ctzl(image->red_mask)));
+                    s.rgb.push_back((unsigned char)((p & image->green_mask) >> __builtin_ctzl(image->green_mask)));
+                    s.rgb.push_back((unsigned char)((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask)));
+                }
+            XDestroyImage(image);
+            Save(s, "game-no-settings-box");
+        }
+    }
+    int code = -1;
+    for (int attempt = 0; attempt < 5 && code < 0; attempt++) {
+        RunProgram({"xdotool", "key", "--window", box, "Return"}, {}, nullptr, 20);
+        code = Exit(5);
+    }
+    EXPECT_EQ(code, 1) << install::ReadFile(log);
+}
+
+}  // namespace
