@@ -55,6 +55,8 @@ void LoadTextures()
     }
 }
 
+}  // namespace
+
 void SetUpCamera()
 {
     glMatrixMode(GL_MODELVIEW);
@@ -104,8 +106,6 @@ void PlaceScreenBitmaps()
     const float black[4] = {0, 0, 0, 1};
     sbMaster.Set(0, 0, W, black, -1, 1.0f, 0.4f);
 }
-
-}  // namespace
 
 void Init(PlatformWindow* window)
 {

@@ -1,6 +1,8 @@
 // render_support.cpp -- scene set-up, one frame in the game's order, textures and PNG output.
 #include "gl/render_support.h"
 
+#include "shell/SceneInit.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <zlib.h>
@@ -273,23 +275,8 @@ bool SetupScene(int width, int height, bool bump, TextureSet textures)
         SetupBumpArrays();
 
     count = -1.5707963f;
-    glLoadIdentity();
-    glTranslatef(-1.6f, 0.5f, 0);
-    gluLookAt((float)(std::cos(count) * 6 + 4.5), (float)(std::sin(count) * 6 + 4.5), 13.5, 4.5, 4.5, 0,
-              upVector[0], upVector[1], upVector[2]);
-    glGetFloatv(GL_MODELVIEW_MATRIX, gameStartMatrix);
-
-    const float ambient[4] = {0.24f, 0.2f, 0.15f, 1}, diffuse[4] = {0.8f, 0.6f, 0, 1};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_POSITION, g_Light0Position);
-    glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1.9f);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    const float specular[4] = {0.5f, 0.5f, 0.5f, 1};
-    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT, GL_SHININESS, g_Shine);
+    SetUpCamera();
+    SetUpLightAndMaterial();
 
     dlID = CreateList();
     glEnable(GL_CULL_FACE);
@@ -298,18 +285,8 @@ bool SetupScene(int width, int height, bool bump, TextureSet textures)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    const float W = (float)width, H = (float)height;
-    sbLaunch.Set((int)(0.92f * W), (int)(0.49f * H), (int)(0.075f * W), white, 12, 1.0f, 0.4f);
-    sbHiScore.Set((int)(0.78f * W), (int)(0.02f * H), (int)(0.0625f * W), white, 18, 1.0f, 0.4f);
-    sbNewGame.Set((int)(0.86f * W), (int)(0.02f * H), (int)(0.0625f * W), white, 14, 1.0f, 0.4f);
-    sbGameOver.Set((int)(0.94f * W), (int)(0.02f * H), (int)(0.0625f * W), white, 16, 1.0f, 0.4f);
-    sbSound.Set((int)(0.9f * W), (int)(0.14f * H), (int)(0.0625f * W), white, 23, 1.0f, 0.4f);
-    sbSoundOff.Set((int)(0.9f * W), (int)(0.14f * H), (int)(0.0625f * W), white, 24, 1.0f, 0.4f);
-    sbMusic.Set((int)(0.82f * W), (int)(0.14f * H), (int)(0.0625f * W), white, 26, 1.0f, 0.4f);
-    sbMusicOff.Set((int)(0.82f * W), (int)(0.14f * H), (int)(0.0625f * W), white, 28, 1.0f, 0.4f);
-    sbLogo.Set(-(int)(0.005f * W), -(int)(0.07f * H), (int)(0.16f * W), white, 20, 1.0f, 0.4f);
-    const float black[4] = {0, 0, 0, 1};
-    sbMaster.Set(0, 0, width, black, -1, 1.0f, 0.4f);
+    g_rRect = {0, 0, width, height};
+    PlaceScreenBitmaps();
     return glGetError() == GL_NO_ERROR;
 }
 
