@@ -1,0 +1,338 @@
+// platform_startup.cpp -- the real Quillmoor program started in a scratch game folder: the
+// missing settings file, settings no display can serve, a window of the exact size, full
+// screen, and the ways it ends (exit codes).
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace {
+
+std::vector<unsigned char> Settings(int32_t w, int32_t h, uint8_t full, uint8_t bump, int32_t bits) {
+    std::vector<unsigned char> b(16, 0);
+    for (int i = 0; i < 4; i++) {
+        b[i] = (unsigned char)((uint32_t)w >> (8 * i));
+        b[4 + i] = (unsigned char)((uint32_t)h >> (8 * i));
+        b[12 + i] = (unsigned char)((uint32_t)bits >> (8 * i));
+    }
+    b[8] = full;
+    b[9] = bump;
+    return b;
+}
+
+struct GameRun {
+    bool endedByItself = false;  // ended before the test asked it to
+    int exitCode = -1;           // -1: killed by a signal
+    std::string err;             // its standard error
+};
+
+// A scratch game folder with the generated data linked in.
+std::string MakeFolder(const std::vector<unsigned char>* settings) {
+    char tmpl[] = "/tmp/quill_e2e_XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    for (const char* sub : {"Tex", "snd"}) {
+        std::string from = std::string(QUILL_GAME_DIR) + "/" + sub;
+        if (access(from.c_str(), F_OK) == 0) symlink(from.c_str(), (dir + "/" + sub).c_str());
+    }
+    if (settings) {
+        std::ofstream f(dir + "/video.qm", std::ios::binary);
+        f.write((const char*)settings->data(), (std::streamsize)settings->size());
+    }
+    return dir;
+}
+
+// Starts the game in dir with the given SDL video driver (null: keep the X display), waits up
+// to runSeconds for it to end by itself while calling `during` every 100 ms (which may ask it
+// to end by returning true after acting), then sends SIGTERM and waits for the end.
+GameRun Start(const std::string& dir, const char* driver, bool withDisplay, double runSeconds,
+          std::function<bool(pid_t)> during = nullptr) {
+    std::string errPath = dir + "/stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        if (driver) setenv("SDL_VIDEODRIVER", driver, 1);
+        else unsetenv("SDL_VIDEODRIVER");
+        if (!withDisplay) unsetenv("DISPLAY");
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string prog = std::string(QUILL_GAME_DIR) + "/Quillmoor";
+        execl(prog.c_str(), "Quillmoor", (char*)nullptr);
+        _exit(127);
+    }
+    GameRun r;
+    int status = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    bool asked = false;
+    while (true) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            r.endedByItself = !asked;
+            break;
+        }
+        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!asked && during && during(pid)) asked = true;
+        if (!asked && t > runSeconds) {
+            kill(pid, SIGTERM);
+            asked = true;
+        }
+        if (t > runSeconds + 30) {  // never hang the suite
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the game did not end";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream f(errPath);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+// ---- a little Xlib to look at the virtual display ------------------------------------
+
+struct X {
+    Display* d = XOpenDisplay(nullptr);
+    ~X() {
+        if (d) XCloseDisplay(d);
+    }
+    // The top-level window whose name is exactly name, or 0.
+    Window Find(const char* name, Window w = 0) {
+        if (!d) return 0;
+        if (!w) w = DefaultRootWindow(d);
+        XTextProperty tp{};
+        if (XGetWMName(d, w, &tp) && tp.value) {  // STRING or UTF-8 names alike
+            bool same = tp.nitems == std::strlen(name) && std::memcmp(tp.value, name, tp.nitems) == 0;
+            XFree(tp.value);
+            if (same) return w;
+        }
+        Window root, parent, *kids = nullptr;
+        unsigned nk = 0;
+        Window found = 0;
+        if (XQueryTree(d, w, &root, &parent, &kids, &nk)) {
+            for (unsigned i = 0; i < nk && !found; i++) found = Find(name, kids[i]);
+            if (kids) XFree(kids);
+        }
+        return found;
+    }
+    bool Geometry(Window w, int* x, int* y, int* width, int* height) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, w, &a)) return false;
+        Window child;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child);
+        *width = a.width;
+        *height = a.height;
+        return true;
+    }
+    bool Viewable(Window w) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+    }
+    // The window manager's close request.
+    void Close(Window w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, w, False, NoEventMask, &e);
+        XFlush(d);
+    }
+    void PressReturn(Window w) {
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.xkey.type = type;
+            e.xkey.display = d;
+            e.xkey.window = w;
+            e.xkey.root = DefaultRootWindow(d);
+            e.xkey.same_screen = True;
+            e.xkey.keycode = XKeysymToKeycode(d, XK_Return);
+            XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+        }
+        XFlush(d);
+    }
+};
+
+bool HaveX() { return getenv("DISPLAY") && X().d; }
+
+PlatformDisplayMode OffscreenDesktop() {
+    PlatformShutdown();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    PlatformDisplayMode m{};
+    EXPECT_TRUE(PlatformGetCurrentDisplayMode(&m));
+    PlatformShutdown();
+    return m;
+}
+
+}  // namespace
+
+TEST(GameStart, NoSettingsFileWithoutDisplayWritesTheMessageAndExits1) {
+    std::string dir = MakeFolder(nullptr);
+    GameRun r = Start(dir, "offscreen", false, 20);
+    EXPECT_TRUE(r.endedByItself);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Error: Please select display mode using 'Video setup'"), std::string::npos) << r.err;
+}
+
+// Under X the message is a real box titled "Error"; no game window opens; OK ends with 1.
+TEST(GameStart, NoSettingsFileUnderXShowsTheBoxAndNoWindow) {
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    std::string dir = MakeFolder(nullptr);
+    bool sawBox = false, sawGame = false;
+    GameRun r = Start(dir, "x11", true, 20, [&](pid_t) {
+        X x;
+        if (x.Find("Quillmoor")) sawGame = true;
+        Window box = x.Find("Error");
+        if (!box || !x.Viewable(box)) return false;
+        sawBox = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        x.PressReturn(box);
+        return true;
+    });
+    EXPECT_TRUE(sawBox);
+    EXPECT_FALSE(sawGame);
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+// Settings files no display can serve end in one of the start-up failure rows, or run.
+struct Case {
+    const char* name;
+    std::vector<unsigned char> file;
+    bool runs;          // still running when the test ends it
+    int exitCode;       // when it ends by itself
+    const char* text;   // on standard error, or null
+};
+
+TEST(GameStart, SettingsNoDisplayCanServe) {
+    PlatformDisplayMode desk = OffscreenDesktop();
+    std::vector<unsigned char> shortFile = Settings(640, 480, 0, 0, 32);
+    shortFile.resize(8);
+    const Case cases[] = {
+        {"ordinary window", Settings(640, 480, 0, 1, 32), true, 0, nullptr},
+        {"zero width", Settings(0, 480, 0, 0, 32), false, 1, "cannot open"},
+        {"negative height", Settings(640, -480, 0, 0, 32), false, 1, "cannot open"},
+        {"empty file", {}, false, 1, "cannot open"},
+        {"8 bytes: colour bits 0", shortFile, true, 0, nullptr},
+        {"odd colour depth in a window", Settings(640, 480, 0, 0, 7), true, 0, nullptr},
+        {"larger than the display, window", Settings(100000, 100000, 0, 0, 32), true, 0, nullptr},
+        {"full screen, no such mode", Settings(desk.width + 17, 333, 1, 0, 32), false, 0,
+         "Error: Display Mode Not Compatible"},
+        {"full screen, odd depth", Settings(desk.width, desk.height, 0x80, 0, 7), false, 0,
+         "Error: Display Mode Not Compatible"},
+        {"full screen, larger than any mode", Settings(1 << 20, 1 << 20, 1, 0, 32), false, 0,
+         "Error: Display Mode Not Compatible"},
+        {"full screen in the display's mode, flag 0xFF", Settings(desk.width, desk.height, 0xFF, 0xFF, 32), true, 0,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string dir = MakeFolder(&c.file);
+        GameRun r = Start(dir, "offscreen", false, 6);
+        EXPECT_EQ(r.endedByItself, !c.runs) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.exitCode, c.runs ? 0 : c.exitCode) << c.name << "\n" << r.err;
+        if (c.text) { EXPECT_NE(r.err.find(c.text), std::string::npos) << c.name << "\n" << r.err; }
+    }
+}
+
+// In a window under X: the client area is exactly the settings' size at the top-left corner,
+// and the window manager's close request ends the game with 0.
+TEST(GameStart, X11WindowExactSizeAndCloseExits0) {
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    std::string dir = MakeFolder(nullptr);
+    {
+        auto s = Settings(640, 480, 0, 0, 32);
+        std::ofstream f(dir + "/video.qm", std::ios::binary);
+        f.write((const char*)s.data(), 16);
+    }
+    int gx = -1, gy = -1, gw = 0, gh = 0;
+    bool seen = false;
+    GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+        X x;
+        Window w = x.Find("Quillmoor");
+        if (!w || !x.Viewable(w)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the first frames
+        seen = x.Geometry(w, &gx, &gy, &gw, &gh);
+        x.Close(w);
+        return true;
+    });
+    ASSERT_TRUE(seen) << r.err;
+    EXPECT_EQ(gw, 640);
+    EXPECT_EQ(gh, 480);
+    EXPECT_EQ(gx, 0);
+    EXPECT_EQ(gy, 0);
+    EXPECT_FALSE(r.endedByItself);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// Full screen under X in a mode the screen has: an undecorated window covering the screen.
+// A mode the screen lacks: the "Display Mode Not Compatible" box, then the end with code 0.
+TEST(GameStart, X11FullScreen) {
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    X x0;
+    int sw = DisplayWidth(x0.d, DefaultScreen(x0.d)), sh = DisplayHeight(x0.d, DefaultScreen(x0.d));
+    {
+        auto s = Settings(sw, sh, 1, 0, 32);
+        std::string dir = MakeFolder(&s);
+        int gx = -1, gy = -1, gw = 0, gh = 0;
+        bool seen = false;
+        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+            X x;
+            Window w = x.Find("Quillmoor");
+            if (!w || !x.Viewable(w)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            seen = x.Geometry(w, &gx, &gy, &gw, &gh);
+            x.Close(w);
+            return true;
+        });
+        ASSERT_TRUE(seen) << r.err;
+        EXPECT_EQ(gw, sw);
+        EXPECT_EQ(gh, sh);
+        EXPECT_EQ(gx, 0);
+        EXPECT_EQ(gy, 0);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    {
+        auto s = Settings(sw - 1, sh - 1, 1, 0, 32);
+        std::string dir = MakeFolder(&s);
+        bool sawBox = false;
+        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+            X x;
+            Window box = x.Find("Error");
+            if (!box || !x.Viewable(box)) return false;
+            sawBox = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            x.PressReturn(box);
+            return false;  // the game then ends by itself
+        });
+        EXPECT_TRUE(sawBox);
+        EXPECT_TRUE(r.endedByItself);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    EXPECT_EQ(DisplayWidth(x0.d, DefaultScreen(x0.d)), sw);
+}
