@@ -65,7 +65,7 @@ std::string MakeFolder(const std::vector<unsigned char>* settings) {
 // to runSeconds for it to end by itself while calling `during` every 100 ms (which may ask it
 // to end by returning true after acting), then sends SIGTERM and waits for the end.
 GameRun Start(const std::string& dir, const char* driver, bool withDisplay, double runSeconds,
-          std::function<bool(pid_t)> during = nullptr) {
+          std::function<bool(pid_t)> during = nullptr, const char* displayName = nullptr) {
     std::string errPath = dir + "/stderr.txt";
     pid_t pid = fork();
     if (pid == 0) {
@@ -77,6 +77,7 @@ GameRun Start(const std::string& dir, const char* driver, bool withDisplay, doub
         if (driver) setenv("SDL_VIDEODRIVER", driver, 1);
         else unsetenv("SDL_VIDEODRIVER");
         if (!withDisplay) unsetenv("DISPLAY");
+        if (displayName) setenv("DISPLAY", displayName, 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         std::string prog = std::string(QUILL_GAME_DIR) + "/Quillmoor";
@@ -117,7 +118,8 @@ GameRun Start(const std::string& dir, const char* driver, bool withDisplay, doub
 // ---- a little Xlib to look at the virtual display ------------------------------------
 
 struct X {
-    Display* d = XOpenDisplay(nullptr);
+    explicit X(const char* name = nullptr) : d(XOpenDisplay(name)) {}
+    Display* d;
     ~X() {
         if (d) XCloseDisplay(d);
     }
@@ -335,4 +337,128 @@ TEST(GameStart, X11FullScreen) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
     EXPECT_EQ(DisplayWidth(x0.d, DefaultScreen(x0.d)), sw);
+}
+
+// ---- a private virtual X server with a window manager ----------------------------------
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& argv, const char* display) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (display) setenv("DISPLAY", display, 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        std::vector<char*> a;
+        for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void End(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 50; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+bool OnPath(const char* prog) {
+    std::string cmd = std::string("command -v ") + prog + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// Xvfb 1024x768 on a free display number, with openbox managing its windows.
+struct ManagedDisplay {
+    std::string name;
+    pid_t xvfb = -1, wm = -1;
+    bool ok = false;
+    ManagedDisplay() {
+        int n = 140;
+        while (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 ||
+               access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0)
+            n++;
+        name = ":" + std::to_string(n);
+        xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, nullptr);
+        for (int i = 0; i < 100 && !X(name.c_str()).d; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!X(name.c_str()).d) return;
+        wm = Spawn({"openbox"}, name.c_str());
+        // The manager announces itself on the root window.
+        for (int i = 0; i < 100 && !ok; i++) {
+            X x(name.c_str());
+            Atom check = XInternAtom(x.d, "_NET_SUPPORTING_WM_CHECK", False);
+            Atom type;
+            int format;
+            unsigned long items = 0, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x.d, DefaultRootWindow(x.d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                   &items, &after, &data) == Success && items > 0)
+                ok = true;
+            if (data) XFree(data);
+            if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~ManagedDisplay() {
+        End(wm);
+        End(xvfb);
+    }
+};
+
+// The outer frame of a managed window: the manager's parent just below the root.
+Window FrameOf(X& x, Window w) {
+    Window root, parent = w, *kids = nullptr;
+    unsigned nk = 0;
+    Window cur = w;
+    while (XQueryTree(x.d, cur, &root, &parent, &kids, &nk)) {
+        if (kids) XFree(kids);
+        if (parent == root) return cur;
+        cur = parent;
+    }
+    return w;
+}
+
+}  // namespace
+
+// Under a window manager: the decorated window's client area is exactly the settings' size and
+// its frame's outer corner at the screen's corner; full screen covers the screen undecorated.
+TEST(GameStart, OpenboxWindowAndFullScreen) {
+    if (!OnPath("Xvfb") || !OnPath("openbox")) GTEST_SKIP() << "needs Xvfb and openbox";
+    ManagedDisplay md;
+    ASSERT_TRUE(md.ok) << "openbox did not start on " << md.name;
+    struct { int w, h, full; bool decorated; } cases[] = {{640, 480, 0, true}, {1024, 768, 1, false}};
+    for (auto c : cases) {
+        auto s = Settings(c.w, c.h, (uint8_t)c.full, 0, 32);
+        std::string dir = MakeFolder(&s);
+        int cx = -1, cy = -1, cw = 0, ch = 0, fx = -1, fy = -1, fw = 0, fh = 0;
+        bool seen = false;
+        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+            X x(md.name.c_str());
+            Window w = x.Find("Quillmoor");
+            if (!w || !x.Viewable(w)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // placed and settled
+            seen = x.Geometry(w, &cx, &cy, &cw, &ch) && x.Geometry(FrameOf(x, w), &fx, &fy, &fw, &fh);
+            x.Close(w);
+            return true;
+        }, md.name.c_str());
+        ASSERT_TRUE(seen) << r.err;
+        EXPECT_EQ(cw, c.w) << "full " << c.full;
+        EXPECT_EQ(ch, c.h) << "full " << c.full;
+        EXPECT_EQ(fx, 0) << "full " << c.full;
+        EXPECT_EQ(fy, 0) << "full " << c.full;
+        if (c.decorated) {
+            EXPECT_GT(fh, ch) << "a caption above the client area";
+            EXPECT_GT(cy, 0);
+        } else {
+            EXPECT_EQ(cx, 0);
+            EXPECT_EQ(cy, 0);
+        }
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
 }
