@@ -462,3 +462,129 @@ TEST(GameStart, OpenboxWindowAndFullScreen) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
 }
+
+// ---- a private Xorg with the dummy video driver: real display-mode switches ------------
+
+namespace {
+
+const char kDummyConf[] = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "AllowEmptyInput" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+    Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+    Modeline "640x480" 25.18 640 656 752 800 480 490 492 525 -hsync -vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1024x768" "800x600" "640x480"
+        Virtual 1024 768
+    EndSubSection
+EndSection
+)";
+
+struct DummyXorg {
+    std::string name, dir;
+    pid_t pid = -1;
+    bool ok = false;
+    DummyXorg() {
+        int n = 160;
+        while (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 ||
+               access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0)
+            n++;
+        name = ":" + std::to_string(n);
+        char tmpl[] = "/tmp/quill_xorg_XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::ofstream(dir + "/dummy.conf") << kDummyConf;
+        pid = Spawn({"Xorg", name, "-config", dir + "/dummy.conf", "-noreset", "-nolisten", "tcp", "-logfile",
+                     dir + "/xorg.log"},
+                    nullptr);
+        for (int i = 0; i < 100 && !ok; i++) {
+            ok = X(name.c_str()).d != nullptr;
+            if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~DummyXorg() { End(pid); }
+    void Size(int* w, int* h) {
+        X x(name.c_str());
+        *w = x.d ? DisplayWidth(x.d, DefaultScreen(x.d)) : 0;
+        *h = x.d ? DisplayHeight(x.d, DefaultScreen(x.d)) : 0;
+    }
+};
+
+}  // namespace
+
+// The display really switches to the settings' mode while the game runs full screen and is
+// back in its own mode when the game has ended; a mode it lacks is refused with the box.
+TEST(GameStart, DummyXorgModeSwitchAndBack) {
+    if (geteuid() != 0 || !OnPath("Xorg") || access("/usr/lib/xorg/modules/drivers/dummy_drv.so", F_OK) != 0)
+        GTEST_SKIP() << "needs root, Xorg and xserver-xorg-video-dummy";
+    DummyXorg xorg;
+    ASSERT_TRUE(xorg.ok) << "Xorg with the dummy driver did not start on " << xorg.name;
+    int w0 = 0, h0 = 0;
+    xorg.Size(&w0, &h0);
+    ASSERT_EQ(w0, 1024);
+    ASSERT_EQ(h0, 768);
+    struct { int w, h, bits; } modes[] = {{640, 480, 32}, {800, 600, 16}};
+    for (auto m : modes) {
+        auto s = Settings(m.w, m.h, 1, 0, m.bits);
+        std::string dir = MakeFolder(&s);
+        int sw = 0, sh = 0, cw = 0, ch = 0, cx = -1, cy = -1;
+        bool seen = false;
+        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+            X x(xorg.name.c_str());
+            Window win = x.Find("Quillmoor");
+            if (!win || !x.Viewable(win)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            xorg.Size(&sw, &sh);
+            seen = x.Geometry(win, &cx, &cy, &cw, &ch);
+            x.Close(win);
+            return true;
+        }, xorg.name.c_str());
+        ASSERT_TRUE(seen) << r.err;
+        EXPECT_EQ(sw, m.w) << "the display switched to the settings' mode";
+        EXPECT_EQ(sh, m.h);
+        EXPECT_EQ(cw, m.w);
+        EXPECT_EQ(ch, m.h);
+        EXPECT_EQ(cx, 0);
+        EXPECT_EQ(cy, 0);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        int w1 = 0, h1 = 0;
+        xorg.Size(&w1, &h1);
+        EXPECT_EQ(w1, 1024) << "back in the display's own mode";
+        EXPECT_EQ(h1, 768);
+    }
+    auto s = Settings(1000, 700, 1, 0, 32);  // no such mode
+    std::string dir = MakeFolder(&s);
+    bool sawBox = false;
+    GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+        X x(xorg.name.c_str());
+        Window box = x.Find("Error");
+        if (!box || !x.Viewable(box)) return false;
+        sawBox = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        x.PressReturn(box);
+        return false;
+    }, xorg.name.c_str());
+    EXPECT_TRUE(sawBox) << "Display Mode Not Compatible";
+    EXPECT_TRUE(r.endedByItself);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    int w2 = 0, h2 = 0;
+    xorg.Size(&w2, &h2);
+    EXPECT_EQ(w2, 1024);
+}
