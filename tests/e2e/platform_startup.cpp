@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -112,6 +113,8 @@ GameRun Start(const std::string& dir, const char* driver, bool withDisplay, doub
     std::stringstream ss;
     ss << f.rdbuf();
     r.err = ss.str();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);  // symlinks go, not what they point to
     return r;
 }
 
@@ -519,7 +522,11 @@ struct DummyXorg {
             if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
-    ~DummyXorg() { End(pid); }
+    ~DummyXorg() {
+        End(pid);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
     void Size(int* w, int* h) {
         X x(name.c_str());
         *w = x.d ? DisplayWidth(x.d, DefaultScreen(x.d)) : 0;
