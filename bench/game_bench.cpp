@@ -2,7 +2,10 @@
 // frame times of busy scenes at 1024 x 768, one picking pass, and the resident memory after
 // a minute of play. It prints figures and never fails.
 //
-//   bench_game [startup|frames|pick|memory|all] [seconds of play for memory, default 60]
+//   bench_game [startup|frames|pick|memory|memory-nopick|all] [seconds of play, default 60]
+//
+// memory-nopick plays the same way with the clicks' set-ups called directly, without the
+// picking pass, to tell the picking's share of the memory figure.
 //
 // Under an X display (scripts/with-xvfb.sh) the game's window is a real X window; without
 // one SDL's offscreen driver is used. OpenAL runs on its null backend.
@@ -377,13 +380,15 @@ int Target(int from)
 }
 
 // Plays with the real frame clock for `seconds`: every time the game waits, a random ball is
-// clicked and then a free field it can reach (once a game, launched instead), by pixels
-// through the input handler and its picking pass; full tables start new games by themselves.
-void Play(double seconds)
+// clicked and then a free field it can reach (now and then launched instead), by pixels
+// through the input handler and its picking pass (byPixels) or by the clicks' set-ups
+// directly; full tables start new games by themselves.
+void Play(double seconds, bool byPixels)
 {
     long rss0, hwm0;
     Memory(&rss0, &hwm0);
-    std::printf("memory at 1024x768, %s, %.0f s of play with the real frame clock:\n", Driver(), seconds);
+    std::printf("memory at 1024x768, %s, %.0f s of play with the real frame clock, clicks %s:\n", Driver(), seconds,
+                byPixels ? "by pixels through the input handler and its picking pass" : "set up directly, no picking");
     std::printf("  after the scene set-up      VmRSS %6ld KiB  VmHWM %6ld KiB\n", rss0, hwm0);
     long frames = 0, moves = 0, launchesDone = 0, games = 1, misses = 0;
     auto start = Clock::now(), last = start, report = start;
@@ -398,9 +403,9 @@ void Play(double seconds)
                 if (t.launches > 0 && rrr && std::rand() % 4 == 0) ClickLaunchButton();
                 int x, y;
                 FieldPixel(from / 9, from % 9, 0.5f, &x, &y);
-                Click(x, y);
+                if (byPixels) Click(x, y);
                 if (t.state == GS_WAIT) {
-                    misses++;
+                    misses += byPixels;
                     ClickBall(from);
                 }
             }
@@ -412,9 +417,9 @@ void Play(double seconds)
             } else {
                 int x, y;
                 FieldPixel(to / 9, to % 9, 0.02f, &x, &y);
-                Click(x, y);
+                if (byPixels) Click(x, y);
                 if (t.state == GS_SELECTED || t.state == GS_AIMING) {
-                    misses++;
+                    misses += byPixels;
                     ClickField(to);
                 }
                 if (t.state == GS_MOVING) moves++;
@@ -463,11 +468,11 @@ int main(int argc, char** argv)
     Frame(1.0f);  // the first frame compiles the shaders
     if (what == "frames" || what == "all") Frames();
     if (what == "pick" || what == "all") Pick();
-    if (what == "memory" || what == "all") {
+    if (what == "memory" || what == "memory-nopick" || what == "all") {
         // A fresh game, as a player starts one.
         t.Init();
         sbMaster.rgba[3] = 1.0f;
-        Play(seconds);
+        Play(seconds, what != "memory-nopick");
     }
     Close();
     return 0;
