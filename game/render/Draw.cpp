@@ -60,10 +60,18 @@ void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float 
     glTranslatef(x, y, z);
     const int* tint = color[colour - 1];
     glColor3ub((GLubyte)tint[0], (GLubyte)tint[1], (GLubyte)tint[2]);
-    if (radius == 0.5f)
+    if (radius == 0.5f) {
         glCallList(dlID);
-    else
+    } else if (t.selectMode) {
+        // Mesa keeps memory for every glBegin/glEnd drawn in selection mode; the compiled
+        // sphere, scaled, covers exactly the pixels of the sphere of this radius.
+        glPushMatrix();
+        glScalef(radius / 0.5f, radius / 0.5f, radius / 0.5f);
+        glCallList(dlID);
+        glPopMatrix();
+    } else {
         gluSphere(pObj, radius, 14, 12);
+    }
     glTranslatef(-x, -y, -z);
     if (burning) {
         glEnable(GL_LIGHT1);
@@ -74,8 +82,18 @@ void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float 
 
 void DrawField(int row, int col, float a, float b, float c, float d, bool shadow)
 {
-    if (t.selectMode)
+    if (t.selectMode) {
+        // Only the quad's place counts in selection mode. A vertex array, because Mesa keeps
+        // memory for every glBegin/glEnd drawn in selection mode.
         glLoadName(9 * row + col);
+        const GLint quad[12] = {row + 1, col + 1, 0, row, col + 1, 0, row + 1, col, 0, row, col, 0};
+        qglActiveTextureARB(GL_TEXTURE1_ARB);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_INT, 0, quad);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        return;
+    }
     qglActiveTextureARB(GL_TEXTURE1_ARB);
     if (!shadow || (t.ballZ == 0.5f && t.state == GS_MOVING && row == t.nextRow && col == t.nextCol))
         glDisable(GL_TEXTURE_2D);

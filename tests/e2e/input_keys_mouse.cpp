@@ -10,6 +10,7 @@
 #include "shell/Globals.h"
 #include "shell/WinProc.h"
 
+#include <AL/al.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -112,8 +113,11 @@ TEST_F(InputTest, EscapeSilencesTheEffectsAndMinimises)
     Xdo("key --window " + xid + " Escape");
     Pump(300);
     EXPECT_FALSE(playSound);
-    if (sound && sound->enabled)
-        EXPECT_FALSE(sbSound.texture == 0);
+    if (sound && sound->enabled) {
+        ALfloat gain = -1;
+        alGetListenerf(AL_GAIN, &gain);
+        EXPECT_EQ(gain, 0.0f) << "the listener is silenced";
+    }
 }
 
 TEST_F(InputTest, RightDragTurnsTheTableFromTheStartView)
