@@ -518,9 +518,9 @@ Rgba ShadedBall(float u, float v, float cx, float cy, float r, Rgba c, float pw,
     V3 n{x, y, z};
     V3 l = Norm(V3{-0.5f, -0.6f, 0.8f});
     float diff = std::max(0.0f, Dot(n, l));
-    float spec = std::pow(std::max(0.0f, Dot(Norm(V3{l.x, l.y, l.z + 1}), n)), 40.0f);
+    float specular = std::pow(std::max(0.0f, Dot(Norm(V3{l.x, l.y, l.z + 1}), n)), 40.0f);
     float k = 0.28f + 0.82f * diff;
-    return MakeRgb(Clamp01(c.r * k + spec * 0.9f), Clamp01(c.g * k + spec * 0.9f), Clamp01(c.b * k + spec * 0.9f));
+    return MakeRgb(Clamp01(c.r * k + specular * 0.9f), Clamp01(c.g * k + specular * 0.9f), Clamp01(c.b * k + specular * 0.9f));
 }
 
 const Rgba kBallColours[7] = {MakeRgb(1.0f, 0.50f, 0.25f), MakeRgb(0.67f, 1.0f, 0.39f), MakeRgb(0.47f, 0.71f, 1.0f),
@@ -771,9 +771,9 @@ Image BallPreview(const Image& texture, Rgba tint, int size)
         Rgba tex = texture.SampleWrap(s, 1 - t);
         float diff = 0.3f + 0.8f * std::max(0.0f, Dot(n, light));
         V3 h = Norm(V3{light.x - fwd.x, light.y - fwd.y, light.z - fwd.z});
-        float spec = 0.45f * std::pow(std::max(0.0f, Dot(n, h)), 14.0f);
-        return MakeRgb(Clamp01(tex.r * tint.r * diff + spec), Clamp01(tex.g * tint.g * diff + spec),
-                       Clamp01(tex.b * tint.b * diff + spec));
+        float specular = 0.45f * std::pow(std::max(0.0f, Dot(n, h)), 14.0f);
+        return MakeRgb(Clamp01(tex.r * tint.r * diff + specular), Clamp01(tex.g * tint.g * diff + specular),
+                       Clamp01(tex.b * tint.b * diff + specular));
     });
     return img;
 }
