@@ -85,7 +85,8 @@ TEST_F(GameTest, AMoveWithoutALineBringsThreeGrowingBalls)
     ASSERT_EQ(t.pathLen, 2);
     ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
     EXPECT_EQ(t.board[4][3], BLUE);
-    EXPECT_EQ(t.board[4][4], EMPTY);
+    EXPECT_TRUE(t.board[4][4] == EMPTY || !NotCreatingOn(4, 4))
+        << "the field the ball left is free, unless a new ball arrives on it";
     EXPECT_EQ(Balls(), 4);
     std::multiset<int> colours;
     for (int i = 0; i < t.newCount; i++)
@@ -361,7 +362,8 @@ TEST_F(GameTest, ALaunchFliesSpinsTheTableAndLands)
     EXPECT_TRUE(spun) << "the table spins during the flight";
     EXPECT_EQ(t.state, GS_ARRIVING);
     EXPECT_EQ(t.board[0][8], BLUE);
-    EXPECT_EQ(t.board[4][4], EMPTY);
+    EXPECT_TRUE(t.board[4][4] == EMPTY || !NotCreatingOn(4, 4))
+        << "the launch field is free, unless a new ball arrives on it";
     EXPECT_EQ(t.launches, 0);
     EXPECT_TRUE(rrr);
     for (int i = 0; i < 1000 && matrixMode; i++)
