@@ -16,7 +16,6 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <cstring>
 
 float tableRotationMatrix[16];
 float inverseTableRotationMatrix[16];
@@ -33,14 +32,6 @@ const float kPi = 3.1415925f;
 const float kGrey[4] = {0.9f, 0.9f, 0.9f, 1.0f};
 const float kYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 
-void Text(const char* text, int x, int y, int size, const float* colour)
-{
-    char buf[32];
-    std::strncpy(buf, text, sizeof buf - 1);
-    buf[sizeof buf - 1] = 0;
-    DrawTextA(buf, x, y, size, colour);
-}
-
 // The flat layer over the scene: texts, counters, buttons and the screen fades.
 void DrawOverlay()
 {
@@ -48,20 +39,20 @@ void DrawOverlay()
     const int H = g_rRect.bottom - g_rRect.top;
     glLoadIdentity();
 
-    Text("SCORE", (int)(W * 0.8f), (int)(H * 0.3f), H / 18, kGrey);
+    DrawTextA("SCORE", (int)(W * 0.8f), (int)(H * 0.3f), H / 18, kGrey);
     char digits[15] = {0};
     int len = 0;
     NumToString(score, digits, len);
     const int s = H / 20;
     DrawTextA(digits, ScoreTextX(W, s, len), (int)(H * 0.36f), s, kGrey);
-    Text("INCOMING", (int)(W * 0.79f), (int)(H * 0.72f), H / 28, kGrey);
+    DrawTextA("INCOMING", (int)(W * 0.79f), (int)(H * 0.72f), H / 28, kGrey);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     sbLaunch.Display();
     if (g_bFullScreen)
         sbMouse.Display();
     sbLogo.Display();
-    Text("LAUNCH", (int)(W * 0.85f), (int)(H * 0.51f), H / 30, kGrey);
+    DrawTextA("LAUNCH", (int)(W * 0.85f), (int)(H * 0.51f), H / 30, kGrey);
 
     static const struct { const char* text; float x, y; } labels[5] = {
         {"CLOSE", 0.92f, 0.12f}, {"NEWGAME", 0.84f, 0.12f}, {"HISCORE", 0.76f, 0.12f},
@@ -69,7 +60,7 @@ void DrawOverlay()
     };
     if (ppString >= 1 && ppString <= 5) {
         const auto& l = labels[ppString - 1];
-        Text(l.text, (int)(W * l.x), (int)(H * l.y), H / 48, kYellow);
+        DrawTextA(l.text, (int)(W * l.x), (int)(H * l.y), H / 48, kYellow);
     }
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
