@@ -21,6 +21,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "support/SettingsFile.h"
 #include "e2e/install_support.h"
 
 namespace fs = std::filesystem;
@@ -34,15 +35,8 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 // The 16-byte settings record: width, height, full screen, bump mapping, colour bits.
 std::string Settings(int width, int height, bool fullScreen, bool bump, int colorBits)
 {
-    std::string b(16, '\0');
-    for (int i = 0; i < 4; i++) {
-        b[i] = (char)(width >> (8 * i));
-        b[4 + i] = (char)(height >> (8 * i));
-        b[12 + i] = (char)(colorBits >> (8 * i));
-    }
-    b[8] = fullScreen;
-    b[9] = bump;
-    return b;
+    const std::vector<unsigned char> b = SettingsRecord(width, height, fullScreen, bump, colorBits);
+    return std::string(b.begin(), b.end());
 }
 
 // Window pixel (from the top-left) of the point (x, y, z) of the table, seen by the game's

@@ -26,19 +26,12 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/SettingsFile.h"
 
 namespace {
 
 std::vector<unsigned char> Settings(int32_t w, int32_t h, uint8_t full, uint8_t bump, int32_t bits) {
-    std::vector<unsigned char> b(16, 0);
-    for (int i = 0; i < 4; i++) {
-        b[i] = (unsigned char)((uint32_t)w >> (8 * i));
-        b[4 + i] = (unsigned char)((uint32_t)h >> (8 * i));
-        b[12 + i] = (unsigned char)((uint32_t)bits >> (8 * i));
-    }
-    b[8] = full;
-    b[9] = bump;
-    return b;
+    return SettingsRecord(w, h, full, bump, bits);
 }
 
 struct GameRun {

@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "shell/Init.h"
+#include "support/SettingsFile.h"
 
 namespace {
 
 std::vector<unsigned char> Record(int32_t w, int32_t h, uint8_t full, uint8_t bump, int32_t bits) {
-    std::vector<unsigned char> b(16, 0xAB);  // padding bytes are never read
-    for (int i = 0; i < 4; i++) {
-        b[i] = (unsigned char)((uint32_t)w >> (8 * i));
-        b[4 + i] = (unsigned char)((uint32_t)h >> (8 * i));
-        b[12 + i] = (unsigned char)((uint32_t)bits >> (8 * i));
-    }
-    b[8] = full;
-    b[9] = bump;
-    return b;
+    return SettingsRecord(w, h, full, bump, bits, 0xAB);  // padding bytes are never read
 }
 
 DisplaySettings ReadFile(const std::vector<unsigned char>& bytes) {
