@@ -371,17 +371,22 @@ bool OnPath(const char* prog) {
     return std::system(cmd.c_str()) == 0;
 }
 
+// The first X display name from `first` on that no server holds.
+std::string FreeDisplayName(int first) {
+    int n = first;
+    while (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0)
+        n++;
+    return ":" + std::to_string(n);
+}
+
 // Xvfb 1024x768 on a free display number, with openbox managing its windows.
 struct ManagedDisplay {
     std::string name;
     pid_t xvfb = -1, wm = -1;
     bool ok = false;
     ManagedDisplay() {
-        int n = 140;
-        while (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 ||
-               access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0)
-            n++;
-        name = ":" + std::to_string(n);
+        name = FreeDisplayName(140);
         xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, nullptr);
         for (int i = 0; i < 100 && !X(name.c_str()).d; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!X(name.c_str()).d) return;
@@ -499,11 +504,7 @@ struct DummyXorg {
     pid_t pid = -1;
     bool ok = false;
     DummyXorg() {
-        int n = 160;
-        while (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 ||
-               access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0)
-            n++;
-        name = ":" + std::to_string(n);
+        name = FreeDisplayName(160);
         char tmpl[] = "/tmp/quill_xorg_XXXXXX";
         dir = mkdtemp(tmpl);
         std::ofstream(dir + "/dummy.conf") << kDummyConf;
