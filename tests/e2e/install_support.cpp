@@ -179,7 +179,7 @@ pid_t StartPrivateX() {
     static TempDir dir;
     std::string numberFile = dir.path + "/display";
     pid_t pid = Spawn({"sh", "-c",
-                       "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$0\"",
+                       "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>\"$0\"",
                        numberFile},
                       {}, "", dir.path + "/xvfb.log");
     for (int i = 0; i < 200; ++i) {

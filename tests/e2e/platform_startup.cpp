@@ -293,6 +293,7 @@ TEST(GameStart, X11WindowExactSizeAndCloseExits0) {
 TEST(GameStart, X11FullScreen) {
     if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
     X x0;
+    ASSERT_NE(x0.d, nullptr) << "the X server refused a connection";
     int sw = DisplayWidth(x0.d, DefaultScreen(x0.d)), sh = DisplayHeight(x0.d, DefaultScreen(x0.d));
     {
         auto s = Settings(sw, sh, 1, 0, 32);
@@ -387,7 +388,7 @@ struct ManagedDisplay {
     bool ok = false;
     ManagedDisplay() {
         name = FreeDisplayName(140);
-        xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, nullptr);
+        xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, nullptr);
         for (int i = 0; i < 100 && !X(name.c_str()).d; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!X(name.c_str()).d) return;
         wm = Spawn({"openbox"}, name.c_str());
