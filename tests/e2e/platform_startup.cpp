@@ -113,8 +113,12 @@ GameRun Start(const std::string& dir, const char* driver, bool withDisplay, doub
 
 // ---- a little Xlib to look at the virtual display ------------------------------------
 
+// Windows come and go while a test walks the window tree (a window manager's own, the
+// game's); a request on one that just went is no reason to end the test program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 struct X {
-    explicit X(const char* name = nullptr) : d(XOpenDisplay(name)) {}
+    explicit X(const char* name = nullptr) : d(XOpenDisplay(name)) { XSetErrorHandler(IgnoreXError); }
     Display* d;
     ~X() {
         if (d) XCloseDisplay(d);
