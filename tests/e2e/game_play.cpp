@@ -342,7 +342,7 @@ protected:
     Window window = 0;
 };
 
-// A free field, not next to any ball and reachable, to move to; -1 when there is none.
+// A free field, not next to any ball, not behind the selected one, to move to; -1 when none.
 int FreeTarget(const std::vector<bool>& ball, int from)
 {
     int best = -1, bestDist = 100;
@@ -355,7 +355,10 @@ int FreeTarget(const std::vector<bool>& ball, int from)
                 if (r >= 0 && r < 9 && c >= 0 && c < 9 && ball[r * 9 + c]) lonely = false;
             }
         int dist = std::abs(i / 9 - from / 9) + std::abs(i % 9 - from % 9);
-        if (lonely && dist >= 3 && dist < bestDist) {
+        // Seen from the camera, the bouncing ball can cover the fields just behind it (higher
+        // columns of its own and the neighbouring rows): a click there would pick the ball.
+        bool hidden = i % 9 > from % 9 && std::abs(i / 9 - from / 9) <= 1;
+        if (lonely && !hidden && dist >= 3 && dist < bestDist) {
             best = i;
             bestDist = dist;
         }
