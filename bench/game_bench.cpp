@@ -17,10 +17,11 @@
 #include "rules/Algorithms.h"
 #include "rules/Table.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
-#include "shell/Init.h"
+#include "core/Globals.h"
+#include "shell/Window.h"
+#include "shell/Settings.h"
 #include "shell/MainLoop.h"
-#include "shell/SceneInit.h"
+#include "shell/Init.h"
 #include "shell/WinProc.h"
 
 #include <GL/glu.h>
@@ -306,7 +307,7 @@ void Frames()
         PrintFrames("79 balls, a fireball in flight", ms);
         matrixMode = false;
         matrixCount = 0;
-        count = -1.5707963f;
+        count = kStartViewAngle;
         rrr = true;
     }
     // The quiet board for comparison.

@@ -13,7 +13,7 @@
 #include "effects/Explosion.h"
 #include "gl/render_support.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 static const int kW = 1024, kH = 768;
 

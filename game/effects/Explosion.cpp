@@ -3,7 +3,7 @@
 
 #include "render/VectorMath.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -29,8 +29,6 @@ const float spriteCorners[4][3] = {
 
 // The sprite's own normal, CalcNormal of its first three corners.
 static const float spriteNormal[3] = {0, -1, 0};
-
-static const float kPi = 3.1415925f;
 
 // Texture slots of the two spark pictures.
 static const int kSlotStar1 = 2;  // burn and trail

@@ -1,7 +1,7 @@
 // Overlay.cpp -- bitmap text, decimal counts and the screen bitmaps, drawn flat over the scene.
 #include "effects/Overlay.h"
 
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 #include <GL/gl.h>
 

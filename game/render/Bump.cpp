@@ -4,7 +4,7 @@
 #include "render/GLExt.h"
 #include "render/Scene.h"
 #include "render/VectorMath.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 float bumpVertices[972];
 float bumpTCoord0[648];

@@ -5,7 +5,7 @@
 #include "render/Bump.h"
 #include "render/GLExt.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -2,7 +2,7 @@
 #include "render/Picking.h"
 
 #include "render/Scene.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -10,8 +10,7 @@
 #include "rules/Score.h"
 #include "rules/Table.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
-#include "shell/Init.h"
+#include "core/Globals.h"
 
 #include <GL/gl.h>
 
@@ -28,7 +27,6 @@ int ScoreTextX(int clientWidth, int size, int digits)
 
 namespace {
 
-const float kPi = 3.1415925f;
 const float kGrey[4] = {0.9f, 0.9f, 0.9f, 1.0f};
 const float kYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 

@@ -2,6 +2,7 @@
 #include "rules/Algorithms.h"
 
 #include "audio/3DSound.h"
+#include "core/Globals.h"
 #include "rules/Turn.h"
 
 bool Bfs(int fromRow, int fromCol, int toRow, int toCol, COLORS (*board)[9], int* path, int& len)

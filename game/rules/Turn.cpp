@@ -13,16 +13,14 @@
 #include "rules/Algorithms.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
-#include "shell/Globals.h"
-#include "shell/Quit.h"
+#include "core/Globals.h"
+#include "platform/Platform.h"
 
 #include <cmath>
 
 
 namespace {
 
-const float kPi = 3.1415925f;
-const float kTwoPi = 6.283185f;
 const int kLight1 = 0x4001;  // GL_LIGHT1, the light of effect slot 0
 
 // Sound buffers by index, in load order.
@@ -342,10 +340,10 @@ void UpdateFadeOut()
     if (sbMaster.rgba[3] <= 1.0f)
         return;
     if (quitGame) {
-        PostQuit(1);
+        PlatformPostQuit(1);
     } else {
         t.Init();
-        count = -1.5707963f;
+        count = kStartViewAngle;
     }
 }
 

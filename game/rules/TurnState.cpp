@@ -1,26 +1,10 @@
-// TurnState.cpp -- the turn's globals, which ball is still arriving, and the launched ball's frame.
+// TurnState.cpp -- which ball is still arriving, and the launched ball's frame.
+#include "core/Globals.h"
 #include "rules/Turn.h"
 
 #include "rules/Table.h"
 
 #include <cmath>
-
-float count = -1.5707963f;
-float matrixCount = 0;
-bool matrixMode = false;
-bool matrixDone = false;
-float nextRot = 0;
-float ballSize = 0;
-float z0 = 0;
-float v0[3] = {0, 0, 0};
-float shift = 0;
-float cat = 0.01f, qat = 0.2f;
-bool rrr = true;
-bool quitGame = false;
-
-namespace {
-const float kPi = 3.1415925f;
-}
 
 bool NotCreatingOn(int row, int col)
 {

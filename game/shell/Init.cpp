@@ -1,148 +1,163 @@
-// Init.cpp -- the game program's entry: the display settings file, the game window in a
-// window or full screen, the GL context with its first state and projection, and their release.
+// Init.cpp -- the scene set-up: resources, camera, light, material, first game, overlay.
 #include "shell/Init.h"
+
+#include "audio/3DSound.h"
+#include "core/Globals.h"
+#include "audio/Music.h"
+#include "effects/Explosion.h"
+#include "effects/Overlay.h"
+#include "platform/Platform.h"
+#include "render/Bump.h"
+#include "render/Draw.h"
+#include "render/GLExt.h"
+#include "render/Texture.h"
+#include "rules/Table.h"
+#include "rules/Turn.h"
+#include "shell/MainLoop.h"
+#include "shell/Window.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <cstring>
+#include <cmath>
+#include <new>
 
-#include "shell/MainLoop.h"
-#include "shell/SceneInit.h"
+namespace {
 
-PlatformInstance* g_hInstance;
-PlatformWindow* g_hWnd;
-PlatformWindow* g_hDC;
-PlatformGLContext* g_hRC;
+// Texture slots 0-29 in load order; slot 11 and slot 21 depend on the settings.
+const char* const kTextureFiles[30] = {
+    "Tex/Table.bmp",        "Tex/Shadow.bmp",       "Tex/Star1.bmp",      "Tex/Star2.bmp",
+    "Tex/Textx.bmp",        "Tex/ball.bmp",         "Tex/blue_ball.bmp",  "Tex/white_ball.bmp",
+    "Tex/green_ball.bmp",   "Tex/purple_ball.bmp",  "Tex/joker_ball.bmp", nullptr,
+    "Tex/Launch.bmp",       "Tex/NewGame.bmp",      "Tex/NewGameGray.bmp", "Tex/GameOver.bmp",
+    "Tex/GameOverGray.bmp", "Tex/HiScore.bmp",      "Tex/HiScoreGray.bmp", "Tex/Underline.bmp",
+    "Tex/Logo.bmp",         "Tex/Mouse.bmp",        "Tex/Sound.bmp",      "Tex/SoundGray.bmp",
+    "Tex/SoundOff.bmp",     "Tex/SoundOffGray.bmp", "Tex/Music.bmp",      "Tex/MusicGray.bmp",
+    "Tex/MusicOff.bmp",     "Tex/MusicOffGray.bmp",
+};
 
-static const char kClassName[] = "Quillmoor";
-
-static int32_t ReadLE32(const unsigned char* p) {
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-}
-
-DisplaySettings DecodeDisplaySettings(const unsigned char* bytes, size_t size) {
-    unsigned char raw[sizeof(DisplaySettings)] = {};
-    if (bytes) std::memcpy(raw, bytes, size < sizeof raw ? size : sizeof raw);
-    DisplaySettings s{};
-    s.width = ReadLE32(raw + 0);
-    s.height = ReadLE32(raw + 4);
-    s.fullScreen = raw[8];
-    s.bumpMapping = raw[9];
-    s.padding[0] = raw[10];
-    s.padding[1] = raw[11];
-    s.colorBits = ReadLE32(raw + 12);
-    return s;
-}
-
-DisplaySettings ReadDisplaySettings(std::FILE* file) {
-    unsigned char raw[sizeof(DisplaySettings)] = {};
-    size_t n = file ? std::fread(raw, 1, sizeof raw, file) : 0;
-    return DecodeDisplaySettings(raw, n);
-}
-
-int WinMain(PlatformInstance* instance) {
-    std::FILE* f = std::fopen(DISPLAY_SETTINGS_FILE, "rb");
-    if (!f) {
-        PlatformMessageBox("Please select display mode using 'Video setup'", "Error");
-        return 1;
-    }
-    gs = ReadDisplaySettings(f);
-    std::fclose(f);
-
-    g_bFullScreen = gs.fullScreen != 0;
-    PlatformWindow* window = CreateMyWindow("Quillmoor", gs.width, gs.height, 0, g_bFullScreen, instance);
-    if (!window) {
-        std::fprintf(stderr, "Quillmoor: cannot open a %d x %d window\n", gs.width, gs.height);
-        DeInit();
-        return 1;
-    }
-    Init(window);
-    return MainLoop();
-}
-
-PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigned long style,
-                               bool fullScreen, PlatformInstance* instance) {
-    PlatformRegisterClass(instance, kClassName, GAME_ICON_FILE);
-    if (fullScreen && style == 0) {
-        style = WINDOW_STYLE_POPUP;
-        ChangeToFullScreen();
-        PlatformShowPointer(false);  // also when the switch failed
-    } else if (style == 0) {
-        style = WINDOW_STYLE_FRAMED;
-    }
-    g_hInstance = instance;
-
-    // The pixel format belongs to the window's surface from its creation on (an X visual, an
-    // EGL config), so it is asked for here and checked by bSetupPixelFormat.
-    int depthBits = gs.colorBits == 16 ? 16 : 24;
-    PlatformWindow* window = PlatformCreateWindow(kClassName, title, width, height,
-                                                  style == WINDOW_STYLE_POPUP, gs.colorBits, depthBits);
-    if (!window) return nullptr;
-    PlatformFocusWindow(window);
-    return window;
-}
-
-void ChangeToFullScreen() {
-    PlatformDisplayMode current;
-    if (!PlatformGetCurrentDisplayMode(&current)) {
-        PlatformMessageBox("Could Not Enum Display Settings", "Error");
-        return;
-    }
-    if (!PlatformChangeDisplayMode(gs.width, gs.height, gs.colorBits)) {
-        PlatformMessageBox("Display Mode Not Compatible", "Error");
-        PlatformPostQuit(0);
+void LoadTextures()
+{
+    for (int slot = 0; slot < 30; slot++) {
+        if (slot == 11) {
+            if (hasDot3) {
+                CreateTexture(g_Texture, "Tex/NormalMap.bmp", 11);
+                SetupBumpArrays();
+            } else {
+                CreateTexture(g_Texture, "Tex/Tablex.bmp", 11);
+            }
+            continue;
+        }
+        if (slot == 21 && !g_bFullScreen)
+            continue;
+        CreateTexture(g_Texture, kTextureFiles[slot], slot);
     }
 }
 
-bool bSetupPixelFormat(PlatformWindow* dc) {
-    if (!PlatformChoosePixelFormat(dc)) {
-        PlatformMessageBox("ChoosePixelFormat failed", "Error");
-        return false;
-    }
-    if (!PlatformSetPixelFormat(dc)) {
-        PlatformMessageBox("SetPixelFormat failed", "Error");
-        return false;
-    }
-    return true;
-}
+}  // namespace
 
-void InitializeOpenGL(int width, int height) {
-    g_hDC = g_hWnd;
-    if (!bSetupPixelFormat(g_hDC)) PlatformPostQuit(0);
-    g_hRC = PlatformCreateContext(g_hDC);
-    if (!g_hRC) {
-        // Without a context nothing can be drawn; end before the first frame.
-        std::fprintf(stderr, "Quillmoor: cannot create the OpenGL context\n");
-        PlatformPostQuit(0);
-    }
-    PlatformMakeCurrent(g_hDC, g_hRC);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    SizeOpenGLScreen(width, height);
-}
-
-void SizeOpenGLScreen(int width, int height) {
-    if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, (double)width / (double)height, 0.5, 150.0);
+void SetUpCamera()
+{
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glTranslatef(-1.6f, 0.5f, 0);
+    const float eyeX = std::cos(count) * 6 + 4.5f;
+    const float eyeY = std::sin(count) * 6 + 4.5f;
+    gluLookAt(eyeX, eyeY, 13.5f, 4.5, 4.5, 0, upVector[0], upVector[1], upVector[2]);
+    glGetFloatv(GL_MODELVIEW_MATRIX, gameStartMatrix);
 }
 
-void DeInit() {
-    if (g_bFullScreen) PlatformRestoreDisplayMode();
-    if (g_hRC) {
-        PlatformMakeCurrent(nullptr, nullptr);
-        PlatformDeleteContext(g_hRC);
-        g_hRC = nullptr;
+void SetUpLightAndMaterial()
+{
+    const float ambient[4] = {0.24f, 0.2f, 0.15f, 1};
+    const float diffuse[4] = {0.8f, 0.6f, 0, 1};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_POSITION, g_Light0Position);
+    glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1.9f);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+
+    const float specular[4] = {0.5f, 0.5f, 0.5f, 1};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, g_Shine);
+}
+
+void PlaceScreenBitmaps()
+{
+    const int W = g_rRect.right - g_rRect.left;
+    const int H = g_rRect.bottom - g_rRect.top;
+    auto px = [](float fraction, int size) { return (int)(fraction * size); };
+    sbLaunch.Set(px(0.92f, W), px(0.49f, H), px(0.075f, W), white, 12, 1.0f, 0.4f);
+    sbHiScore.Set(px(0.78f, W), px(0.02f, H), px(0.0625f, W), white, 18, 1.0f, 0.4f);
+    sbNewGame.Set(px(0.86f, W), px(0.02f, H), px(0.0625f, W), white, 14, 1.0f, 0.4f);
+    sbGameOver.Set(px(0.94f, W), px(0.02f, H), px(0.0625f, W), white, 16, 1.0f, 0.4f);
+    sbSound.Set(px(0.9f, W), px(0.14f, H), px(0.0625f, W), white, 23, 1.0f, 0.4f);
+    sbSoundOff.Set(px(0.9f, W), px(0.14f, H), px(0.0625f, W), white, 24, 1.0f, 0.4f);
+    sbMusic.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, 26, 1.0f, 0.4f);
+    sbMusicOff.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, 28, 1.0f, 0.4f);
+    sbLogo.Set(-px(0.005f, W), -px(0.07f, H), px(0.16f, W), white, 20, 1.0f, 0.4f);
+    if (g_bFullScreen) {
+        PlatformShowPointer(false);
+        sbMouse.Set(xPos, yPos, 32, white, 21, 1.0f, 0.4f);
     }
-    g_hDC = nullptr;
-    PlatformUnregisterClass(g_hInstance, kClassName);
-    // Closing the window system here, not only at process end, is what hands the display
-    // back in its own mode on X.
-    PlatformShutdown();
-    g_hWnd = nullptr;
+    const float black[4] = {0, 0, 0, 1};
+    sbMaster.Set(0, 0, W, black, -1, 1.0f, 0.4f);
+}
+
+void Init(PlatformWindow* window)
+{
+    sound = new (std::nothrow) Sound();  // value-initialised: every field zero
+    if (sound)
+        sound->Init();
+
+    hasHiresTimer = PlatformCounterFrequency(&lpPerformanceFreq);
+    if (hasHiresTimer)
+        lpPerformanceCount0 = PlatformCounter();
+
+    isMusicEnabled = Qmidi_Dmusic_Init() != 0;
+    if (isMusicEnabled)
+        midi_song1 = Qmidi_Dmusic_Load_MIDI("snd/No 1.mid");
+
+    for (auto& effect : fire)
+        effect.active = false;
+
+    g_hWnd = window;
+    int w = 0, h = 0;
+    PlatformGetClientSize(window, &w, &h);
+    g_rRect = {0, 0, w, h};
+    InitializeOpenGL(g_rRect.right, g_rRect.bottom);
+
+    gluQuadricTexture(pObj, GL_TRUE);
+
+    if (CheckExtension("GL_ARB_multitexture")) {
+        qglActiveTextureARB = (PFNGLACTIVETEXTUREARBPROC)PlatformGetProcAddress("glActiveTextureARB");
+        qglMultiTexCoord2fARB = (PFNGLMULTITEXCOORD2FARBPROC)PlatformGetProcAddress("glMultiTexCoord2fARB");
+    }
+    if (!qglActiveTextureARB || !qglMultiTexCoord2fARB) {
+        PlatformMessageBox("No hardware support", "Error");
+        PlatformPostQuit(1);
+    }
+    hasDot3 = CheckExtension("GL_ARB_texture_env_dot3") && gs.bumpMapping != 0;
+
+    LoadTextures();
+    SaveGammaRamp();
+    SetUpCamera();
+    SetUpLightAndMaterial();
+
+    t.Init();
+    dlID = CreateList();
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[1]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    PlaceScreenBitmaps();
+    xPos = -1;
+    ppString = 0;
+
+    if (isMusicEnabled)
+        Qmidi_Dmusic_Play(midi_song1);
 }

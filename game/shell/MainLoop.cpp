@@ -3,13 +3,13 @@
 
 #include "audio/3DSound.h"
 #include "audio/Music.h"
+#include "core/Globals.h"
 #include "platform/Platform.h"
 #include "render/Scene.h"
 #include "render/Texture.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
-#include "shell/Init.h"
 #include "shell/WinProc.h"
+#include "shell/Window.h"
 
 #include <GL/glu.h>
 

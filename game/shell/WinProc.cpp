@@ -4,14 +4,14 @@
 
 #include "audio/3DSound.h"
 #include "audio/Music.h"
+#include "core/Globals.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
 #include "render/Picking.h"
 #include "render/Texture.h"
 #include "rules/Table.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
-#include "shell/Init.h"
+#include "shell/Window.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void MouseMove(int x, int y)
     newXPos = x;
     if (rotating) {
         if (xPos == -1)
-            count = -1.5707963f;
+            count = kStartViewAngle;
         else
             count -= (newXPos - xPos) * 0.01f;
     }

@@ -7,7 +7,7 @@
 #include "platform/Platform.h"
 #include "render/Texture.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/WinProc.h"
 
 #include <AL/al.h>
@@ -131,10 +131,10 @@ TEST_F(InputTest, RightDragTurnsTheTableFromTheStartView)
     xPos = -1;  // as after start-up: no earlier position known
     Xdo("mousemove --window " + xid + " 310 200");
     Pump(100);
-    EXPECT_NEAR(count, -1.5707963f, 1e-4f) << "the first move only sets the start view";
+    EXPECT_NEAR(count, kStartViewAngle, 1e-4f) << "the first move only sets the start view";
     Xdo("mousemove --window " + xid + " 330 205");
     Pump(100);
-    EXPECT_NEAR(count, -1.5707963f - 0.2f, 1e-3f) << "0.01 radian per pixel, moving right lowers it";
+    EXPECT_NEAR(count, kStartViewAngle - 0.2f, 1e-3f) << "0.01 radian per pixel, moving right lowers it";
     EXPECT_EQ(delta, 0.0f);
 
     // Released far outside the window: the release still arrives and the game goes on.

@@ -6,10 +6,11 @@
 #include "platform/Platform.h"
 #include "render/Scene.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
-#include "shell/Init.h"
+#include "core/Globals.h"
+#include "shell/Window.h"
+#include "shell/Settings.h"
 #include "shell/MainLoop.h"
-#include "shell/SceneInit.h"
+#include "shell/Init.h"
 #include "shell/WinProc.h"
 
 #include <GL/glu.h>
@@ -29,7 +30,7 @@ void GameTest::SetUp()
     matrixMode = false;
     matrixCount = 0;
     matrixDone = false;
-    count = -1.5707963f;
+    count = kStartViewAngle;
     rotating = false;
 
     gs = DisplaySettings{width, height, 0, 1, {0, 0}, 32};

@@ -10,7 +10,7 @@
 #include "render/Picking.h"
 #include "rules/Score.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 #include <cmath>
 #include <set>

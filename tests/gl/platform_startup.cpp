@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/Init.h"
+#include "shell/Window.h"
+#include "shell/Settings.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(StartUp, ProjectionIsPerspective45AndModelviewIsCurrent) {
     EXPECT_EQ(mode, GL_MODELVIEW);
     float p[16];
     glGetFloatv(GL_PROJECTION_MATRIX, p);
-    float f = 1.0f / std::tan(22.5f * 3.1415925f / 180.0f);
+    float f = 1.0f / std::tan(22.5f * kPi / 180.0f);
     EXPECT_NEAR(p[5], f, 1e-4);
     EXPECT_NEAR(p[0], f / 2.0f, 1e-4) << "aspect 200 / 100";
     EXPECT_NEAR(p[10], -(150.0f + 0.5f) / (150.0f - 0.5f), 1e-4);

@@ -14,7 +14,7 @@
 #include "render/Scene.h"
 #include "render/VectorMath.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 
@@ -478,10 +478,10 @@ TEST_F(Bump, FireballLightsTheTableFromWhereItFlies) {
     r.originRow = 0; r.originCol = 0;
     r.startX = 0.5f; r.startY = 0.5f;
     r.distance = 8; r.dirX = 1; r.dirY = 0;
-    r.angle = 3.1415925f * 0.75f;   // at x = 6.5, height 0.5 + 4.5 sin = 3.68
+    r.angle = kPi * 0.75f;   // at x = 6.5, height 0.5 + 4.5 sin = 3.68
     DrawTable();
     Frame f = Read();
-    const float zLight = 0.5f + 4.5f * std::sin(3.1415925f * 0.75f);
+    const float zLight = 0.5f + 4.5f * std::sin(kPi * 0.75f);
     EXPECT_GT(Field(f, 6, 0, 0.5f, 0.5f)[0], Field(f, 1, 8, 0.5f, 0.5f)[0] + 20)
         << "brighter under the fireball (light fading with height " << zLight << ")";
     fire[0].active = false;

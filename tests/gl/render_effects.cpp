@@ -7,7 +7,7 @@
 #include "effects/Explosion.h"
 #include "gl/render_support.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 
@@ -204,14 +204,14 @@ TEST_F(Effects, MoveToStartsAndEndsHalfABallAboveTheTable) {
     EXPECT_NEAR(m[10], std::sqrt(0.5f), 1e-4f);
 
     glLoadIdentity();
-    MoveTo(3.1415925f, m);
+    MoveTo(kPi, m);
     EXPECT_NEAR(m[12], 7.5f, 1e-4f);
     EXPECT_NEAR(m[13], 5.5f, 1e-4f);
     EXPECT_NEAR(m[14], 0.5f, 1e-4f);
     EXPECT_NEAR(m[10], -std::sqrt(0.5f), 1e-4f) << "forward and down at the landing";
 
     glLoadIdentity();
-    MoveTo(3.1415925f / 2, m);
+    MoveTo(kPi / 2, m);
     EXPECT_NEAR(m[14], 5.0f, 1e-4f);
     EXPECT_NEAR(m[10], 0.0f, 1e-4f);
 }

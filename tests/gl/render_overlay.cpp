@@ -6,7 +6,7 @@
 
 #include "effects/Overlay.h"
 #include "gl/render_support.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 

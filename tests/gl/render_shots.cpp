@@ -13,7 +13,7 @@
 #include "gl/render_support.h"
 #include "render/Scene.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST_P(Shots, FireballDragsATrail) {
     }
     Frame f = Shot("trail");
     // The ball is now at flight parameter 1.8: high over the table, the trail behind it.
-    const float s = r.angle * r.distance / 3.1415925f;
+    const float s = r.angle * r.distance / kPi;
     const Pixel ball = Project(r.startX + s * r.dirX, r.startY + s * r.dirY, 0.5f + 4.5f * std::sin(r.angle));
     EXPECT_GT(Brightness(f, ball, 30), 0);
     EXPECT_TRUE(fire[0].active);
@@ -202,7 +202,7 @@ TEST_P(Shots, MovingAndArrivingBalls) {
     t.selected = 4 * 9 + 6;
     t.ballX = 4.5f;
     t.ballY = 6.5f - 0.4f;
-    t.ballZ = 0.5f + std::sin(0.4f * 3.1415925f);
+    t.ballZ = 0.5f + std::sin(0.4f * kPi);
     shift = 0.4f;
     Shot("moving");
 

@@ -1,7 +1,7 @@
 // render_support.cpp -- scene set-up, one frame in the game's order, textures and PNG output.
 #include "gl/render_support.h"
 
-#include "shell/SceneInit.h"
+#include "shell/Init.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -22,11 +22,10 @@
 #include "render/Texture.h"
 #include "render/VectorMath.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 
 float testEye[3];
 
-static const float kPi = 3.1415925f;
 
 Frame ReadFrame(int width, int height)
 {
@@ -274,7 +273,7 @@ bool SetupScene(int width, int height, bool bump, TextureSet textures)
     if (hasDot3)
         SetupBumpArrays();
 
-    count = -1.5707963f;
+    count = kStartViewAngle;
     SetUpCamera();
     SetUpLightAndMaterial();
 
@@ -312,7 +311,7 @@ void ResetSituation()
     t.launches = 1;
     for (auto& e : fire) e.active = false;
     for (int k = 0; k < 7; k++) glDisable(GL_LIGHT1 + k);
-    count = -1.5707963f;
+    count = kStartViewAngle;
     matrixCount = 0;
     matrixMode = false;
     ballSize = 0;

@@ -7,7 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "shell/Init.h"
+#include "shell/Window.h"
+#include "shell/Settings.h"
 #include "support/SettingsFile.h"
 
 namespace {

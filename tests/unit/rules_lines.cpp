@@ -1,4 +1,5 @@
 // rules_lines.cpp -- line detection, the joker as every colour, and the state a check leads to.
+#include "core/Globals.h"
 #include "rules/Algorithms.h"
 #include "rules/Turn.h"
 #include "support/Boards.h"

@@ -1,7 +1,7 @@
 // shell_timing.cpp -- the frame's time step and its slow-down while the table turns.
 #include "audio/3DSound.h"
 #include "rules/Turn.h"
-#include "shell/Globals.h"
+#include "core/Globals.h"
 #include "shell/MainLoop.h"
 
 #include <gtest/gtest.h>

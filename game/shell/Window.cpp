@@ -1,0 +1,98 @@
+// Window.cpp -- the game window in a window or full screen, the GL context with its first
+// state and projection, and their release.
+#include "shell/Window.h"
+
+#include "core/Globals.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+
+static const char kClassName[] = "Quillmoor";
+
+PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigned long style,
+                               bool fullScreen, PlatformInstance* instance) {
+    PlatformRegisterClass(instance, kClassName, GAME_ICON_FILE);
+    if (fullScreen && style == 0) {
+        style = WINDOW_STYLE_POPUP;
+        ChangeToFullScreen();
+        PlatformShowPointer(false);  // also when the switch failed
+    } else if (style == 0) {
+        style = WINDOW_STYLE_FRAMED;
+    }
+    g_hInstance = instance;
+
+    // The pixel format belongs to the window's surface from its creation on (an X visual, an
+    // EGL config), so it is asked for here and checked by bSetupPixelFormat.
+    int depthBits = gs.colorBits == 16 ? 16 : 24;
+    PlatformWindow* window = PlatformCreateWindow(kClassName, title, width, height,
+                                                  style == WINDOW_STYLE_POPUP, gs.colorBits, depthBits);
+    if (!window) return nullptr;
+    PlatformFocusWindow(window);
+    return window;
+}
+
+void ChangeToFullScreen() {
+    PlatformDisplayMode current;
+    if (!PlatformGetCurrentDisplayMode(&current)) {
+        PlatformMessageBox("Could Not Enum Display Settings", "Error");
+        return;
+    }
+    if (!PlatformChangeDisplayMode(gs.width, gs.height, gs.colorBits)) {
+        PlatformMessageBox("Display Mode Not Compatible", "Error");
+        PlatformPostQuit(0);
+    }
+}
+
+bool bSetupPixelFormat(PlatformWindow* dc) {
+    if (!PlatformChoosePixelFormat(dc)) {
+        PlatformMessageBox("ChoosePixelFormat failed", "Error");
+        return false;
+    }
+    if (!PlatformSetPixelFormat(dc)) {
+        PlatformMessageBox("SetPixelFormat failed", "Error");
+        return false;
+    }
+    return true;
+}
+
+void InitializeOpenGL(int width, int height) {
+    g_hDC = g_hWnd;
+    if (!bSetupPixelFormat(g_hDC)) PlatformPostQuit(0);
+    g_hRC = PlatformCreateContext(g_hDC);
+    if (!g_hRC) {
+        // Without a context nothing can be drawn; end before the first frame.
+        std::fprintf(stderr, "Quillmoor: cannot create the OpenGL context\n");
+        PlatformPostQuit(0);
+    }
+    PlatformMakeCurrent(g_hDC, g_hRC);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    SizeOpenGLScreen(width, height);
+}
+
+void SizeOpenGLScreen(int width, int height) {
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, (double)width / (double)height, 0.5, 150.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void DeInit() {
+    if (g_bFullScreen) PlatformRestoreDisplayMode();
+    if (g_hRC) {
+        PlatformMakeCurrent(nullptr, nullptr);
+        PlatformDeleteContext(g_hRC);
+        g_hRC = nullptr;
+    }
+    g_hDC = nullptr;
+    PlatformUnregisterClass(g_hInstance, kClassName);
+    // Closing the window system here, not only at process end, is what hands the display
+    // back in its own mode on X.
+    PlatformShutdown();
+    g_hWnd = nullptr;
+}
