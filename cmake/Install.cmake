@@ -10,6 +10,7 @@
 # The programs read and write their working directory, so the launcher gives every player a
 # folder of their own that links to these installed files (dist/quillmoor.in).
 include(${CMAKE_CURRENT_LIST_DIR}/InstallDirs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/GameFiles.cmake)
 
 # The launcher finds the programs and the data from its own folder, so the same files work
 # under any --prefix and DESTDIR; a folder configured as an absolute path is written as is.
@@ -52,7 +53,11 @@ if(quill_asset_targets)
             FILE_PERMISSIONS ${quill_data_permissions}
             DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
                                   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    install(FILES ${QUILL_GAME_DIR}/quillmoor.png ${QUILL_GAME_DIR}/videosetup.png
+    set(quill_icons)
+    foreach(icon IN LISTS QUILL_ICON_FILES)
+        list(APPEND quill_icons ${QUILL_GAME_DIR}/${icon})
+    endforeach()
+    install(FILES ${quill_icons}
             DESTINATION ${QUILL_INSTALL_DATADIR}
             PERMISSIONS ${quill_data_permissions})
     # The menu icon in every size the generator draws, under the application's id; the

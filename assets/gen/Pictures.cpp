@@ -2,6 +2,8 @@
 // logo and pointer, and the two program icons. Everything is drawn from formulas here.
 #include "Pictures.h"
 
+#include "core/Files.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -641,37 +643,37 @@ Picture Screen(const std::string& file, const std::string& what, Image img)
 std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont)
 {
     std::vector<Picture> out;
-    out.push_back(Plain("Tex/Table.bmp", "table surface under the bump lighting (3 x 3 fields)", TablePicture(false)));
-    out.push_back(Plain("Tex/Shadow.bmp", "soft round ball shadow, white outside", ShadowPicture()));
-    out.push_back(Plain("Tex/Star1.bmp", "soft glow spark: burning ball and fire trail", SparkPicture(false)));
-    out.push_back(Plain("Tex/Star2.bmp", "rayed star spark: bursting balls", SparkPicture(true)));
-    out.push_back(Plain("Tex/Textx.bmp", "font grid: A-Z, 0-9 in 6 x 6 cells of 42", FontPicture(glyphs)));
-    out.push_back(Plain("Tex/ball.bmp", "generic pearl ball (orange, yellow, peach)", BallPicture(GenericBall), true));
-    out.push_back(Plain("Tex/blue_ball.bmp", "blue ball: rippling bands", BallPicture(WaveBall), true));
-    out.push_back(Plain("Tex/white_ball.bmp", "white ball: veined marble", BallPicture(MarbleBall), true));
-    out.push_back(Plain("Tex/green_ball.bmp", "green ball: swirl", BallPicture(SwirlBall), true));
-    out.push_back(Plain("Tex/purple_ball.bmp", "purple ball: dots", BallPicture(DotBall), true));
-    out.push_back(Plain("Tex/joker_ball.bmp", "joker: rainbow gores, star caps", BallPicture(JokerBall), true));
-    out.push_back(Plain("Tex/NormalMap.bmp", "normal map of one field: raised tile, bevelled", NormalMapPicture()));
-    out.push_back(Plain("Tex/Tablex.bmp", "table surface with baked light (no bump mapping)", TablePicture(true)));
-    out.push_back(Screen("Tex/Launch.bmp", "launch button", LaunchButton()));
-    out.push_back(Screen("Tex/NewGame.bmp", "new game, hovered", Button(kBright, NewGameShape)));
-    out.push_back(Screen("Tex/NewGameGray.bmp", "new game, at rest", Button(kGrey, NewGameShape)));
-    out.push_back(Screen("Tex/GameOver.bmp", "close, hovered", Button(kBright, CloseShape)));
-    out.push_back(Screen("Tex/GameOverGray.bmp", "close, at rest", Button(kGrey, CloseShape)));
-    out.push_back(Screen("Tex/HiScore.bmp", "hi-score, hovered", Button(kBright, TrophyShape)));
-    out.push_back(Screen("Tex/HiScoreGray.bmp", "hi-score, at rest", Button(kGrey, TrophyShape)));
-    out.push_back(Screen("Tex/Underline.bmp", "underline glow (loaded, unused)", UnderlinePicture()));
-    out.push_back(Screen("Tex/Logo.bmp", "logo", LogoPicture(logoFont)));
-    out.push_back(Screen("Tex/Mouse.bmp", "full-screen pointer, hot spot top-left", MousePicture()));
-    out.push_back(Screen("Tex/Sound.bmp", "sound on, hovered", Button(kBright, SoundShape)));
-    out.push_back(Screen("Tex/SoundGray.bmp", "sound on, at rest", Button(kGrey, SoundShape)));
-    out.push_back(Screen("Tex/SoundOff.bmp", "sound off, hovered", Button(kBright, SoundOffSpeaker, SoundOffCross)));
-    out.push_back(Screen("Tex/SoundOffGray.bmp", "sound off, at rest", Button(kGrey, SoundOffSpeaker, SoundOffCross)));
-    out.push_back(Screen("Tex/Music.bmp", "music on, hovered", Button(kBright, MusicShape)));
-    out.push_back(Screen("Tex/MusicGray.bmp", "music on, at rest", Button(kGrey, MusicShape)));
-    out.push_back(Screen("Tex/MusicOff.bmp", "music off, hovered", Button(kBright, MusicShape, MusicOffSlash)));
-    out.push_back(Screen("Tex/MusicOffGray.bmp", "music off, at rest", Button(kGrey, MusicShape, MusicOffSlash)));
+    out.push_back(Plain(kTextureFiles[TEX_TABLE], "table surface under the bump lighting (3 x 3 fields)", TablePicture(false)));
+    out.push_back(Plain(kTextureFiles[TEX_SHADOW], "soft round ball shadow, white outside", ShadowPicture()));
+    out.push_back(Plain(kTextureFiles[TEX_STAR1], "soft glow spark: burning ball and fire trail", SparkPicture(false)));
+    out.push_back(Plain(kTextureFiles[TEX_STAR2], "rayed star spark: bursting balls", SparkPicture(true)));
+    out.push_back(Plain(kTextureFiles[TEX_FONT], "font grid: A-Z, 0-9 in 6 x 6 cells of 42", FontPicture(glyphs)));
+    out.push_back(Plain(kTextureFiles[TEX_BALL], "generic pearl ball (orange, yellow, peach)", BallPicture(GenericBall), true));
+    out.push_back(Plain(kTextureFiles[TEX_BLUE_BALL], "blue ball: rippling bands", BallPicture(WaveBall), true));
+    out.push_back(Plain(kTextureFiles[TEX_WHITE_BALL], "white ball: veined marble", BallPicture(MarbleBall), true));
+    out.push_back(Plain(kTextureFiles[TEX_GREEN_BALL], "green ball: swirl", BallPicture(SwirlBall), true));
+    out.push_back(Plain(kTextureFiles[TEX_PURPLE_BALL], "purple ball: dots", BallPicture(DotBall), true));
+    out.push_back(Plain(kTextureFiles[TEX_JOKER_BALL], "joker: rainbow gores, star caps", BallPicture(JokerBall), true));
+    out.push_back(Plain(kNormalMapFile, "normal map of one field: raised tile, bevelled", NormalMapPicture()));
+    out.push_back(Plain(kPlainTableFile, "table surface with baked light (no bump mapping)", TablePicture(true)));
+    out.push_back(Screen(kTextureFiles[TEX_LAUNCH], "launch button", LaunchButton()));
+    out.push_back(Screen(kTextureFiles[TEX_NEWGAME], "new game, hovered", Button(kBright, NewGameShape)));
+    out.push_back(Screen(kTextureFiles[TEX_NEWGAME_GRAY], "new game, at rest", Button(kGrey, NewGameShape)));
+    out.push_back(Screen(kTextureFiles[TEX_GAMEOVER], "close, hovered", Button(kBright, CloseShape)));
+    out.push_back(Screen(kTextureFiles[TEX_GAMEOVER_GRAY], "close, at rest", Button(kGrey, CloseShape)));
+    out.push_back(Screen(kTextureFiles[TEX_HISCORE], "hi-score, hovered", Button(kBright, TrophyShape)));
+    out.push_back(Screen(kTextureFiles[TEX_HISCORE_GRAY], "hi-score, at rest", Button(kGrey, TrophyShape)));
+    out.push_back(Screen(kTextureFiles[TEX_UNDERLINE], "underline glow (loaded, unused)", UnderlinePicture()));
+    out.push_back(Screen(kTextureFiles[TEX_LOGO], "logo", LogoPicture(logoFont)));
+    out.push_back(Screen(kTextureFiles[TEX_MOUSE], "full-screen pointer, hot spot top-left", MousePicture()));
+    out.push_back(Screen(kTextureFiles[TEX_SOUND], "sound on, hovered", Button(kBright, SoundShape)));
+    out.push_back(Screen(kTextureFiles[TEX_SOUND_GRAY], "sound on, at rest", Button(kGrey, SoundShape)));
+    out.push_back(Screen(kTextureFiles[TEX_SOUND_OFF], "sound off, hovered", Button(kBright, SoundOffSpeaker, SoundOffCross)));
+    out.push_back(Screen(kTextureFiles[TEX_SOUND_OFF_GRAY], "sound off, at rest", Button(kGrey, SoundOffSpeaker, SoundOffCross)));
+    out.push_back(Screen(kTextureFiles[TEX_MUSIC], "music on, hovered", Button(kBright, MusicShape)));
+    out.push_back(Screen(kTextureFiles[TEX_MUSIC_GRAY], "music on, at rest", Button(kGrey, MusicShape)));
+    out.push_back(Screen(kTextureFiles[TEX_MUSIC_OFF], "music off, hovered", Button(kBright, MusicShape, MusicOffSlash)));
+    out.push_back(Screen(kTextureFiles[TEX_MUSIC_OFF_GRAY], "music off, at rest", Button(kGrey, MusicShape, MusicOffSlash)));
     return out;
 }
 

@@ -2,6 +2,7 @@
 // crackling fire that loops. Synthesised from sine partials and filtered noise.
 #include "Sounds.h"
 #include "Image.h" // Rng
+#include "core/Files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,7 @@ void Clink(std::vector<float>& s, float t0, float amp, float base, Rng& rng)
 
 Sound Chain()
 {
-    Sound snd{"snd/chain.wav", "short chain clink: bounce and step", std::vector<float>(size_t(0.24f * kSampleRate)), false};
+    Sound snd{kSoundFiles[SND_CHAIN], "short chain clink: bounce and step", std::vector<float>(size_t(0.24f * kSampleRate)), false};
     Rng rng(31);
     Clink(snd.samples, 0.000f, 1.00f, 1870.0f, rng);
     Clink(snd.samples, 0.026f, 0.55f, 2240.0f, rng);
@@ -76,7 +77,7 @@ Sound Chain()
 
 Sound Explosion()
 {
-    Sound snd{"snd/Explosion.wav", "punchy burst: a ball of a line bursts", std::vector<float>(size_t(0.95f * kSampleRate)), false};
+    Sound snd{kSoundFiles[SND_EXPLOSION], "punchy burst: a ball of a line bursts", std::vector<float>(size_t(0.95f * kSampleRate)), false};
     Rng rng(47);
     auto& s = snd.samples;
     float phase = 0, lp = 0, lp2 = 0;
@@ -110,7 +111,7 @@ Sound Explosion()
 
 Sound Heartbeat()
 {
-    Sound snd{"snd/heartbeat.wav", "low heartbeat: the table spins", std::vector<float>(size_t(2.7f * kSampleRate)), false};
+    Sound snd{kSoundFiles[SND_HEARTBEAT], "low heartbeat: the table spins", std::vector<float>(size_t(2.7f * kSampleRate)), false};
     auto& s = snd.samples;
     auto beat = [&](float t0, float amp, float hz, float tau) {
         size_t start = size_t(t0 * kSampleRate);
@@ -139,7 +140,7 @@ Sound Heartbeat()
 
 Sound Whoosh()
 {
-    Sound snd{"snd/fire.wav", "launch whoosh with a fiery rumble", std::vector<float>(size_t(1.8f * kSampleRate)), false};
+    Sound snd{kSoundFiles[SND_FIRE], "launch whoosh with a fiery rumble", std::vector<float>(size_t(1.8f * kSampleRate)), false};
     Rng rng(59);
     auto& s = snd.samples;
     BandPass bp1, bp2;
@@ -175,7 +176,7 @@ Sound Whoosh()
 Sound Crackle()
 {
     const size_t n = size_t(2.0f * kSampleRate);
-    Sound snd{"snd/firex.wav", "crackling fire, loops seamlessly: the aimed ball burns", std::vector<float>(n), true};
+    Sound snd{kSoundFiles[SND_FIREX], "crackling fire, loops seamlessly: the aimed ball burns", std::vector<float>(n), true};
     Rng rng(71);
     std::vector<float> noise(n);
     for (float& v : noise) v = rng.Signed();

@@ -10,6 +10,7 @@
 #include "Music.h"
 #include "Pictures.h"
 #include "Sounds.h"
+#include "core/Files.h"
 
 #include <chrono>
 #include <cmath>
@@ -126,16 +127,28 @@ int main(int argc, char** argv)
     std::vector<Picture> pictures = MakePictures(glyphs, logo);
     for (const Picture& p : pictures) check(WriteBmp(out + "/" + p.file, p.stored, p.alpha), p.file);
 
+    // Every picture the game loads is one of these, under the name of the game's table.
+    std::vector<const char*> wanted(std::begin(kTextureFiles), std::end(kTextureFiles));
+    wanted.insert(wanted.end(), {kNormalMapFile, kPlainTableFile});
+    for (const char* name : wanted) {
+        if (!name) continue;
+        bool made = false;
+        for (const Picture& p : pictures) made = made || p.file == name;
+        if (!made) {
+            std::fprintf(stderr, "quill-assets: no picture is drawn for %s\n", name);
+            ++failures;
+        }
+    }
     lap("pictures");
     std::vector<Sound> sounds = MakeSounds();
     for (const Sound& s : sounds) check(WriteWav(out + "/" + s.file, s.samples, kSampleRate), s.file);
 
-    check(WriteBytes(out + "/snd/No 1.mid", MakeTune()), "snd/No 1.mid");
+    check(WriteBytes(out + "/" + kMusicFile, MakeTune()), kMusicFile);
 
     lap("sounds");
     const Image gameIcon = GameIcon(256), setupIcon = SetupIcon(256);
-    check(WritePng(out + "/quillmoor.png", gameIcon), "quillmoor.png");
-    check(WritePng(out + "/videosetup.png", setupIcon), "videosetup.png");
+    check(WriteBmp(out + "/" + kGameIconFile, gameIcon, true), kGameIconFile);
+    check(WritePng(out + "/" + kSetupIconFile, setupIcon), kSetupIconFile);
     std::map<int, std::pair<Image, Image>> icons;
     for (int size : {16, 32, 48, 64, 128})
         icons[size] = {GameIcon(size), SetupIcon(size)};
@@ -163,36 +176,36 @@ int main(int argc, char** argv)
         for (const Picture& p : pictures) {
             // Screen bitmaps as the overlay shows them: the stored picture mirrored back.
             Image shown = p.screenBitmap ? p.stored.MirroredLeftRight() : p.stored;
-            items.push_back({p.file, p.what, shown, p.file == "Tex/Textx.bmp"});
+            items.push_back({p.file, p.what, shown, p.file == kTextureFiles[TEX_FONT]});
         }
         const Rgba tints[8] = {MakeRgb(1.0f, 0.50f, 0.25f), MakeRgb(0.67f, 1.0f, 0.39f), MakeRgb(0.47f, 0.71f, 1.0f),
                                MakeRgb(1.0f, 0.94f, 0.0f), MakeRgb(1.0f, 0.75f, 0.50f), MakeRgb(1.0f, 0.47f, 1.0f),
                                MakeRgb(0.78f, 0.78f, 0.78f), MakeRgb(0.78f, 0.78f, 0.78f)};
         const char* names[8] = {"ORANGE", "GREEN", "BLUE", "YELLOW", "PEACH", "PURPLE", "WHITE", "JOKER"};
-        const char* files[8] = {"Tex/ball.bmp", "Tex/green_ball.bmp", "Tex/blue_ball.bmp", "Tex/ball.bmp",
-                                "Tex/ball.bmp", "Tex/purple_ball.bmp", "Tex/white_ball.bmp", "Tex/joker_ball.bmp"};
+        const TextureSlot files[8] = {TEX_BALL,  TEX_GREEN_BALL,  TEX_BLUE_BALL,  TEX_BALL,
+                                      TEX_BALL,  TEX_PURPLE_BALL, TEX_WHITE_BALL, TEX_JOKER_BALL};
         for (int c = 0; c < 8; ++c)
             for (const Picture& p : pictures)
-                if (p.file == files[c])
+                if (p.file == kTextureFiles[files[c]])
                     items.push_back({std::string(names[c]) + " ball", "seen from the camera, tinted", BallPreview(p.stored, tints[c], 256)});
         const Picture* table = nullptr; const Picture* tablex = nullptr; const Picture* normal = nullptr;
         for (const Picture& p : pictures) {
-            if (p.file == "Tex/Table.bmp") table = &p;
-            if (p.file == "Tex/Tablex.bmp") tablex = &p;
-            if (p.file == "Tex/NormalMap.bmp") normal = &p;
+            if (p.file == kTextureFiles[TEX_TABLE]) table = &p;
+            if (p.file == kPlainTableFile) tablex = &p;
+            if (p.file == kNormalMapFile) normal = &p;
         }
         items.push_back({"board, plain", "Tablex over 9 x 9 fields", Board(tablex->stored, nullptr, 256)});
         items.push_back({"board, bump-lit", "Table x NormalMap lighting", Board(table->stored, &normal->stored, 256)});
-        items.push_back({"quillmoor.png", "game icon 256, 48, 32, 16", Image()});
-        items.push_back({"videosetup.png", "setup icon 256, 48, 32, 16", Image()});
+        items.push_back({kGameIconFile, "game icon 256, 48, 32, 16", Image()});
+        items.push_back({kSetupIconFile, "setup icon 256, 48, 32, 16", Image()});
 
         int rows = int((items.size() + cols - 1) / cols);
         Image sheet(cols * cellW + 8, rows * cellH + 8, MakeRgb(0.10f, 0.11f, 0.13f));
         for (size_t i = 0; i < items.size(); ++i) {
             int x0 = 8 + int(i % cols) * cellW + 6, y0 = 8 + int(i / cols) * cellH + 4;
             Item& it = items[i];
-            if (it.title == "quillmoor.png" || it.title == "videosetup.png") {
-                bool game = it.title == "quillmoor.png";
+            if (it.title == kGameIconFile || it.title == kSetupIconFile) {
+                bool game = it.title == kGameIconFile;
                 Blit(sheet, game ? gameIcon : setupIcon, x0, y0, 160, 160);
                 int x = x0;
                 for (int s : {64, 48, 32, 16}) {

@@ -5,6 +5,8 @@
 // source or buffer whose name is 0 was never made.
 #include "audio/3DSound.h"
 
+#include "core/Files.h"
+
 #include "audio/SoundDevice.h"
 #include "audio/WavReader.h"
 
@@ -21,10 +23,6 @@ namespace {
 // The device and context of the one sound object; both null while sound is not running.
 ALCdevice* soundDevice = nullptr;
 ALCcontext* soundContext = nullptr;
-
-const char* const bufferFiles[5] = {
-    "snd/firex.wav", "snd/Explosion.wav", "snd/heartbeat.wav", "snd/chain.wav", "snd/fire.wav",
-};
 
 }  // namespace
 
@@ -123,7 +121,7 @@ bool Sound::LoadData()
         void* data;
         ALsizei size, frequency;
         ALboolean loop;  // the file's loop flag is not used: Setup decides looping
-        alutLoadWAVFile(bufferFiles[i], &format, &data, &size, &frequency, &loop);
+        alutLoadWAVFile(kSoundFiles[i], &format, &data, &size, &frequency, &loop);
         alBufferData(buffers[i], format, data, size, frequency);
         free(data);
     }

@@ -3,6 +3,7 @@
 
 #include "render/VectorMath.h"
 #include "rules/Turn.h"
+#include "core/Files.h"
 #include "core/Globals.h"
 
 #include <GL/gl.h>
@@ -30,9 +31,6 @@ const float spriteCorners[4][3] = {
 // The sprite's own normal, CalcNormal of its first three corners.
 static const float spriteNormal[3] = {0, -1, 0};
 
-// Texture slots of the two spark pictures.
-static const int kSlotStar1 = 2;  // burn and trail
-static const int kSlotStar2 = 3;  // explosion
 
 // The effects' patterns are drawn from values 0 to 32767; glibc's rand() reaches 2^31 - 1,
 // so only its low 15 bits are used.
@@ -198,7 +196,7 @@ bool Explosion::Do(float dt, const float* camera)
     float diffuse[4] = {lightColor[0] * a0, lightColor[1] * a0, lightColor[2] * a0, lightColor[3] * a0};
     glLightfv(light, GL_DIFFUSE, diffuse);
 
-    BeginSprites(*this, 0.25f, kSlotStar2);
+    BeginSprites(*this, 0.25f, TEX_STAR2);
     glPushMatrix();
     glTranslatef(lightPos[0], lightPos[1], lightPos[2]);
     bool finished = false;
@@ -231,7 +229,7 @@ void Explosion::Burn(float dt, const float* camera)
     glLightfv(light, GL_DIFFUSE, diffuse);
     glow = 0.8f + 0.2f * std::sin(2.0f * kPi * a0);
 
-    BeginSprites(*this, 0.25f, kSlotStar1);
+    BeginSprites(*this, 0.25f, TEX_STAR1);
     nIndices = nTexCoords = nColors = 0;
     glPushMatrix();
     glTranslatef(lightPos[0], lightPos[1], lightPos[2] - 0.5f);
@@ -254,7 +252,7 @@ void Explosion::Burn(float dt, const float* camera)
 
 bool Explosion::Trail(float dt, const float* camera, float angle, bool ending)
 {
-    BeginSprites(*this, 0.35f, kSlotStar1);
+    BeginSprites(*this, 0.35f, TEX_STAR1);
     int done = 0;
     for (int i = 0; i < 200; i++) {
         Particle& p = particles[i];

@@ -1,6 +1,7 @@
 // Overlay.cpp -- bitmap text, decimal counts and the screen bitmaps, drawn flat over the scene.
 #include "effects/Overlay.h"
 
+#include "core/Files.h"
 #include "core/Globals.h"
 
 #include <GL/gl.h>
@@ -12,7 +13,6 @@ const float white[4] = {1, 1, 1, 1};
 
 // The font: slot 4, a 6 x 6 grid of 42/256-wide cells from the top-left corner:
 // glyphs 0-25 are A-Z, 26-35 the digits.
-static const int kFontSlot = 4;
 static const float kCell = 0.1640625f;
 
 // The overlay projection: pixels of the configured display size, y down.
@@ -47,7 +47,7 @@ int DrawTextA(const char* text, int x, int y, int size, const float* colour)
     glMatrixMode(GL_MODELVIEW);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[kFontSlot]);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_FONT]);
     glTranslatef((float)x, (float)y, 0);
     const float s = (float)size;
     for (const char* p = text; *p; p++) {

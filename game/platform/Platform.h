@@ -17,7 +17,7 @@ struct PlatformInstance;
 PlatformInstance* PlatformCurrentInstance();
 
 // Registers the game's window class: its name and the icon file shown for its windows
-// (an 8-bit RGB/RGBA PNG, or a BMP; a missing or unreadable file just leaves no icon).
+// (a 24- or 32-bit BMP, alpha in the fourth byte; a missing or unreadable file just leaves no icon).
 void PlatformRegisterClass(PlatformInstance* instance, const char* className, const char* iconFile);
 // The size of the registered class's icon; false when it has none.
 bool PlatformClassIcon(PlatformInstance* instance, int* width, int* height);

@@ -4,6 +4,7 @@
 #include "render/GLExt.h"
 #include "render/Scene.h"
 #include "render/VectorMath.h"
+#include "core/Files.h"
 #include "core/Globals.h"
 
 float bumpVertices[972];
@@ -14,8 +15,6 @@ int nBumpVert = 0, nBumpTex = 0, nBumpInd = 0;
 const float g_Light0BumpPosition[3] = {-1.5f, -1.5f, 4.5f};
 float g_LightBumpPosition[3];
 float bumplightColor[4] = {1.0f, 0.85f, 0.75f, 1.0f};
-
-static const int kNormalMapSlot = 11;
 
 void SetupBumpArrays()
 {
@@ -58,7 +57,7 @@ void DrawBumpField(bool mainLight)
     }
 
     qglActiveTextureARB(GL_TEXTURE0_ARB);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[kNormalMapSlot]);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_TABLE_BY_SETTINGS]);
     glEnable(GL_TEXTURE_2D);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (float)GL_COMBINE_ARB);
     glTexEnvf(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, (float)GL_DOT3_RGB_ARB);

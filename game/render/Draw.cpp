@@ -5,6 +5,7 @@
 #include "render/Bump.h"
 #include "render/GLExt.h"
 #include "rules/Turn.h"
+#include "core/Files.h"
 #include "core/Globals.h"
 
 #include <GL/gl.h>
@@ -15,11 +16,6 @@ float ofs = 0;
 const float ofsetK = 0.26666668f;
 const float ofsetN = -0.13333334f;
 
-// Texture slots of the board.
-static const int kSlotTable = 0;
-static const int kSlotShadow = 1;
-static const int kSlotBall = 5;
-static const int kSlotTablePlain = 11;
 
 unsigned int CreateList()
 {
@@ -33,12 +29,12 @@ unsigned int CreateList()
 static int BallSlot(COLORS colour)
 {
     switch (colour) {
-    case BLUE: return 6;
-    case WHITE: return 7;
-    case GREEN: return 8;
-    case PURPLE: return 9;
-    case JOKER: return 10;
-    default: return kSlotBall;
+    case BLUE: return TEX_BLUE_BALL;
+    case WHITE: return TEX_WHITE_BALL;
+    case GREEN: return TEX_GREEN_BALL;
+    case PURPLE: return TEX_PURPLE_BALL;
+    case JOKER: return TEX_JOKER_BALL;
+    default: return TEX_BALL;
     }
 }
 
@@ -126,7 +122,7 @@ static void DrawBumpSurface()
     glDepthFunc(GL_LEQUAL);
     // The light colour is applied on unit 1, whose stage only runs with a complete texture there.
     qglActiveTextureARB(GL_TEXTURE1_ARB);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[kSlotShadow]);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_SHADOW]);
     bumplightColor[0] = 1.0f;
     bumplightColor[1] = 0.85f;
     bumplightColor[2] = 0.75f;
@@ -199,10 +195,10 @@ void DrawTable()
 
     qglActiveTextureARB(GL_TEXTURE0_ARB);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[hasDot3 ? kSlotTable : kSlotTablePlain]);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[hasDot3 ? TEX_TABLE : TEX_TABLE_BY_SETTINGS]);
     qglActiveTextureARB(GL_TEXTURE1_ARB);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[kSlotShadow]);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_SHADOW]);
 
     for (int row = 0; row < 9; row++) {
         for (int col = 0; col < 9; col++) {

@@ -2,6 +2,7 @@
 #include "shell/Init.h"
 
 #include "audio/3DSound.h"
+#include "core/Files.h"
 #include "core/Globals.h"
 #include "audio/Music.h"
 #include "effects/Explosion.h"
@@ -24,31 +25,20 @@
 
 namespace {
 
-// Texture slots 0-29 in load order; slot 11 and slot 21 depend on the settings.
-const char* const kTextureFiles[30] = {
-    "Tex/Table.bmp",        "Tex/Shadow.bmp",       "Tex/Star1.bmp",      "Tex/Star2.bmp",
-    "Tex/Textx.bmp",        "Tex/ball.bmp",         "Tex/blue_ball.bmp",  "Tex/white_ball.bmp",
-    "Tex/green_ball.bmp",   "Tex/purple_ball.bmp",  "Tex/joker_ball.bmp", nullptr,
-    "Tex/Launch.bmp",       "Tex/NewGame.bmp",      "Tex/NewGameGray.bmp", "Tex/GameOver.bmp",
-    "Tex/GameOverGray.bmp", "Tex/HiScore.bmp",      "Tex/HiScoreGray.bmp", "Tex/Underline.bmp",
-    "Tex/Logo.bmp",         "Tex/Mouse.bmp",        "Tex/Sound.bmp",      "Tex/SoundGray.bmp",
-    "Tex/SoundOff.bmp",     "Tex/SoundOffGray.bmp", "Tex/Music.bmp",      "Tex/MusicGray.bmp",
-    "Tex/MusicOff.bmp",     "Tex/MusicOffGray.bmp",
-};
-
 void LoadTextures()
 {
-    for (int slot = 0; slot < 30; slot++) {
-        if (slot == 11) {
+    for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++) {
+        if (slot == TEX_TABLE_BY_SETTINGS) {
             if (hasDot3) {
-                CreateTexture(g_Texture, "Tex/NormalMap.bmp", 11);
+                CreateTexture(g_Texture, kNormalMapFile, slot);
                 SetupBumpArrays();
             } else {
-                CreateTexture(g_Texture, "Tex/Tablex.bmp", 11);
+                CreateTexture(g_Texture, kPlainTableFile, slot);
             }
             continue;
         }
-        if (slot == 21 && !g_bFullScreen)
+        // The drawn pointer is only needed where the system pointer is hidden.
+        if (slot == TEX_MOUSE && !g_bFullScreen)
             continue;
         CreateTexture(g_Texture, kTextureFiles[slot], slot);
     }
@@ -89,18 +79,18 @@ void PlaceScreenBitmaps()
     const int W = g_rRect.right - g_rRect.left;
     const int H = g_rRect.bottom - g_rRect.top;
     auto px = [](float fraction, int size) { return (int)(fraction * size); };
-    sbLaunch.Set(px(0.92f, W), px(0.49f, H), px(0.075f, W), white, 12, 1.0f, 0.4f);
-    sbHiScore.Set(px(0.78f, W), px(0.02f, H), px(0.0625f, W), white, 18, 1.0f, 0.4f);
-    sbNewGame.Set(px(0.86f, W), px(0.02f, H), px(0.0625f, W), white, 14, 1.0f, 0.4f);
-    sbGameOver.Set(px(0.94f, W), px(0.02f, H), px(0.0625f, W), white, 16, 1.0f, 0.4f);
-    sbSound.Set(px(0.9f, W), px(0.14f, H), px(0.0625f, W), white, 23, 1.0f, 0.4f);
-    sbSoundOff.Set(px(0.9f, W), px(0.14f, H), px(0.0625f, W), white, 24, 1.0f, 0.4f);
-    sbMusic.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, 26, 1.0f, 0.4f);
-    sbMusicOff.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, 28, 1.0f, 0.4f);
-    sbLogo.Set(-px(0.005f, W), -px(0.07f, H), px(0.16f, W), white, 20, 1.0f, 0.4f);
+    sbLaunch.Set(px(0.92f, W), px(0.49f, H), px(0.075f, W), white, TEX_LAUNCH, 1.0f, 0.4f);
+    sbHiScore.Set(px(0.78f, W), px(0.02f, H), px(0.0625f, W), white, TEX_HISCORE_GRAY, 1.0f, 0.4f);
+    sbNewGame.Set(px(0.86f, W), px(0.02f, H), px(0.0625f, W), white, TEX_NEWGAME_GRAY, 1.0f, 0.4f);
+    sbGameOver.Set(px(0.94f, W), px(0.02f, H), px(0.0625f, W), white, TEX_GAMEOVER_GRAY, 1.0f, 0.4f);
+    sbSound.Set(px(0.9f, W), px(0.14f, H), px(0.0625f, W), white, TEX_SOUND_GRAY, 1.0f, 0.4f);
+    sbSoundOff.Set(px(0.9f, W), px(0.14f, H), px(0.0625f, W), white, TEX_SOUND_OFF, 1.0f, 0.4f);
+    sbMusic.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, TEX_MUSIC, 1.0f, 0.4f);
+    sbMusicOff.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, TEX_MUSIC_OFF, 1.0f, 0.4f);
+    sbLogo.Set(-px(0.005f, W), -px(0.07f, H), px(0.16f, W), white, TEX_LOGO, 1.0f, 0.4f);
     if (g_bFullScreen) {
         PlatformShowPointer(false);
-        sbMouse.Set(xPos, yPos, 32, white, 21, 1.0f, 0.4f);
+        sbMouse.Set(xPos, yPos, 32, white, TEX_MOUSE, 1.0f, 0.4f);
     }
     const float black[4] = {0, 0, 0, 1};
     sbMaster.Set(0, 0, W, black, -1, 1.0f, 0.4f);
@@ -118,7 +108,7 @@ void Init(PlatformWindow* window)
 
     isMusicEnabled = Qmidi_Dmusic_Init() != 0;
     if (isMusicEnabled)
-        midi_song1 = Qmidi_Dmusic_Load_MIDI("snd/No 1.mid");
+        midi_song1 = Qmidi_Dmusic_Load_MIDI(kMusicFile);
 
     for (auto& effect : fire)
         effect.active = false;
@@ -150,7 +140,7 @@ void Init(PlatformWindow* window)
     dlID = CreateList();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[1]);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_SHADOW]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 

@@ -4,6 +4,7 @@
 
 #include "audio/3DSound.h"
 #include "audio/Music.h"
+#include "core/Files.h"
 #include "core/Globals.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
@@ -23,8 +24,9 @@ struct HoverButton {
 };
 
 const HoverButton kHoverButtons[] = {
-    {&sbNewGame, 13, 2}, {&sbGameOver, 15, 1}, {&sbHiScore, 17, 3}, {&sbSound, 22, 4},
-    {&sbSoundOff, 24, 4}, {&sbMusic, 26, 5},   {&sbMusicOff, 28, 5},
+    {&sbNewGame, TEX_NEWGAME, 2},   {&sbGameOver, TEX_GAMEOVER, 1},   {&sbHiScore, TEX_HISCORE, 3},
+    {&sbSound, TEX_SOUND, 4},       {&sbSoundOff, TEX_SOUND_OFF, 4},  {&sbMusic, TEX_MUSIC, 5},
+    {&sbMusicOff, TEX_MUSIC_OFF, 5},
 };
 
 void HoverButtons()
@@ -52,7 +54,7 @@ void MouseMove(int x, int y)
     }
     xPos = x;
     yPos = y;
-    sbMouse.Set(x, y, 32, white, 21, 1.0f, 0.4f);
+    sbMouse.Set(x, y, 32, white, TEX_MOUSE, 1.0f, 0.4f);
     if (t.state == GS_FADE_OUT)
         return;
     HoverButtons();

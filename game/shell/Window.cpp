@@ -2,6 +2,7 @@
 // state and projection, and their release.
 #include "shell/Window.h"
 
+#include "core/Files.h"
 #include "core/Globals.h"
 
 #include <GL/gl.h>
@@ -13,7 +14,8 @@ static const char kClassName[] = "Quillmoor";
 
 PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigned long style,
                                bool fullScreen, PlatformInstance* instance) {
-    PlatformRegisterClass(instance, kClassName, GAME_ICON_FILE);
+    // A missing icon file leaves the window without one.
+    PlatformRegisterClass(instance, kClassName, kGameIconFile);
     if (fullScreen && style == 0) {
         style = WINDOW_STYLE_POPUP;
         ChangeToFullScreen();

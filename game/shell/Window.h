@@ -10,9 +10,6 @@ enum : unsigned long {
     WINDOW_STYLE_FRAMED = 2,  // caption and border, no sizing frame or system buttons
 };
 
-// The window icon, in the game's folder; a missing file leaves the window without one.
-#define GAME_ICON_FILE "quillmoor.png"
-
 // Opens the game window, client area width x height at the screen's top-left; null on failure.
 PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigned long style,
                                bool fullScreen, PlatformInstance* instance);

@@ -7,7 +7,7 @@ add_executable(e2e_game
     ${CMAKE_CURRENT_LIST_DIR}/game_play.cpp
     ${CMAKE_CURRENT_LIST_DIR}/install_support.cpp)
 target_link_libraries(e2e_game PRIVATE PkgConfig::GAME_E2E_X11 GTest::gtest GTest::gtest_main)
-target_include_directories(e2e_game PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_include_directories(e2e_game PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/game)
 target_compile_definitions(e2e_game PRIVATE
     QUILL_GAME_DIR="${QUILL_GAME_DIR}"
     QUILL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "support/SettingsFile.h"
+#include "core/Files.h"
 #include "e2e/install_support.h"
 
 namespace fs = std::filesystem;
@@ -128,7 +129,7 @@ protected:
         for (const char* entry : {"Tex", "snd"})
             fs::create_directory_symlink(std::string(QUILL_GAME_DIR) + "/" + entry, tmp.path + "/" + entry);
         std::error_code noIcon;  // the window icon; the game goes on without it
-        fs::create_symlink(std::string(QUILL_GAME_DIR) + "/quillmoor.png", tmp.path + "/quillmoor.png", noIcon);
+        fs::create_symlink(std::string(QUILL_GAME_DIR) + "/" + kGameIconFile, tmp.path + "/" + kGameIconFile, noIcon);
         // The game draws into a 640 x 480 window with bump mapping and 32-bit colour.
         install::WriteFile(tmp.path + "/video.qm", Settings(w, h, false, true, 32));
         env.set = {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",

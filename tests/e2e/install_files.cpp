@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/Files.h"
 #include "e2e/install_support.h"
 
 using namespace install;
@@ -88,10 +89,10 @@ TEST_F(InstalledFiles, DataIsReadOnlyCopyOfTheGameFolder) {
     if (!IsDirectory(std::string(QUILL_GAME_DIR) + "/Tex"))
         GTEST_SKIP() << "the game's data is not generated into " << QUILL_GAME_DIR;
     std::string data = At(InstallLayout().datadir);
-    for (const char* name : {"Tex/Table.bmp", "Tex/NormalMap.bmp", "Tex/Textx.bmp", "snd/chain.wav",
-                             "snd/Explosion.wav", "snd/fire.wav", "snd/firex.wav",
-                             "snd/heartbeat.wav", "snd/No 1.mid", "quillmoor.png",
-                             "videosetup.png"}) {
+    std::vector<std::string> names = {kTextureFiles[TEX_TABLE], kNormalMapFile, kPlainTableFile,
+                                      kTextureFiles[TEX_FONT], kMusicFile, kGameIconFile, kSetupIconFile};
+    for (const char* sound : kSoundFiles) names.push_back(sound);
+    for (const std::string& name : names) {
         std::string path = data + "/" + name;
         ASSERT_TRUE(IsRegularFile(path)) << path;
         EXPECT_EQ(ReadFile(path), ReadFile(std::string(QUILL_GAME_DIR) + "/" + name)) << name;

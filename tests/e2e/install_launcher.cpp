@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "core/Files.h"
 #include "e2e/install_support.h"
 
 using namespace install;
@@ -55,8 +56,8 @@ protected:
         WriteProgram(programs + "/Quillmoor", kStubGame);
         WriteFile(data + "/Tex/Table.bmp", "BM table");
         WriteFile(data + "/snd/No 1.mid", "MThd tune");
-        WriteFile(data + "/quillmoor.png", "png game");
-        WriteFile(data + "/videosetup.png", "png dialog");
+        WriteFile(data + "/" + kGameIconFile, "bmp game");
+        WriteFile(data + "/" + kSetupIconFile, "png dialog");
         programs = RealPath(programs);
         data = RealPath(data);
 
@@ -96,7 +97,7 @@ protected:
     void ExpectLinksToInstall(const std::string& dir) const {
         EXPECT_EQ(LinkTarget(dir + "/Quillmoor"), programs + "/Quillmoor");
         EXPECT_EQ(LinkTarget(dir + "/videosetup"), programs + "/videosetup");
-        for (const char* name : {"Tex", "snd", "quillmoor.png", "videosetup.png"})
+        for (const char* name : {"Tex", "snd", kGameIconFile, kSetupIconFile})
             EXPECT_EQ(LinkTarget(dir + "/" + name), data + "/" + name) << name;
         EXPECT_EQ(ReadFile(dir + "/Tex/Table.bmp"), "BM table");
         EXPECT_EQ(ReadFile(dir + "/snd/No 1.mid"), "MThd tune");
@@ -158,14 +159,14 @@ TEST_F(Launcher, UpgradeRefreshesTheLinks) {
     ASSERT_EQ(RunLauncher(&out), 0) << out;
     // An upgrade drops one file and brings a new one; a link from an earlier installation
     // elsewhere leads nowhere now.
-    fs::remove(data + "/videosetup.png");
+    fs::remove(data + "/" + kSetupIconFile);
     WriteFile(data + "/logo.png", "png new");
     fs::remove(folder + "/snd");
     fs::create_symlink(tmp.path + "/gone/share/quillmoor/snd", folder + "/snd");
     fs::create_symlink(tmp.path + "/gone/share/quillmoor/Old.bmp", folder + "/Old.bmp");
 
     ASSERT_EQ(RunLauncher(&out), 0) << out;
-    EXPECT_FALSE(Exists(folder + "/videosetup.png"));
+    EXPECT_FALSE(Exists(folder + "/" + kSetupIconFile));
     EXPECT_FALSE(Exists(folder + "/Old.bmp"));
     EXPECT_EQ(LinkTarget(folder + "/logo.png"), data + "/logo.png");
     EXPECT_EQ(LinkTarget(folder + "/snd"), data + "/snd");

@@ -1,6 +1,7 @@
 // The generator writes the same bytes on every run, and the build's game folder holds exactly
 // what the current generator writes.
 #include "assets_files.h"
+#include "core/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,20 @@ using namespace assets_test;
 
 namespace {
 
-const char* kFiles[] = {
-    "Tex/Table.bmp", "Tex/Shadow.bmp", "Tex/Star1.bmp", "Tex/Star2.bmp", "Tex/Textx.bmp", "Tex/ball.bmp",
-    "Tex/blue_ball.bmp", "Tex/white_ball.bmp", "Tex/green_ball.bmp", "Tex/purple_ball.bmp",
-    "Tex/joker_ball.bmp", "Tex/NormalMap.bmp", "Tex/Tablex.bmp", "Tex/Launch.bmp", "Tex/NewGame.bmp",
-    "Tex/NewGameGray.bmp", "Tex/GameOver.bmp", "Tex/GameOverGray.bmp", "Tex/HiScore.bmp",
-    "Tex/HiScoreGray.bmp", "Tex/Underline.bmp", "Tex/Logo.bmp", "Tex/Mouse.bmp", "Tex/Sound.bmp",
-    "Tex/SoundGray.bmp", "Tex/SoundOff.bmp", "Tex/SoundOffGray.bmp", "Tex/Music.bmp", "Tex/MusicGray.bmp",
-    "Tex/MusicOff.bmp", "Tex/MusicOffGray.bmp", "snd/firex.wav", "snd/Explosion.wav",
-    "snd/heartbeat.wav", "snd/chain.wav", "snd/fire.wav", "snd/No 1.mid", "quillmoor.png", "videosetup.png"};
+// Every file the game loads, from its own table.
+std::vector<std::string> GameFiles()
+{
+    std::vector<std::string> files;
+    for (const char* f : kTextureFiles)
+        if (f) files.push_back(f);
+    files.push_back(kNormalMapFile);
+    files.push_back(kPlainTableFile);
+    for (const char* f : kSoundFiles) files.push_back(f);
+    files.push_back(kMusicFile);
+    files.push_back(kGameIconFile);
+    files.push_back(kSetupIconFile);
+    return files;
+}
 
 int RunGenerator(const std::string& out)
 {
@@ -68,7 +74,7 @@ TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild)
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(RunGenerator(b), 0);
     std::printf("one generator run (no sheet, no hicolor icons): %.0f ms\n", ms);
-    for (const char* f : kFiles) {
+    for (const std::string& f : GameFiles()) {
         SCOPED_TRACE(f);
         std::vector<uint8_t> first = ReadBytes(a + "/" + f), second = ReadBytes(b + "/" + f);
         std::vector<uint8_t> built = ReadBytes(std::string(QUILL_GAME_DIR) + "/" + f);

@@ -3,6 +3,7 @@
 #include "assets_files.h"
 
 #include "audio/MidiFile.h"
+#include "core/Files.h"
 #include "audio/WavReader.h"
 #include "render/Bitmap.h"
 
@@ -19,14 +20,19 @@ namespace {
 
 const std::string kGame = QUILL_GAME_DIR;
 
-const std::set<std::string> kPictures = {
-    "Table.bmp", "Shadow.bmp", "Star1.bmp", "Star2.bmp", "Textx.bmp", "ball.bmp", "blue_ball.bmp",
-    "white_ball.bmp", "green_ball.bmp", "purple_ball.bmp", "joker_ball.bmp", "NormalMap.bmp",
-    "Tablex.bmp", "Launch.bmp", "NewGame.bmp", "NewGameGray.bmp", "GameOver.bmp", "GameOverGray.bmp",
-    "HiScore.bmp", "HiScoreGray.bmp", "Underline.bmp", "Logo.bmp", "Mouse.bmp", "Sound.bmp",
-    "SoundGray.bmp", "SoundOff.bmp", "SoundOffGray.bmp", "Music.bmp", "MusicGray.bmp", "MusicOff.bmp",
-    "MusicOffGray.bmp"};
-const std::set<std::string> kSounds = {"firex.wav", "Explosion.wav", "heartbeat.wav", "chain.wav", "fire.wav", "No 1.mid"};
+// The names below Tex/ and snd/ in the game's own table.
+std::set<std::string> InFolder(const std::string& folder)
+{
+    std::vector<const char*> all(std::begin(kTextureFiles), std::end(kTextureFiles));
+    all.insert(all.end(), {kNormalMapFile, kPlainTableFile, kMusicFile});
+    all.insert(all.end(), std::begin(kSoundFiles), std::end(kSoundFiles));
+    std::set<std::string> names;
+    for (const char* f : all)
+        if (f && std::string(f).rfind(folder + "/", 0) == 0) names.insert(f + folder.size() + 1);
+    return names;
+}
+const std::set<std::string> kPictures = InFolder("Tex");
+const std::set<std::string> kSounds = InFolder("snd");
 
 std::set<std::string> List(const std::string& dir)
 {
@@ -82,7 +88,7 @@ TEST(AssetFolder, TheGamesWavReaderLoadsEverySoundAsMono16)
 
 TEST(AssetFolder, TheGamesMidiReaderReadsTheTune)
 {
-    std::vector<uint8_t> image = ReadBytes(kGame + "/snd/No 1.mid");
+    std::vector<uint8_t> image = ReadBytes(kGame + "/" + kMusicFile);
     ASSERT_FALSE(image.empty());
     MidiSong song;
     ASSERT_TRUE(ParseMidiFile(image.data(), image.size(), 44100, &song));
@@ -92,17 +98,23 @@ TEST(AssetFolder, TheGamesMidiReaderReadsTheTune)
     EXPECT_LE(seconds, 180.0);
 }
 
-TEST(AssetFolder, IconsAre256RgbaPngsInTheGameFolder)
+TEST(AssetFolder, IconsAre256WithAlphaInTheGameFolder)
 {
-    for (const char* name : {"quillmoor.png", "videosetup.png"}) {
-        SCOPED_TRACE(name);
-        Png p = ReadPngHeader(kGame + "/" + name);
-        ASSERT_EQ(p.error, "");
-        EXPECT_EQ(p.width, 256u);
-        EXPECT_EQ(p.height, 256u);
-        EXPECT_EQ(p.bitDepth, 8);
-        EXPECT_EQ(p.colourType, 6); // RGBA
-    }
+    // The game window's icon: a 32-bit BMP, transparent in its corner, opaque in its middle.
+    MY_BITMAP icon;
+    ASSERT_TRUE(icon.Load((kGame + "/" + kGameIconFile).c_str()));
+    EXPECT_EQ(icon.width, 256);
+    EXPECT_EQ(icon.height, 256);
+    ASSERT_EQ(icon.bytesPerPixel, 4);
+    EXPECT_EQ(icon.GetLinePtr(0)[3], 0) << "the corner is transparent";
+    EXPECT_EQ(icon.GetLinePtr(128)[128 * 4 + 3], 255) << "the middle is opaque";
+    // The dialog's icon: a PNG for GTK.
+    Png p = ReadPngHeader(kGame + "/" + kSetupIconFile);
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.width, 256u);
+    EXPECT_EQ(p.height, 256u);
+    EXPECT_EQ(p.bitDepth, 8);
+    EXPECT_EQ(p.colourType, 6); // RGBA
 }
 
 TEST(AssetFolder, HicolorIconsAtEveryInstalledSize)

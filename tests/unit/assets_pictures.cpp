@@ -1,6 +1,7 @@
 // The generated pictures: headers the game's reader accepts, seamless balls and table, the
 // normal map's encoding, the font grid's margins, and the screen bitmaps' orientation.
 #include "assets_files.h"
+#include "core/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,13 @@ using namespace assets_test;
 
 namespace {
 
-const std::string kTex = std::string(QUILL_GAME_DIR) + "/Tex/";
+const std::string kGame = std::string(QUILL_GAME_DIR) + "/";
 
 const Bmp& Picture(const std::string& name)
 {
     static std::map<std::string, Bmp> cache;
     auto it = cache.find(name);
-    if (it == cache.end()) it = cache.emplace(name, ReadBmp(kTex + name)).first;
+    if (it == cache.end()) it = cache.emplace(name, ReadBmp(kGame + name)).first;
     return it->second;
 }
 
@@ -54,24 +55,24 @@ float TypicalRowStep(const Bmp& b)
     return float(s / (b.height - 1));
 }
 
-const char* kBalls[] = {"ball.bmp", "blue_ball.bmp", "white_ball.bmp", "green_ball.bmp", "purple_ball.bmp", "joker_ball.bmp"};
-const char* kScreen[] = {"Launch.bmp", "NewGame.bmp", "NewGameGray.bmp", "GameOver.bmp", "GameOverGray.bmp",
-                         "HiScore.bmp", "HiScoreGray.bmp", "Underline.bmp", "Logo.bmp", "Mouse.bmp",
-                         "Sound.bmp", "SoundGray.bmp", "SoundOff.bmp", "SoundOffGray.bmp", "Music.bmp",
-                         "MusicGray.bmp", "MusicOff.bmp", "MusicOffGray.bmp"};
+// The ball pictures and the screen bitmaps: runs of slots in the game's table.
+const char* const* const kBalls = &kTextureFiles[TEX_BALL];
+const size_t kBallCount = TEX_JOKER_BALL - TEX_BALL + 1;
+const char* const* const kScreen = &kTextureFiles[TEX_LAUNCH];
+const size_t kScreenCount = TEXTURE_FILE_SLOTS - TEX_LAUNCH;
 
 } // namespace
 
 TEST(AssetPictures, EveryPictureIsAnUncompressedBottomUpBmpOfPowerOfTwoSides)
 {
     const std::map<std::string, std::pair<int, int>> sizes = {
-        {"Table.bmp", {256, 256}}, {"Tablex.bmp", {256, 256}}, {"NormalMap.bmp", {256, 256}},
-        {"Shadow.bmp", {256, 256}}, {"Textx.bmp", {256, 256}}, {"ball.bmp", {256, 256}},
-        {"Star1.bmp", {128, 128}}, {"Star2.bmp", {128, 128}}, {"Logo.bmp", {256, 256}},
-        {"Mouse.bmp", {64, 64}}, {"Underline.bmp", {256, 32}}, {"Sound.bmp", {128, 128}}};
-    std::vector<std::string> all(std::begin(kBalls), std::end(kBalls));
-    all.insert(all.end(), std::begin(kScreen), std::end(kScreen));
-    for (const char* n : {"Table.bmp", "Tablex.bmp", "NormalMap.bmp", "Shadow.bmp", "Textx.bmp", "Star1.bmp", "Star2.bmp"})
+        {kTextureFiles[TEX_TABLE], {256, 256}}, {kPlainTableFile, {256, 256}}, {kNormalMapFile, {256, 256}},
+        {kTextureFiles[TEX_SHADOW], {256, 256}}, {kTextureFiles[TEX_FONT], {256, 256}}, {kTextureFiles[TEX_BALL], {256, 256}},
+        {kTextureFiles[TEX_STAR1], {128, 128}}, {kTextureFiles[TEX_STAR2], {128, 128}}, {kTextureFiles[TEX_LOGO], {256, 256}},
+        {kTextureFiles[TEX_MOUSE], {64, 64}}, {kTextureFiles[TEX_UNDERLINE], {256, 32}}, {kTextureFiles[TEX_SOUND], {128, 128}}};
+    std::vector<std::string> all(kBalls, kBalls + kBallCount);
+    all.insert(all.end(), kScreen, kScreen + kScreenCount);
+    for (const char* n : {kTextureFiles[TEX_TABLE], kPlainTableFile, kNormalMapFile, kTextureFiles[TEX_SHADOW], kTextureFiles[TEX_FONT], kTextureFiles[TEX_STAR1], kTextureFiles[TEX_STAR2]})
         all.push_back(n);
     for (const std::string& name : all) {
         SCOPED_TRACE(name);
@@ -90,7 +91,7 @@ TEST(AssetPictures, EveryPictureIsAnUncompressedBottomUpBmpOfPowerOfTwoSides)
 
 TEST(AssetPictures, BallsWrapSeamlesslyAroundTheSphere)
 {
-    for (const char* name : kBalls) {
+    for (const char* name : std::vector<const char*>(kBalls, kBalls + kBallCount)) {
         SCOPED_TRACE(name);
         const Bmp& b = Picture(name);
         ASSERT_EQ(b.error, "");
@@ -101,7 +102,7 @@ TEST(AssetPictures, BallsWrapSeamlesslyAroundTheSphere)
 
 TEST(AssetPictures, BallPolesAreOneColourAllAround)
 {
-    for (const char* name : kBalls) {
+    for (const char* name : std::vector<const char*>(kBalls, kBalls + kBallCount)) {
         SCOPED_TRACE(name);
         const Bmp& b = Picture(name);
         for (int y : {0, b.height - 1}) {
@@ -133,12 +134,12 @@ TEST(AssetPictures, SpecialBallsDifferFromTheGenericOneAndTheJokerIsColourful)
             EXPECT_GT(meanDiff(Picture(kBalls[i]), Picture(kBalls[j])), 0.02) << kBalls[i] << " vs " << kBalls[j];
     // The tint colours the others; the joker carries its own colours.
     for (size_t i = 0; i < 5; ++i) EXPECT_LT(saturation(Picture(kBalls[i])), 0.05) << kBalls[i];
-    EXPECT_GT(saturation(Picture("joker_ball.bmp")), 0.3);
+    EXPECT_GT(saturation(Picture(kTextureFiles[TEX_JOKER_BALL])), 0.3);
 }
 
 TEST(AssetPictures, TableSurfacesTileOverThreeByThreeFields)
 {
-    for (const char* name : {"Table.bmp", "Tablex.bmp"}) {
+    for (const char* name : {kTextureFiles[TEX_TABLE], kPlainTableFile}) {
         SCOPED_TRACE(name);
         const Bmp& b = Picture(name);
         ASSERT_EQ(b.error, "");
@@ -156,7 +157,7 @@ TEST(AssetPictures, TableSurfacesTileOverThreeByThreeFields)
 
 TEST(AssetPictures, NormalMapHoldsUnitNormalsUpOnTheTileAndOutwardOnItsBevel)
 {
-    const Bmp& b = Picture("NormalMap.bmp");
+    const Bmp& b = Picture(kNormalMapFile);
     ASSERT_EQ(b.error, "");
     auto normal = [&](int x, int yTop, int c) { return b.At(x, yTop, c) * 2 - 1; };
     for (int y = 0; y < b.height; ++y)
@@ -183,7 +184,7 @@ TEST(AssetPictures, NormalMapHoldsUnitNormalsUpOnTheTileAndOutwardOnItsBevel)
 
 TEST(AssetPictures, ShadowIsSoftAndRoundAndWhiteAtItsEdges)
 {
-    const Bmp& b = Picture("Shadow.bmp");
+    const Bmp& b = Picture(kTextureFiles[TEX_SHADOW]);
     ASSERT_EQ(b.error, "");
     for (int i = 0; i < b.width; ++i) {
         // The texture is clamped: its edge colour is what shows outside the shadow.
@@ -204,7 +205,7 @@ TEST(AssetPictures, ShadowIsSoftAndRoundAndWhiteAtItsEdges)
 
 TEST(AssetPictures, SparksGlowOnBlackAndTheBurstStarHasRays)
 {
-    for (const char* name : {"Star1.bmp", "Star2.bmp"}) {
+    for (const char* name : {kTextureFiles[TEX_STAR1], kTextureFiles[TEX_STAR2]}) {
         SCOPED_TRACE(name);
         const Bmp& b = Picture(name);
         ASSERT_EQ(b.error, "");
@@ -216,7 +217,7 @@ TEST(AssetPictures, SparksGlowOnBlackAndTheBurstStarHasRays)
         }
         EXPECT_GT(b.Lum(b.width / 2, b.height / 2), 0.9f);
     }
-    const Bmp& s = Picture("Star2.bmp");
+    const Bmp& s = Picture(kTextureFiles[TEX_STAR2]);
     const int m = s.width / 2, r = s.width / 4;
     float onRay = s.Lum(m + r, m), offRay = s.Lum(m + int(r * 0.92f), m + int(r * 0.38f));
     EXPECT_GT(onRay, 2.0f * offRay);
@@ -224,7 +225,7 @@ TEST(AssetPictures, SparksGlowOnBlackAndTheBurstStarHasRays)
 
 TEST(AssetPictures, FontGlyphsStayInsideTheirCellsMargins)
 {
-    const Bmp& b = Picture("Textx.bmp");
+    const Bmp& b = Picture(kTextureFiles[TEX_FONT]);
     ASSERT_EQ(b.error, "");
     const int cell = 42, margin = 3;
     for (int g = 0; g < 36; ++g) {
@@ -251,7 +252,7 @@ TEST(AssetPictures, FontGlyphsStayInsideTheirCellsMargins)
 
 TEST(AssetPictures, FontGlyphsAreDistinctAndUpright)
 {
-    const Bmp& b = Picture("Textx.bmp");
+    const Bmp& b = Picture(kTextureFiles[TEX_FONT]);
     const int cell = 42;
     auto cellDiff = [&](int g, int h) {
         double s = 0;
@@ -278,7 +279,7 @@ TEST(AssetPictures, FontGlyphsAreDistinctAndUpright)
 
 TEST(AssetPictures, ScreenBitmapsAreOnBlackForAdditiveBlending)
 {
-    for (const char* name : kScreen) {
+    for (const char* name : std::vector<const char*>(kScreen, kScreen + kScreenCount)) {
         SCOPED_TRACE(name);
         const Bmp& b = Picture(name);
         ASSERT_EQ(b.error, "");
@@ -289,10 +290,10 @@ TEST(AssetPictures, ScreenBitmapsAreOnBlackForAdditiveBlending)
 
 TEST(AssetPictures, ButtonsHaveABrightLookAndANeutralGreyTwin)
 {
-    for (const char* base : {"NewGame", "GameOver", "HiScore", "Sound", "SoundOff", "Music", "MusicOff"}) {
-        SCOPED_TRACE(base);
-        const Bmp& bright = Picture(std::string(base) + ".bmp");
-        const Bmp& grey = Picture(std::string(base) + "Gray.bmp");
+    for (int slot : {TEX_NEWGAME, TEX_GAMEOVER, TEX_HISCORE, TEX_SOUND, TEX_SOUND_OFF, TEX_MUSIC, TEX_MUSIC_OFF}) {
+        SCOPED_TRACE(kTextureFiles[slot]);
+        const Bmp& bright = Picture(kTextureFiles[slot]);
+        const Bmp& grey = Picture(kTextureFiles[slot + 1]);  // the grey twin in the next slot
         ASSERT_EQ(bright.error, "");
         ASSERT_EQ(grey.error, "");
         float maxTintGrey = 0, maxTintBright = 0;
@@ -313,7 +314,7 @@ TEST(AssetPictures, ScreenBitmapsAreStoredMirroredSoThePointerTipShowsTopLeft)
 {
     // The overlay shows the left column of a picture at the right edge of its square, so the
     // pointer's tip, which must appear at the top-left (its hot spot), lies top-right in the file.
-    const Bmp& b = Picture("Mouse.bmp");
+    const Bmp& b = Picture(kTextureFiles[TEX_MOUSE]);
     ASSERT_EQ(b.error, "");
     EXPECT_GT(b.Lum(b.width - 5, 6), 0.5f);
     EXPECT_LT(b.Lum(3, 3), 0.05f);

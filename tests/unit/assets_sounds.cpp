@@ -1,6 +1,7 @@
 // The generated sounds: valid 16-bit PCM, short, audible without clipping, clean at their ends,
 // and a crackle whose loop seam cannot be heard.
 #include "assets_files.h"
+#include "core/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using namespace assets_test;
 
 namespace {
 
-const std::string kSnd = std::string(QUILL_GAME_DIR) + "/snd/";
+const std::string kGame = std::string(QUILL_GAME_DIR) + "/";
 
 struct Expect {
     const char* file;
@@ -20,11 +21,11 @@ struct Expect {
     bool loops;
 };
 const Expect kSounds[] = {
-    {"chain.wav", 0.05, 0.4, false},    // a short clink at every bounce and step
-    {"Explosion.wav", 0.3, 1.5, false}, // a burst, several may overlap
-    {"heartbeat.wav", 1.5, 4.0, false}, // covers the table spin of about 2.5 s
-    {"fire.wav", 0.8, 3.0, false},      // the launch whoosh
-    {"firex.wav", 1.0, 4.0, true},      // the burning loop
+    {kSoundFiles[SND_CHAIN], 0.05, 0.4, false},    // a short clink at every bounce and step
+    {kSoundFiles[SND_EXPLOSION], 0.3, 1.5, false}, // a burst, several may overlap
+    {kSoundFiles[SND_HEARTBEAT], 1.5, 4.0, false}, // covers the table spin of about 2.5 s
+    {kSoundFiles[SND_FIRE], 0.8, 3.0, false},      // the launch whoosh
+    {kSoundFiles[SND_FIREX], 1.0, 4.0, true},      // the burning loop
 };
 
 double Rms(const std::vector<float>& s, size_t from, size_t to)
@@ -40,7 +41,7 @@ TEST(AssetSounds, EachIsShortAudibleMono16BitPcmWithoutClipping)
 {
     for (const Expect& e : kSounds) {
         SCOPED_TRACE(e.file);
-        Wav w = ReadWav(kSnd + e.file);
+        Wav w = ReadWav(kGame + e.file);
         ASSERT_EQ(w.error, "");
         EXPECT_EQ(w.channels, 1);
         EXPECT_EQ(w.bits, 16);
@@ -65,7 +66,7 @@ TEST(AssetSounds, OneShotSoundsEndInSilenceAndStartWithoutAClick)
     for (const Expect& e : kSounds) {
         if (e.loops) continue;
         SCOPED_TRACE(e.file);
-        Wav w = ReadWav(kSnd + e.file);
+        Wav w = ReadWav(kGame + e.file);
         ASSERT_EQ(w.error, "");
         ASSERT_GT(w.samples.size(), 100u);
         EXPECT_LE(std::fabs(w.samples.back()), 1.0f / 32768 + 1e-6f);
@@ -75,7 +76,7 @@ TEST(AssetSounds, OneShotSoundsEndInSilenceAndStartWithoutAClick)
 
 TEST(AssetSounds, CrackleLoopsWithoutASeam)
 {
-    Wav w = ReadWav(kSnd + "firex.wav");
+    Wav w = ReadWav(kGame + kSoundFiles[SND_FIREX]);
     ASSERT_EQ(w.error, "");
     const auto& s = w.samples;
     ASSERT_GT(s.size(), 1000u);
@@ -104,7 +105,7 @@ TEST(AssetSounds, HeartbeatIsLowAndChainIsBright)
         }
         return low / all;
     };
-    Wav heart = ReadWav(kSnd + "heartbeat.wav"), chain = ReadWav(kSnd + "chain.wav");
+    Wav heart = ReadWav(kGame + kSoundFiles[SND_HEARTBEAT]), chain = ReadWav(kGame + kSoundFiles[SND_CHAIN]);
     ASSERT_EQ(heart.error, "");
     ASSERT_EQ(chain.error, "");
     EXPECT_GT(lowShare(heart), 0.5);

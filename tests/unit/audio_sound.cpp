@@ -2,6 +2,7 @@
 // its set-up read back from OpenAL, and a loopback device to read back what is mixed.
 #include "audio/3DSound.h"
 #include "audio/SoundDevice.h"
+#include "core/Files.h"
 #include "rules/Algorithms.h"
 #include "rules/Table.h"
 #include "support/Boards.h"
@@ -59,10 +60,8 @@ protected:
     }
     void WriteSounds()
     {
-        const char* files[5] = {"snd/firex.wav", "snd/Explosion.wav", "snd/heartbeat.wav", "snd/chain.wav",
-                                "snd/fire.wav"};
-        for (int i = 0; i < 5; i++)
-            ASSERT_TRUE(WriteFile(files[i], MonoWav16(Sine16(toneHz[i], rate, toneFrames), rate)));
+        for (int i = 0; i < SOUND_FILES; i++)
+            ASSERT_TRUE(WriteFile(kSoundFiles[i], MonoWav16(Sine16(toneHz[i], rate, toneFrames), rate)));
     }
 };
 

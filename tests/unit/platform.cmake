@@ -3,4 +3,4 @@ quill_test(unit_platform unit
     ${CMAKE_CURRENT_LIST_DIR}/platform_bitmap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform_gamma.cpp
     ${CMAKE_CURRENT_LIST_DIR}/platform_settings.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/platform_png.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/platform_icon.cpp)

@@ -1,0 +1,234 @@
+// Window.cpp -- the platform's windows on SDL2: the window class and its icon, the video
+// subsystem, windows with their GL surfaces and contexts, the buffer swap and the pointer.
+#include "platform/PlatformState.h"
+
+#include <cstdio>
+#include <cstring>
+
+// ---- program and window class ------------------------------------------------------
+
+PlatformInstance theInstance;
+
+PlatformInstance* PlatformCurrentInstance() { return &theInstance; }
+
+// The class icon from a BMP file (32-bit with alpha, or 24-bit); null when it is missing or
+// unreadable.
+static SDL_Surface* LoadIcon(const char* file) {
+    return SDL_LoadBMP(file);
+}
+
+bool PlatformClassIcon(PlatformInstance* instance, int* width, int* height) {
+    if (!instance || !instance->icon) return false;
+    if (width) *width = instance->icon->w;
+    if (height) *height = instance->icon->h;
+    return true;
+}
+
+void PlatformRegisterClass(PlatformInstance* instance, const char* className, const char* iconFile) {
+    if (!instance) return;
+    PlatformUnregisterClass(instance, instance->className);
+    std::snprintf(instance->className, sizeof instance->className, "%s", className ? className : "");
+    instance->icon = iconFile ? LoadIcon(iconFile) : nullptr;
+    if (!instance->icon) SDL_ClearError();
+}
+
+void PlatformUnregisterClass(PlatformInstance* instance, const char* className) {
+    if (!instance || !className || std::strcmp(instance->className, className) != 0) return;
+    if (instance->icon) SDL_FreeSurface(instance->icon);
+    instance->icon = nullptr;
+    instance->className[0] = 0;
+}
+
+// ---- the window system -------------------------------------------------------------
+
+PlatformWindow* windows[MAX_WINDOWS];
+bool videoUp;
+static bool pointerShown = true;              // wanted pointer visibility, kept across restarts
+
+bool EnsureVideo() {
+    if (videoUp) return true;
+    // The window procedure sees the close request itself; SDL must not turn it into a quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The mouse is captured while a button is held, so a button released outside the
+    // window still arrives (a right-button turn of the table must not stay on). Positions
+    // stay relative to the client area and may then lie outside it.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    // A full-screen game stays in its mode when another window takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    videoUp = true;
+    SDL_ShowCursor(pointerShown ? SDL_ENABLE : SDL_DISABLE);
+    return true;
+}
+
+PlatformWindow* WindowFromId(Uint32 id) {
+    for (PlatformWindow* w : windows)
+        if (w && SDL_GetWindowID(w->sdl) == id) return w;
+    return windows[0];
+}
+
+// ---- window and GL context ---------------------------------------------------------
+
+static void SetPixelFormatAttributes(int colorBits, int depthBits) {
+    SDL_GL_ResetAttributes();
+    int low = colorBits & 0xFF;
+    bool small = low > 0 && low <= 16;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, small ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, small ? 6 : 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, small ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+}
+
+PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int width, int height,
+                                     bool popup, int colorBits, int depthBits) {
+    // No window system takes a window without pixels.
+    if (width <= 0 || height <= 0) return nullptr;
+    if (!EnsureVideo()) return nullptr;
+    int slot = 0;
+    while (slot < MAX_WINDOWS && windows[slot]) slot++;
+    if (slot == MAX_WINDOWS) return nullptr;
+
+    bool fullScreen = popup && modePending && !fullWindow;
+    // A window larger than the display is cut to the display's size, as desktops do.
+    SDL_DisplayMode desk;
+    if (!fullScreen && SDL_GetDesktopDisplayMode(0, &desk) == 0 && desk.w > 0 && desk.h > 0) {
+        if (width > desk.w) width = desk.w;
+        if (height > desk.h) height = desk.h;
+    }
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (popup) flags |= SDL_WINDOW_BORDERLESS;
+    SetPixelFormatAttributes(colorBits, depthBits);
+    bool matched = true;
+    if (width > 16384 || height > 16384) return nullptr;  // beyond any GL surface
+    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);
+    if (!sdl) {
+        // No visual with that format: fall back to the display's default GL format.
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        matched = false;
+        sdl = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);
+    }
+    if (!sdl) return nullptr;
+
+    PlatformWindow* w = new PlatformWindow{sdl, matched};
+    windows[slot] = w;
+    if (theInstance.icon && className && std::strcmp(className, theInstance.className) == 0)
+        SDL_SetWindowIcon(sdl, theInstance.icon);
+
+    if (fullScreen) SDL_SetWindowDisplayMode(sdl, &wantedMode);
+    SDL_ShowWindow(sdl);
+    if (fullScreen && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0) fullWindow = w;
+    if (!fullScreen) {
+        // Window managers place the frame or the client at (0, 0); move so that the frame's
+        // outer corner is at the screen's corner.
+        int x = 0, y = 0;
+        PlatformGetWindowOrigin(w, &x, &y);
+        if (x != 0 || y != 0) {
+            int top = 0, left = 0, bottom = 0, right = 0;
+            if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0) top = left = 0;
+            SDL_SetWindowPosition(sdl, left, top);
+        }
+    }
+    SDL_ClearError();
+    return w;
+}
+
+void PlatformDestroyWindow(PlatformWindow* window) {
+    if (!window) return;
+    if (window == fullWindow) PlatformRestoreDisplayMode();
+    for (PlatformWindow*& w : windows)
+        if (w == window) w = nullptr;
+    // The game window, when it goes, hands its place to the next.
+    if (!windows[0])
+        for (PlatformWindow*& w : windows)
+            if (w) { windows[0] = w; w = nullptr; break; }
+    SDL_DestroyWindow(window->sdl);
+    delete window;
+}
+
+void PlatformShutdown() {
+    PlatformRestoreDisplayMode();
+    for (PlatformWindow* w : windows)
+        if (w) PlatformDestroyWindow(w);
+    for (PlatformWindow*& w : windows) w = nullptr;
+    PlatformFlushMessages();
+    if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoUp = false;
+}
+
+void PlatformGetClientSize(PlatformWindow* window, int* width, int* height) {
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window->sdl, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+void PlatformGetWindowOrigin(PlatformWindow* window, int* x, int* y) {
+    int cx = 0, cy = 0, top = 0, left = 0, bottom = 0, right = 0;
+    if (window) {
+        SDL_GetWindowPosition(window->sdl, &cx, &cy);
+        if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0) top = left = 0;
+    }
+    if (x) *x = cx - left;
+    if (y) *y = cy - top;
+}
+
+void PlatformFocusWindow(PlatformWindow* window) {
+    if (window) SDL_RaiseWindow(window->sdl);
+}
+
+bool PlatformChoosePixelFormat(PlatformWindow* window) { return window && window->formatMatched; }
+
+bool PlatformSetPixelFormat(PlatformWindow* window) {
+    return window && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_OPENGL);
+}
+
+PlatformGLContext* PlatformCreateContext(PlatformWindow* window) {
+    if (!window) return nullptr;
+    SDL_GLContext gl = SDL_GL_CreateContext(window->sdl);
+    if (!gl) return nullptr;
+    // Vertical sync where the display offers it; a refusal is fine.
+    if (SDL_GL_SetSwapInterval(1) != 0) SDL_ClearError();
+    return new PlatformGLContext{gl};
+}
+
+bool PlatformMakeCurrent(PlatformWindow* window, PlatformGLContext* context) {
+    if (!videoUp) return !window && !context;
+    return SDL_GL_MakeCurrent(window ? window->sdl : nullptr, context ? context->gl : nullptr) == 0;
+}
+
+void PlatformDeleteContext(PlatformGLContext* context) {
+    if (!context) return;
+    if (SDL_GL_GetCurrentContext() == context->gl) SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(context->gl);
+    delete context;
+}
+
+void PlatformSwapBuffers(PlatformWindow* window) {
+    if (window) SDL_GL_SwapWindow(window->sdl);
+}
+
+void* PlatformGetProcAddress(const char* name) {
+    if (!videoUp || !name) return nullptr;
+    return SDL_GL_GetProcAddress(name);
+}
+
+int PlatformGetDepthBits() {
+    if (!videoUp || !SDL_GL_GetCurrentContext()) return 0;
+    int bits = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits) != 0) return 0;
+    return bits;
+}
+
+// ---- pointer -------------------------------------------------------
+
+void PlatformShowPointer(bool show) {
+    pointerShown = show;
+    if (videoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
