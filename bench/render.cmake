@@ -1,5 +1,4 @@
 # One full frame of a busy situation at 1024 x 768 on Mesa, with and without bump mapping.
-find_package(ZLIB REQUIRED)
 add_executable(bench_render_frame
     ${CMAKE_CURRENT_LIST_DIR}/render_frame.cpp
     ${CMAKE_SOURCE_DIR}/tests/gl/render_support.cpp)
@@ -7,4 +6,4 @@ target_include_directories(bench_render_frame PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(bench_render_frame PRIVATE
     QUILL_GAME_DIR="${QUILL_GAME_DIR}"
     QUILL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-target_link_libraries(bench_render_frame PRIVATE quill ZLIB::ZLIB)
+target_link_libraries(bench_render_frame PRIVATE quill quill_png)

@@ -2,6 +2,8 @@
 // the file write and the start of the game.
 #include "Choices.h"
 
+#include "core/ByteOrder.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -89,24 +91,15 @@ SettingsRecord BuildRecord(const DialogControls& dialog)
     return record;
 }
 
-static void PutLittleEndian(unsigned char* out, int value)
-{
-    unsigned int v = (unsigned int)value;
-    out[0] = (unsigned char)(v & 0xff);
-    out[1] = (unsigned char)((v >> 8) & 0xff);
-    out[2] = (unsigned char)((v >> 16) & 0xff);
-    out[3] = (unsigned char)((v >> 24) & 0xff);
-}
-
 void EncodeSettings(const SettingsRecord& record, unsigned char out[SETTINGS_FILE_SIZE])
 {
-    PutLittleEndian(out + 0, record.width);
-    PutLittleEndian(out + 4, record.height);
+    WriteLE32(out + 0, (uint32_t)record.width);
+    WriteLE32(out + 4, (uint32_t)record.height);
     out[8] = record.fullScreen;
     out[9] = record.bumpMapping;
     out[10] = 0;
     out[11] = 0;
-    PutLittleEndian(out + 12, record.colorBits);
+    WriteLE32(out + 12, (uint32_t)record.colorBits);
 }
 
 static std::string WriteError(const char* path, int err)

@@ -1,6 +1,7 @@
 // ctl_one.cpp -- the setup dialog's window: GTK widgets that show the DialogControls
 // record, the player's clicks passed on to Choices, and the OK, Cancel and close paths.
 #include "Choices.h"
+#include "core/Files.h"
 
 #include <gtk/gtk.h>
 
@@ -248,7 +249,7 @@ static void BuildDialog()
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // The tool's own icon, made with the game's data; without it the window has none.
     GError* missing = nullptr;
-    if (!gtk_window_set_icon_from_file(window, "videosetup.png", &missing))
+    if (!gtk_window_set_icon_from_file(window, kSetupIconFile, &missing))
         g_error_free(missing);
 
     GtkListStore* resolutionStore = gtk_list_store_new(1, G_TYPE_STRING);

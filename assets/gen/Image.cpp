@@ -1,7 +1,9 @@
 // Image.cpp -- picture buffer, shape drawing, BMP and PNG writers, deterministic noise.
 #include "Image.h"
 
-#include <zlib.h>
+#include "PngWriter.h"
+#include "core/ByteOrder.h"
+
 
 #include <algorithm>
 #include <atomic>
@@ -235,12 +237,6 @@ static uint8_t ToByte(float v)
     return uint8_t(std::lround(Clamp01(v) * 255.0f));
 }
 
-static void Put16(std::vector<uint8_t>& b, uint32_t v) { b.push_back(v & 255); b.push_back((v >> 8) & 255); }
-static void Put32(std::vector<uint8_t>& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 
 static bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -259,18 +255,18 @@ bool WriteBmp(const std::string& path, const Image& img, bool withAlpha)
     std::vector<uint8_t> b;
     b.reserve(54 + dataSize);
     b.push_back('B'); b.push_back('M');
-    Put32(b, 54 + dataSize);
-    Put32(b, 0);
-    Put32(b, 54);
-    Put32(b, 40);
-    Put32(b, uint32_t(img.width));
-    Put32(b, uint32_t(img.height)); // positive: bottom row first
-    Put16(b, 1);
-    Put16(b, uint16_t(bpp * 8));
-    Put32(b, 0);                    // BI_RGB, no compression
-    Put32(b, dataSize);
-    Put32(b, 2835); Put32(b, 2835); // 72 dpi
-    Put32(b, 0); Put32(b, 0);
+    AppendLE32(b, 54 + dataSize);
+    AppendLE32(b, 0);
+    AppendLE32(b, 54);
+    AppendLE32(b, 40);
+    AppendLE32(b, uint32_t(img.width));
+    AppendLE32(b, uint32_t(img.height)); // positive: bottom row first
+    AppendLE16(b, 1);
+    AppendLE16(b, uint16_t(bpp * 8));
+    AppendLE32(b, 0);                    // BI_RGB, no compression
+    AppendLE32(b, dataSize);
+    AppendLE32(b, 2835); AppendLE32(b, 2835); // 72 dpi
+    AppendLE32(b, 0); AppendLE32(b, 0);
     for (int y = img.height - 1; y >= 0; --y) {
         size_t start = b.size();
         for (int x = 0; x < img.width; ++x) {
@@ -285,48 +281,16 @@ bool WriteBmp(const std::string& path, const Image& img, bool withAlpha)
     return WriteAll(path, b);
 }
 
-static void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    uint32_t n = uint32_t(data.size());
-    out.push_back(n >> 24); out.push_back(n >> 16); out.push_back(n >> 8); out.push_back(n);
-    size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, out.data() + typeAt, uInt(4 + data.size()));
-    out.push_back(crc >> 24); out.push_back(crc >> 16); out.push_back(crc >> 8); out.push_back(crc);
-}
-
 std::vector<uint8_t> EncodePng(const Image& img)
 {
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(img.height) * (1 + 4 * size_t(img.width)));
-    for (int y = 0; y < img.height; ++y) {
-        raw.push_back(0); // no filter
+    std::vector<uint8_t> rgba;
+    rgba.reserve(size_t(img.height) * 4 * size_t(img.width));
+    for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
             const Rgba& p = img.At(x, y);
-            raw.push_back(ToByte(p.r));
-            raw.push_back(ToByte(p.g));
-            raw.push_back(ToByte(p.b));
-            raw.push_back(ToByte(p.a));
+            rgba.insert(rgba.end(), {ToByte(p.r), ToByte(p.g), ToByte(p.b), ToByte(p.a)});
         }
-    }
-    uLongf zlen = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), uLong(raw.size()), 6) != Z_OK) return {};
-    z.resize(zlen);
-
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    auto be32 = [&](uint32_t v) { ihdr.push_back(v >> 24); ihdr.push_back(v >> 16); ihdr.push_back(v >> 8); ihdr.push_back(v); };
-    be32(uint32_t(img.width));
-    be32(uint32_t(img.height));
-    ihdr.push_back(8); // bit depth
-    ihdr.push_back(6); // RGBA
-    ihdr.push_back(0); ihdr.push_back(0); ihdr.push_back(0);
-    PngChunk(out, "IHDR", ihdr);
-    PngChunk(out, "IDAT", z);
-    PngChunk(out, "IEND", {});
-    return out;
+    return EncodePng8(img.width, img.height, 4, rgba.data());
 }
 
 bool WritePng(const std::string& path, const Image& img)

@@ -2,6 +2,7 @@
 // crackling fire that loops. Synthesised from sine partials and filtered noise.
 #include "Sounds.h"
 #include "Image.h" // Rng
+#include "core/ByteOrder.h"
 #include "core/Files.h"
 
 #include <algorithm>
@@ -218,8 +219,6 @@ Sound Crackle()
     return snd;
 }
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); }
-void Put32(std::vector<uint8_t>& b, uint32_t v) { Put16(b, v & 0xFFFF); Put16(b, v >> 16); }
 
 } // namespace
 
@@ -240,20 +239,20 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, int ra
     const uint32_t dataBytes = uint32_t(samples.size() * 2);
     std::vector<uint8_t> b;
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    Put32(b, 36 + dataBytes);
+    AppendLE32(b, 36 + dataBytes);
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put32(b, 16);
-    Put16(b, 1);                 // PCM
-    Put16(b, 1);                 // mono
-    Put32(b, uint32_t(rate));
-    Put32(b, uint32_t(rate) * 2);
-    Put16(b, 2);                 // block align
-    Put16(b, 16);                // bits per sample
+    AppendLE32(b, 16);
+    AppendLE16(b, 1);                 // PCM
+    AppendLE16(b, 1);                 // mono
+    AppendLE32(b, uint32_t(rate));
+    AppendLE32(b, uint32_t(rate) * 2);
+    AppendLE16(b, 2);                 // block align
+    AppendLE16(b, 16);                // bits per sample
     b.insert(b.end(), {'d', 'a', 't', 'a'});
-    Put32(b, dataBytes);
+    AppendLE32(b, dataBytes);
     for (float v : samples) {
         long q = std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
-        Put16(b, uint32_t(int16_t(q)) & 0xFFFF);
+        AppendLE16(b, uint32_t(int16_t(q)) & 0xFFFF);
     }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

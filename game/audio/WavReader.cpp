@@ -5,6 +5,7 @@
 // a chunk header, so the scan always ends at the end of the input at the latest.
 #include "audio/WavReader.h"
 
+#include "core/ByteOrder.h"
 #include <sys/stat.h>
 
 #include <climits>
@@ -14,12 +15,6 @@
 #include <cstring>
 
 namespace {
-
-uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // A file image in memory.
 struct MemoryInput {
@@ -84,7 +79,7 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
     if (!in.Read(riff, 12))
         return;
     // Neither tag is tested: a file that is not RIFF WAVE yields whatever chunks it seems to hold.
-    int64_t remaining = int64_t((uint64_t(Le32(riff + 4)) + 1) & ~uint64_t(1)) - 4;
+    int64_t remaining = int64_t((uint64_t(ReadLE32(riff + 4)) + 1) & ~uint64_t(1)) - 4;
 
     bool lastFmtPcm = false;  // the last "fmt " chunk described PCM; "data" is read only then
     unsigned blockAlign = 0;
@@ -93,20 +88,20 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
         unsigned char head[8];
         if (!in.Read(head, 8))
             break;
-        const uint32_t n = Le32(head + 4);
+        const uint32_t n = ReadLE32(head + 4);
         const uint64_t avail = n < in.Left() ? n : in.Left();  // the part of the chunk that exists
 
         if (memcmp(head, "fmt ", 4) == 0) {
             unsigned char f[16];
             if (avail >= 16 && in.Read(f, 16)) {
-                const unsigned tag = Le16(f), channels = Le16(f + 2), bits = Le16(f + 14);
+                const unsigned tag = ReadLE16(f), channels = ReadLE16(f + 2), bits = ReadLE16(f + 14);
                 if (tag == 1) {
                     if (channels == 1)
                         *format = bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
                     else
                         *format = bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
-                    *frequency = ALsizei(Le32(f + 4));
-                    blockAlign = Le16(f + 12);
+                    *frequency = ALsizei(ReadLE32(f + 4));
+                    blockAlign = ReadLE16(f + 12);
                     lastFmtPcm = true;
                 } else {
                     lastFmtPcm = false;  // format and frequency keep their values
@@ -137,7 +132,7 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
         } else if (memcmp(head, "smpl", 4) == 0) {
             unsigned char s[32];
             if (avail >= 32 && in.Read(s, 32)) {
-                *loop = Le32(s + 28) != 0 ? AL_TRUE : AL_FALSE;  // the number of sample loops
+                *loop = ReadLE32(s + 28) != 0 ? AL_TRUE : AL_FALSE;  // the number of sample loops
                 in.Skip(avail - 32);
             } else {
                 in.Skip(avail);

@@ -287,15 +287,6 @@ bool Explosion::Trail(float dt, const float* camera, float angle, bool ending)
 
 void MoveTo(float angle, float* matrix)
 {
-    glPushMatrix();
-    glLoadIdentity();
-    float s = angle * r.distance / kPi;
-    glTranslatef(r.startX + s * r.dirX, r.startY + s * r.dirY, 0.5f + 4.5f * std::sin(angle));
-    const float up[3] = {0, 0, 1};
-    float axis[3];
-    CrossProduct(v0, up, axis);
-    glRotatef(std::atan(std::cos(angle)) * 180.0f / kPi - 90.0f, axis[0], axis[1], axis[2]);
-    glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
-    glPopMatrix();
+    FlightFrame(angle, matrix);
     glMultMatrixf(matrix);
 }

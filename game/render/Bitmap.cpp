@@ -1,6 +1,7 @@
 // Bitmap.cpp -- MY_BITMAP: the BMP reader, row by row straight into the pixel store.
 #include "render/Bitmap.h"
 
+#include "core/ByteOrder.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,11 +35,6 @@ bool MY_BITMAP::SetSize(int w, int h, int bpp) {
 
 unsigned char* MY_BITMAP::GetLinePtr(int row) { return pixels + (std::ptrdiff_t)row * bytesPerLine; }
 
-static uint32_t U32(const unsigned char* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-static uint16_t U16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
-
 bool MY_BITMAP::Load(const char* fileName) {
     FreeMem();
     if (!fileName) return false;
@@ -49,10 +45,10 @@ bool MY_BITMAP::Load(const char* fileName) {
     do {
         if (std::fread(head, 1, sizeof head, f) != sizeof head) break;
         if (head[0] != 'B' || head[1] != 'M') break;
-        uint32_t offset = U32(head + 10);
-        int32_t w = (int32_t)U32(head + 18);
-        int32_t h = (int32_t)U32(head + 22);
-        uint16_t bits = U16(head + 28);
+        uint32_t offset = ReadLE32(head + 10);
+        int32_t w = (int32_t)ReadLE32(head + 18);
+        int32_t h = (int32_t)ReadLE32(head + 22);
+        uint16_t bits = ReadLE16(head + 28);
         if (bits != 24 && bits != 32) break;
         int bpp = bits / 8;
         // The header's sizes are checked against the file itself before anything is allocated:

@@ -134,10 +134,12 @@ static void DrawBumpSurface()
         for (int k = 0; k < 8 && fire[k].active; k++) {
             const Explosion& e = fire[k];
             if (t.state == GS_LAUNCHING) {
-                float s = r.angle * r.distance / 3.1415925f;
-                g_LightBumpPosition[0] = r.startX + s * r.dirX;
-                g_LightBumpPosition[1] = r.startY + s * r.dirY;
-                g_LightBumpPosition[2] = std::sin(r.angle) * 4.5f + 0.5f;
+                // The fireball's own place lights the table.
+                float frame[16];
+                FlightFrame(r.angle, frame);
+                g_LightBumpPosition[0] = frame[12];
+                g_LightBumpPosition[1] = frame[13];
+                g_LightBumpPosition[2] = frame[14];
             } else {
                 g_LightBumpPosition[0] = e.lightPos[0];
                 g_LightBumpPosition[1] = e.lightPos[1];

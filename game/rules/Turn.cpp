@@ -349,6 +349,11 @@ void UpdateFadeOut()
 
 // ---- what the player's clicks start ----
 
+bool Waiting()
+{
+    return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING;
+}
+
 void ClickBall(int cell)
 {
     const int prev = t.selected;
@@ -440,7 +445,7 @@ void ClickField(int field)
 
 bool ClickLaunchButton()
 {
-    if (t.state != GS_WAIT && t.state != GS_SELECTED && t.state != GS_AIMING)
+    if (!Waiting())
         return false;
     if (t.launches == 0)
         return false;
@@ -469,7 +474,7 @@ void ClickNewGame()
 
 void ClickClose()
 {
-    if (t.state != GS_WAIT && t.state != GS_SELECTED && t.state != GS_AIMING)
+    if (!Waiting())
         return;
     t.state = GS_FADE_OUT;
     quitGame = true;

@@ -23,6 +23,7 @@ void UpdateFadeIn();                // draws the black square and lowers its alp
 void UpdateFadeOut();               // raises it; then a new game, or the end (normal frames only)
 
 // What the player's clicks start (the input handler decides when a click counts as one).
+bool Waiting();                     // the turn waits for the player: GS_WAIT, GS_SELECTED or GS_AIMING
 void ClickBall(int cell);           // select in move mode, aim when a launch is armed
 void ClickField(int field);         // move or launch to an empty field
 bool ClickLaunchButton();           // arm or disarm; false when it did nothing

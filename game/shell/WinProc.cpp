@@ -60,11 +60,6 @@ void MouseMove(int x, int y)
     HoverButtons();
 }
 
-bool Waiting()
-{
-    return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING;
-}
-
 void LeftButtonDown(int x, int y, intptr_t lParam)
 {
     xPos = x;

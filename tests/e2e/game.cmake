@@ -2,11 +2,10 @@
 # It reuses the process helpers of the installation tests. The tests click and raise the
 # game's window on the shared screen, so they hold the X input lock while they run.
 include(${CMAKE_SOURCE_DIR}/cmake/InstallDirs.cmake)
-pkg_check_modules(GAME_E2E_X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(e2e_game
     ${CMAKE_CURRENT_LIST_DIR}/game_play.cpp
     ${CMAKE_CURRENT_LIST_DIR}/install_support.cpp)
-target_link_libraries(e2e_game PRIVATE PkgConfig::GAME_E2E_X11 GTest::gtest GTest::gtest_main)
+target_link_libraries(e2e_game PRIVATE quill_xtest GTest::gtest GTest::gtest_main)
 target_include_directories(e2e_game PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/game)
 target_compile_definitions(e2e_game PRIVATE
     QUILL_GAME_DIR="${QUILL_GAME_DIR}"

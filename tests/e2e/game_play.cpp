@@ -23,6 +23,7 @@
 
 #include "support/SettingsFile.h"
 #include "core/Files.h"
+#include "support/XServer.h"
 #include "e2e/install_support.h"
 
 namespace fs = std::filesystem;
@@ -319,15 +320,7 @@ protected:
     // Sends the window manager's close request, as the title bar's close box does.
     void CloseRequest()
     {
-        XEvent event = {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
+        xtest::SendCloseRequest(display, window);
     }
 
     // Measured on this game's pictures: the bare table stays below a hue distance of 0.015

@@ -9,6 +9,7 @@
 #include "rules/Turn.h"
 #include "core/Globals.h"
 #include "shell/WinProc.h"
+#include "support/XServer.h"
 
 #include <AL/al.h>
 #include <X11/Xlib.h>
@@ -26,15 +27,7 @@ void SendCloseRequest(unsigned long window)
 {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &e);
-    XFlush(display);
+    xtest::SendCloseRequest(display, window);
     XCloseDisplay(display);
 }
 

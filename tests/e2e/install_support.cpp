@@ -1,6 +1,8 @@
 // install_support.cpp -- temporary installs and processes for the installation tests.
 #include "e2e/install_support.h"
 
+#include "support/XServer.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -177,23 +179,11 @@ std::string RealPath(const std::string& path) {
 
 pid_t StartPrivateX() {
     static TempDir dir;
-    std::string numberFile = dir.path + "/display";
-    pid_t pid = Spawn({"sh", "-c",
-                       "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>\"$0\"",
-                       numberFile},
-                      {}, "", dir.path + "/xvfb.log");
-    for (int i = 0; i < 200; ++i) {
-        std::string number = ReadFile(numberFile);
-        if (!number.empty() && number.back() == '\n') {
-            number.pop_back();
-            setenv("DISPLAY", (":" + number).c_str(), 1);
-            return pid;
-        }
-        int code = 0;
-        if (WaitChild(pid, 0.1, &code)) return 0;
-    }
-    EndChild(pid);
-    return 0;
+    std::string display;
+    pid_t pid = xtest::StartXServer({"Xvfb", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                                    &display, dir.path + "/xvfb.log");
+    if (pid) setenv("DISPLAY", display.c_str(), 1);
+    return pid;
 }
 
 void BecomeSubreaper() {

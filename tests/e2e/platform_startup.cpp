@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "support/XServer.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -156,17 +158,7 @@ struct X {
         return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
     }
     // The window manager's close request.
-    void Close(Window w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, w, False, NoEventMask, &e);
-        XFlush(d);
-    }
+    void Close(Window w) { xtest::SendCloseRequest(d, w); }
     void PressReturn(Window w) {
         for (int type : {KeyPress, KeyRelease}) {
             XEvent e{};
@@ -360,29 +352,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const char* display) {
     return pid;
 }
 
-void End(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 50; i++) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 bool OnPath(const char* prog) {
     std::string cmd = std::string("command -v ") + prog + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
-}
-
-// The first X display name from `first` on that no server holds.
-std::string FreeDisplayName(int first) {
-    int n = first;
-    while (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 ||
-           access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0)
-        n++;
-    return ":" + std::to_string(n);
 }
 
 // Xvfb 1024x768 on a free display number, with openbox managing its windows.
@@ -391,10 +363,8 @@ struct ManagedDisplay {
     pid_t xvfb = -1, wm = -1;
     bool ok = false;
     ManagedDisplay() {
-        name = FreeDisplayName(140);
-        xvfb = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, nullptr);
-        for (int i = 0; i < 100 && !X(name.c_str()).d; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!X(name.c_str()).d) return;
+        xvfb = xtest::StartXServer({"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, &name);
+        if (!xvfb || !X(name.c_str()).d) return;
         wm = Spawn({"openbox"}, name.c_str());
         // The manager announces itself on the root window.
         for (int i = 0; i < 100 && !ok; i++) {
@@ -412,8 +382,8 @@ struct ManagedDisplay {
         }
     }
     ~ManagedDisplay() {
-        End(wm);
-        End(xvfb);
+        xtest::EndProcess(wm);
+        xtest::EndProcess(xvfb);
     }
 };
 
@@ -509,20 +479,16 @@ struct DummyXorg {
     pid_t pid = -1;
     bool ok = false;
     DummyXorg() {
-        name = FreeDisplayName(160);
         char tmpl[] = "/tmp/quill_xorg_XXXXXX";
         dir = mkdtemp(tmpl);
         std::ofstream(dir + "/dummy.conf") << kDummyConf;
-        pid = Spawn({"Xorg", name, "-config", dir + "/dummy.conf", "-noreset", "-nolisten", "tcp", "-logfile",
-                     dir + "/xorg.log"},
-                    nullptr);
-        for (int i = 0; i < 100 && !ok; i++) {
-            ok = X(name.c_str()).d != nullptr;
-            if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        pid = xtest::StartXServer({"Xorg", "-config", dir + "/dummy.conf", "-noreset", "-nolisten", "tcp",
+                                   "-logfile", dir + "/xorg.log"},
+                                  &name);
+        ok = pid && X(name.c_str()).d != nullptr;
     }
     ~DummyXorg() {
-        End(pid);
+        xtest::EndProcess(pid);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

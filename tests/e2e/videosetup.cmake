@@ -2,9 +2,8 @@
 # folder. It links nothing of the game, so neither does its test; the close box is sent
 # through Xlib. The tests type into the window with the keyboard focus, so they hold the
 # X input lock while they run.
-pkg_check_modules(VIDEOSETUP_X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(e2e_videosetup ${CMAKE_CURRENT_LIST_DIR}/videosetup_dialog.cpp)
-target_link_libraries(e2e_videosetup PRIVATE PkgConfig::VIDEOSETUP_X11 GTest::gtest GTest::gtest_main)
+target_link_libraries(e2e_videosetup PRIVATE quill_xtest GTest::gtest GTest::gtest_main)
 target_compile_definitions(e2e_videosetup PRIVATE VIDEOSETUP_PROGRAM="$<TARGET_FILE:videosetup>")
 add_dependencies(e2e_videosetup videosetup)
 gtest_discover_tests(e2e_videosetup

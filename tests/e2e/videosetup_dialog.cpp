@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include "support/XServer.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -206,15 +208,7 @@ protected:
         if (!display)
             display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
-        XEvent event = {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = target;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, target, False, NoEventMask, &event);
-        XFlush(display);
+        xtest::SendCloseRequest(display, target);
     }
 
     // Waits for the dialog to end; returns its exit code, or -1 if it is still running

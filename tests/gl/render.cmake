@@ -1,10 +1,9 @@
 # The drawing of the board, the effects and the overlay on real Mesa; the pictures of chosen
 # situations go to <build>/shots/.
-find_package(ZLIB REQUIRED)
 quill_test(gl_render gl
     ${CMAKE_CURRENT_LIST_DIR}/render_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_effects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_board.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_overlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_shots.cpp)
-target_link_libraries(gl_render PRIVATE ZLIB::ZLIB)
+target_link_libraries(gl_render PRIVATE quill_png)

@@ -2,10 +2,10 @@
 #include "gl/render_support.h"
 
 #include "shell/Init.h"
+#include "PngWriter.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -42,44 +42,9 @@ Frame ReadFrame(int width, int height)
     return f;
 }
 
-static void PutBE(std::string& s, uint32_t v)
-{
-    for (int i = 3; i >= 0; i--)
-        s.push_back((char)((v >> (8 * i)) & 0xff));
-}
-
-static void Chunk(std::string& out, const char* type, const std::string& data)
-{
-    PutBE(out, (uint32_t)data.size());
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    PutBE(out, (uint32_t)crc32(0, (const Bytef*)body.data(), (uInt)body.size()));
-}
-
 bool WritePng(const Frame& frame, const std::string& path)
 {
-    std::string raw;
-    raw.reserve((3 * frame.width + 1) * frame.height);
-    for (int y = 0; y < frame.height; y++) {
-        raw.push_back(0);
-        raw.append((const char*)frame.at(0, y), 3 * frame.width);
-    }
-    uLongf packedSize = compressBound(raw.size());
-    std::string packed(packedSize, '\0');
-    if (compress2((Bytef*)&packed[0], &packedSize, (const Bytef*)raw.data(), raw.size(), 6) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    std::string ihdr;
-    PutBE(ihdr, frame.width);
-    PutBE(ihdr, frame.height);
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    Chunk(png, "IHDR", ihdr);
-    Chunk(png, "IDAT", packed);
-    Chunk(png, "IEND", "");
-    std::ofstream out(path, std::ios::binary);
-    out.write(png.data(), png.size());
-    return (bool)out;
+    return gen::WritePng8(path, frame.width, frame.height, 3, frame.rgb.data());
 }
 
 std::string ShotPath(const std::string& name)

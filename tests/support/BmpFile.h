@@ -1,5 +1,7 @@
 // BmpFile.h -- builds small BMP files in memory for the reader's tests.
 #pragma once
+#include "core/ByteOrder.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -7,13 +9,8 @@
 
 namespace bmptest {
 
-inline void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    b[at] = (uint8_t)v;
-    b[at + 1] = (uint8_t)(v >> 8);
-}
-inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> (8 * i));
-}
+inline void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) { WriteLE16(&b[at], v); }
+inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { WriteLE32(&b[at], v); }
 
 // The byte of channel c (0 blue, 1 green, 2 red, 3 fourth) of pixel (x, row) in the pattern
 // the tests use: every byte different within a small picture.

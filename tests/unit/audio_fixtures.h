@@ -1,6 +1,8 @@
 // audio_fixtures.h -- builds WAV and Standard MIDI File images for the audio tests, byte by byte.
 #pragma once
 
+#include "core/ByteOrder.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +11,6 @@
 
 using Bytes = std::vector<unsigned char>;
 
-inline void PutLe16(Bytes& b, uint32_t v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); }
-inline void PutLe32(Bytes& b, uint32_t v) { PutLe16(b, v & 0xFFFF), PutLe16(b, v >> 16); }
 inline void PutBe16(Bytes& b, uint32_t v) { b.push_back((v >> 8) & 0xFF), b.push_back(v & 0xFF); }
 inline void PutBe32(Bytes& b, uint32_t v) { PutBe16(b, v >> 16), PutBe16(b, v & 0xFFFF); }
 inline void PutTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
@@ -22,7 +22,7 @@ inline Bytes Chunk(const char* id, const Bytes& body, int64_t declared = -1, boo
 {
     Bytes b;
     PutTag(b, id);
-    PutLe32(b, declared < 0 ? uint32_t(body.size()) : uint32_t(declared));
+    AppendLE32(b, declared < 0 ? uint32_t(body.size()) : uint32_t(declared));
     Append(b, body);
     if (pad && (body.size() & 1))
         b.push_back(0);
@@ -35,12 +35,12 @@ inline Bytes FmtBody(unsigned tag, unsigned channels, uint32_t rate, unsigned bi
 {
     Bytes b;
     const unsigned align = blockAlign < 0 ? channels * bits / 8 : unsigned(blockAlign);
-    PutLe16(b, tag);
-    PutLe16(b, channels);
-    PutLe32(b, rate);
-    PutLe32(b, rate * align);
-    PutLe16(b, align);
-    PutLe16(b, bits);
+    AppendLE16(b, tag);
+    AppendLE16(b, channels);
+    AppendLE32(b, rate);
+    AppendLE32(b, rate * align);
+    AppendLE16(b, align);
+    AppendLE16(b, bits);
     Append(b, extra);
     return b;
 }
@@ -49,7 +49,7 @@ inline Bytes FmtBody(unsigned tag, unsigned channels, uint32_t rate, unsigned bi
 inline Bytes SmplBody(uint32_t loops, size_t bodyBytes = 0)
 {
     Bytes b(36, 0);
-    b[28] = loops & 0xFF, b[29] = (loops >> 8) & 0xFF;
+    WriteLE16(&b[28], loops);
     b.resize(36 + 24 * loops, 0);
     if (bodyBytes)
         b.resize(bodyBytes, 0);
@@ -65,7 +65,7 @@ inline Bytes Riff(const std::vector<Bytes>& chunks, int64_t riffSize = -1)
         Append(body, c);
     Bytes b;
     PutTag(b, "RIFF");
-    PutLe32(b, riffSize < 0 ? uint32_t(body.size()) : uint32_t(riffSize));
+    AppendLE32(b, riffSize < 0 ? uint32_t(body.size()) : uint32_t(riffSize));
     Append(b, body);
     return b;
 }
@@ -84,7 +84,7 @@ inline Bytes Sine16(double hz, int rate, int frames, double amplitude = 12000)
 {
     Bytes b;
     for (int i = 0; i < frames; i++)
-        PutLe16(b, uint16_t(int16_t(std::lround(amplitude * std::sin(6.283185307 * hz * i / rate)))));
+        AppendLE16(b, uint16_t(int16_t(std::lround(amplitude * std::sin(6.283185307 * hz * i / rate)))));
     return b;
 }
 
