@@ -1,7 +1,8 @@
 # One full frame of a busy situation at 1024 x 768 on Mesa, with and without bump mapping.
 add_executable(bench_render_frame
     ${CMAKE_CURRENT_LIST_DIR}/render_frame.cpp
-    ${CMAKE_SOURCE_DIR}/tests/gl/render_support.cpp)
+    ${CMAKE_SOURCE_DIR}/tests/gl/render_support.cpp
+    ${CMAKE_SOURCE_DIR}/tests/gl/game_start.cpp)
 target_include_directories(bench_render_frame PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(bench_render_frame PRIVATE
     QUILL_GAME_DIR="${QUILL_GAME_DIR}"

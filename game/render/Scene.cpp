@@ -6,6 +6,7 @@
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
 #include "render/Draw.h"
+#include "render/OverlayLayout.h"
 #include "render/VectorMath.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
@@ -20,46 +21,39 @@ float tableRotationMatrix[16];
 float inverseTableRotationMatrix[16];
 float eyePoint[3];
 
-int ScoreTextX(int clientWidth, int size, int digits)
-{
-    return (int)(clientWidth * 0.995f) - size * digits;
-}
-
 namespace {
 
-const float kGrey[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-const float kYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+// A label of the layout at the client size.
+void DrawLabel(const OverlayText& label, int W, int H, const float* colour)
+{
+    DrawTextA(label.text, OverlayTextX(label, W), OverlayTextY(label, H), OverlayTextSize(label, H), colour);
+}
 
-// The flat layer over the scene: texts, counters, buttons and the screen fades.
+}  // namespace
+
 void DrawOverlay()
 {
     const int W = g_rRect.right - g_rRect.left;
     const int H = g_rRect.bottom - g_rRect.top;
     glLoadIdentity();
 
-    DrawTextA("SCORE", (int)(W * 0.8f), (int)(H * 0.3f), H / 18, kGrey);
+    DrawLabel(kScoreLabel, W, H, kOverlayGrey);
     char digits[15] = {0};
     int len = 0;
     NumToString(score, digits, len);
-    const int s = H / 20;
-    DrawTextA(digits, ScoreTextX(W, s, len), (int)(H * 0.36f), s, kGrey);
-    DrawTextA("INCOMING", (int)(W * 0.79f), (int)(H * 0.72f), H / 28, kGrey);
+    const int s = OverlayTextSize(kScoreDigits, H);
+    DrawTextA(digits, ScoreTextX(W, s, len), OverlayTextY(kScoreDigits, H), s, kOverlayGrey);
+    DrawLabel(kIncomingLabel, W, H, kOverlayGrey);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     sbLaunch.Display();
     if (g_bFullScreen)
         sbMouse.Display();
     sbLogo.Display();
-    DrawTextA("LAUNCH", (int)(W * 0.85f), (int)(H * 0.51f), H / 30, kGrey);
+    DrawLabel(kLaunchLabel, W, H, kOverlayGrey);
 
-    static const struct { const char* text; float x, y; } labels[5] = {
-        {"CLOSE", 0.92f, 0.12f}, {"NEWGAME", 0.84f, 0.12f}, {"HISCORE", 0.76f, 0.12f},
-        {"SOUND", 0.89f, 0.23f}, {"MUSIC", 0.82f, 0.23f},
-    };
-    if (ppString >= 1 && ppString <= 5) {
-        const auto& l = labels[ppString - 1];
-        DrawTextA(l.text, (int)(W * l.x), (int)(H * l.y), H / 48, kYellow);
-    }
+    if (ppString >= 1 && ppString <= 5)
+        DrawLabel(kHoverLabels[ppString - 1], W, H, kOverlayHover);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     sbNewGame.Display();
@@ -70,7 +64,8 @@ void DrawOverlay()
 
     char launches[15] = {0};
     NumToString(t.launches, launches, len);
-    DrawTextA(launches, (int)(W * 0.96f), (int)(H * 0.56f), H / 28, kGrey);
+    DrawTextA(launches, OverlayTextX(kLaunchCount, W), OverlayTextY(kLaunchCount, H),
+              OverlayTextSize(kLaunchCount, H), kOverlayGrey);
 
     if (t.state == GS_FADE_IN) {
         glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
@@ -81,8 +76,6 @@ void DrawOverlay()
     }
     glBlendFunc(GL_ONE, GL_SRC_COLOR);
 }
-
-}  // namespace
 
 void RenderScene()
 {

@@ -9,5 +9,6 @@ extern float eyePoint[3];                     // this frame's eye point E, table
 // (t.selectMode) it draws named objects for picking and skips the overlay.
 void RenderScene();
 
-// Left edge of the score's digits, so that their right edge stays at 0.995 of the width.
-int ScoreTextX(int clientWidth, int size, int digits);
+// The flat layer of a frame over the scene: texts, counters, buttons, the pointer in full
+// screen and the fade square, which it also advances in the fade states.
+void DrawOverlay();

@@ -20,34 +20,14 @@
 
 void GameTest::SetUp()
 {
-    setenv("SDL_VIDEODRIVER", videoDriver, 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    ASSERT_EQ(chdir(QUILL_GAME_DIR), 0) << "the game's folder is made by the build";
-    if (!pObj)
-        pObj = gluNewQuadric();
-    rrr = true;
-    quitGame = false;
-    matrixMode = false;
-    matrixCount = 0;
-    matrixDone = false;
-    count = kStartViewAngle;
-    rotating = false;
-
-    gs = DisplaySettings{width, height, 0, 1, {0, 0}, 32};
-    g_bFullScreen = false;
-    window = CreateMyWindow("Quillmoor", width, height, 0, false, PlatformCurrentInstance());
+    window = StartGame(width, height, true, videoDriver);
     ASSERT_NE(window, nullptr);
-    Init(window);
-    PlatformFlushMessages();
     ASSERT_EQ(t.state, GS_FADE_IN);
 }
 
 void GameTest::TearDown()
 {
-    // The program's own way out: the quit message makes the main loop shut everything down.
-    PlatformPostQuit(0);
-    EXPECT_EQ(MainLoop(), 0);
-    PlatformShutdown();
+    EXPECT_EQ(EndGame(), 0);
 }
 
 void GameTest::Frames(int n, float step)

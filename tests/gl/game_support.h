@@ -1,6 +1,7 @@
-// game_support.h -- the real game on real Mesa: the scene set-up of the program in its own
-// folder, frames stepped with a fixed time step, and clicks through the input handler.
+// game_support.h -- the real game on real Mesa: the program's own start-up in its folder,
+// frames stepped with a fixed time step, and clicks through the input handler.
 #pragma once
+#include "gl/game_start.h"
 #include "rules/Table.h"
 
 #include <gtest/gtest.h>

@@ -33,7 +33,6 @@ unsigned int Solid(uint8_t r, uint8_t g, uint8_t b, int n = 8)
 class Board : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(gl.ok()) << gl.error();
         ASSERT_TRUE(SetupScene(kSide, kSide, UseBump()));
         ResetSituation();
         // Plain pictures: the table white, the shadow black inside a one-texel white frame,
@@ -76,7 +75,6 @@ protected:
     }
     Frame Read() { return ReadFrame(kSide, kSide); }
 
-    TestGLContext gl{kSide, kSide, "offscreen"};
 };
 
 // In the plain path, with lighting off, a field shows (255, 235, 200) times the shadow picture.

@@ -17,13 +17,11 @@ const float kOne[4] = {1, 1, 1, 1};
 class Effects : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(gl.ok()) << gl.error();
         ASSERT_TRUE(SetupScene(64, 64, false));
         ResetSituation();
         glLoadMatrixf(gameStartMatrix);
     }
     void TearDown() override { TearDownScene(); }
-    TestGLContext gl{64, 64, "offscreen"};
 };
 
 TEST_F(Effects, JokerSparksSpanTheScaleOrangeSparksHaveNoBlue) {

@@ -2,20 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <string>
 #include <vector>
 
 #include "effects/Overlay.h"
+#include "render/OverlayLayout.h"
+#include "render/Scene.h"
+#include "rules/Score.h"
+#include "audio/3DSound.h"
+#include "audio/Music.h"
 #include "gl/render_support.h"
 #include "core/Globals.h"
 
 namespace {
 
-const int kW = 320, kH = 240;
+const int kW = 640, kH = 480;
 
 class Overlay : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(gl.ok()) << gl.error();
         ASSERT_TRUE(SetupScene(kW, kH, false));
         // Font: every cell one flat colour of its own, so each glyph shows which cell it read.
         std::vector<uint8_t> font;
@@ -49,7 +54,6 @@ protected:
         glLoadIdentity();
     }
     void TearDown() override { TearDownScene(); }
-    TestGLContext gl{kW, kH, "offscreen"};
 };
 
 // Over black, the text blend (source colour, one minus source colour) leaves c x c.
@@ -174,6 +178,100 @@ TEST_F(Overlay, LongBlinkSwingsBetweenItsLimitsUnclamped) {
     b.Fade(0, 0, 0);
     b.Display();
     EXPECT_FLOAT_EQ(b.rgba[3], seen[5]) << "stopped where it stood";
+}
+
+// ---- the frame's own overlay ----------------------------------------------------------
+
+// The cell of a glyph in the font: A-Z, then the digits, six to a row.
+struct Cell { int col, row; };
+Cell CellOf(char ch) {
+    const int g = ch >= 'A' && ch <= 'Z' ? ch - 'A' : 26 + (ch - '0');
+    return {g % 6, g / 6};
+}
+
+// The glyph drawn with its top-left corner at (x, y), size s, in colour c: its cell's colour
+// as the text blend leaves it over black, read in the cell's top-left quadrant.
+void ExpectGlyph(const Frame& f, int x, int y, int s, char ch, const float* c) {
+    const Cell cell = CellOf(ch);
+    const uint8_t* p = f.at(x + s / 4, y + s / 4);
+    EXPECT_NEAR(p[0], Squared((int)((40 + 40 * cell.col) * c[0] + 0.5f)), 3) << "glyph " << ch << " at " << x;
+    EXPECT_NEAR(p[1], Squared((int)((40 + 40 * cell.row) * c[1] + 0.5f)), 3) << "glyph " << ch << " at " << x;
+    EXPECT_NEAR(p[2], Squared((int)(250 * c[2] + 0.5f)), 3) << "glyph " << ch << " at " << x;
+}
+
+// The overlay the frame lays over the scene, over a black frame.
+Frame OverlayOnly() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawOverlay();
+    return ReadFrame(kW, kH);
+}
+
+class FrameOverlay : public Overlay {
+protected:
+    void SetUp() override {
+        Overlay::SetUp();
+        ResetSituation();
+    }
+};
+
+TEST_F(FrameOverlay, ScoreShowsTheGamesPointsRightAligned) {
+    for (int points : {0, 7, 2450, 1234567}) {
+        SCOPED_TRACE(points);
+        score = points;
+        const Frame f = OverlayOnly();
+        const std::string digits = std::to_string(points);
+        const int s = OverlayTextSize(kScoreDigits, kH), y = OverlayTextY(kScoreDigits, kH);
+        const int x0 = ScoreTextX(kW, s, (int)digits.size());
+        for (size_t k = 0; k < digits.size(); k++) ExpectGlyph(f, x0 + (int)k * s, y, s, digits[k], kOverlayGrey);
+        EXPECT_EQ(f.at(x0 - s / 2, y + s / 4)[2], 0) << "no glyph before the first digit";
+        EXPECT_LE(x0 + (int)digits.size() * s, (int)(kW * 0.995f)) << "the digits end at 0.995 of the width";
+    }
+}
+
+TEST_F(FrameOverlay, SoundAndMusicButtonsFollowTheSwitches) {
+    // Each picture the two pairs rest on in a flat colour of its own.
+    struct Picture { const ScreenBitmap* button; uint8_t r, g, b; };
+    const Picture pictures[4] = {
+        {&sbSound, 255, 0, 0}, {&sbSoundOff, 0, 255, 0}, {&sbMusic, 0, 0, 255}, {&sbMusicOff, 255, 255, 0}};
+    for (const Picture& p : pictures) {
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 8 * 8; i++) texels.insert(texels.end(), {p.r, p.g, p.b});
+        glDeleteTextures(1, &g_Texture[p.button->texture]);
+        g_Texture[p.button->texture] = MakeTexture(8, 8, texels);
+    }
+    struct Case { bool sound, music; int soundShown, musicShown; };
+    for (const Case& c : {Case{true, true, 0, 2}, Case{false, true, 1, 2}, Case{true, false, 0, 3},
+                          Case{false, false, 1, 3}}) {
+        SCOPED_TRACE(std::string("sound ") + (c.sound ? "on" : "off") + ", music " + (c.music ? "on" : "off"));
+        playSound = c.sound;
+        playMusic = c.music;
+        const Frame f = OverlayOnly();
+        for (int shown : {c.soundShown, c.musicShown}) {
+            const Picture& p = pictures[shown];
+            const uint8_t* px = f.at(p.button->x + p.button->side / 2, p.button->y + p.button->side / 2);
+            EXPECT_NEAR(px[0], p.r, 2);
+            EXPECT_NEAR(px[1], p.g, 2);
+            EXPECT_NEAR(px[2], p.b, 2);
+        }
+    }
+}
+
+TEST_F(FrameOverlay, HoverLabelOfTheButtonUnderThePointer) {
+    for (int label = 0; label <= 5; label++) {
+        SCOPED_TRACE(label);
+        ppString = label;
+        const Frame f = OverlayOnly();
+        for (int k = 1; k <= 5; k++) {
+            const OverlayText& l = kHoverLabels[k - 1];
+            const int x = OverlayTextX(l, kW), y = OverlayTextY(l, kH), s = OverlayTextSize(l, kH);
+            // The labels overlap one another's places; only one is ever shown.
+            if (k == label) {
+                for (size_t i = 0; l.text[i]; i++) ExpectGlyph(f, x + (int)i * s, y, s, l.text[i], kOverlayHover);
+            } else if (label == 0) {
+                EXPECT_EQ(f.lum(x + s / 4, y + s / 4), 0) << l.text << " is not shown";
+            }
+        }
+    }
 }
 
 }  // namespace

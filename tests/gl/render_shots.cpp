@@ -11,6 +11,7 @@
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
 #include "gl/render_support.h"
+#include "render/OverlayLayout.h"
 #include "render/Scene.h"
 #include "rules/Turn.h"
 #include "core/Globals.h"
@@ -71,7 +72,6 @@ protected:
             if (stat(tex.c_str(), &st) != 0) GTEST_SKIP() << "no generated pictures in " << QUILL_GAME_DIR;
             textures = TextureSet::GameFolder;
         }
-        ASSERT_TRUE(gl.ok()) << gl.error();
         ASSERT_TRUE(SetupScene(kW, kH, Bump(), textures));
         ResetSituation();
     }
@@ -83,15 +83,14 @@ protected:
         if (textures == TextureSet::GameFolder) n += "_game";
         return n;
     }
+    // One frame of the game, kept as a picture.
     Frame Shot(const char* base) {
-        DrawSceneFrame();
-        Frame f = ReadFrame(kW, kH);
+        Frame f = DrawFrame(kW, kH);
         EXPECT_TRUE(WritePng(f, ShotPath(Name(base))));
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
         return f;
     }
     TextureSet textures = TextureSet::Synthetic;
-    TestGLContext gl{kW, kH, "offscreen"};
 };
 
 TEST_P(Shots, BoardBallsAreTintedAndLit) {
@@ -127,9 +126,12 @@ TEST_P(Shots, BouncingBallCastsAShadowDarkerThanTheTable) {
 
 TEST_P(Shots, ExplosionSparksBrightenAroundTheirFields) {
     BusyBoard();
-    DrawSceneFrame();
-    Frame before = ReadFrame(kW, kH);
+    Frame before = DrawFrame(kW, kH);
+    // The first wave of a line, started: its five fields emptied, their effects running.
     t.state = GS_EXPLODING;
+    t.wave = 0;
+    t.explosionCount = 5;
+    t.waveDone = false;
     for (int k = 0; k < 5; k++) {
         const int col = 2 + k;
         const COLORS c = t.board[6][col] ? t.board[6][col] : YELLOW;
@@ -137,7 +139,7 @@ TEST_P(Shots, ExplosionSparksBrightenAroundTheirFields) {
         fire[k].Init(EM_EXPLODE, 6, col, avLight[k], rgba, c);
         t.board[6][col] = EMPTY;
     }
-    for (int i = 0; i < 7; i++) DrawSceneFrame();
+    for (int i = 0; i < 7; i++) RenderScene();
     Frame f = Shot("explosion");
     // Sparks are spread over a shell: look at a ring-sized box around the wave's middle.
     const Pixel mid = Project(6.5f, 4.5f, 0.5f);
@@ -147,14 +149,13 @@ TEST_P(Shots, ExplosionSparksBrightenAroundTheirFields) {
 
 TEST_P(Shots, AimedBallBurns) {
     BusyBoard();
-    DrawSceneFrame();
-    Frame before = ReadFrame(kW, kH);
+    Frame before = DrawFrame(kW, kH);
     t.state = GS_AIMING;
     t.curRow = 4;
     t.curCol = 6;
     const float flame[4] = {1, 0, 0, 1};
     fire[0].Init(EM_BURN, 4, 6, GL_LIGHT1, flame, ORANGE);
-    for (int i = 0; i < 40; i++) DrawSceneFrame();
+    for (int i = 0; i < 40; i++) RenderScene();
     Frame f = Shot("burn");
     const Pixel ball = Project(4.5f, 6.5f, 0.8f);
     EXPECT_GT(Brightness(f, ball, 25), Brightness(before, ball, 25) * 11 / 10);
@@ -179,15 +180,14 @@ TEST_P(Shots, FireballDragsATrail) {
     v0[1] = r.dirY;
     const float purple[4] = {lcolor[5][0] / 255.0f, lcolor[5][1] / 255.0f, lcolor[5][2] / 255.0f, 1};
     fire[0].Init(EM_TRAIL, 1, 1, GL_LIGHT1, purple, PURPLE);
+    // The frame moves the fireball on by 0.1 a frame at a time step of 1.
     r.angle = 0;
-    for (int i = 0; i < 18; i++) {
-        DrawSceneFrame();
-        r.angle += 0.1f;
-    }
+    for (int i = 0; i < 18; i++) RenderScene();
+    const float angle = r.angle;
     Frame f = Shot("trail");
-    // The ball is now at flight parameter 1.8: high over the table, the trail behind it.
-    const float s = r.angle * r.distance / kPi;
-    const Pixel ball = Project(r.startX + s * r.dirX, r.startY + s * r.dirY, 0.5f + 4.5f * std::sin(r.angle));
+    // The ball is drawn at flight parameter 1.8: high over the table, the trail behind it.
+    const float s = angle * r.distance / kPi;
+    const Pixel ball = Project(r.startX + s * r.dirX, r.startY + s * r.dirY, 0.5f + 4.5f * std::sin(angle));
     EXPECT_GT(Brightness(f, ball, 30), 0);
     EXPECT_TRUE(fire[0].active);
 }
@@ -200,10 +200,15 @@ TEST_P(Shots, MovingAndArrivingBalls) {
     t.nextRow = 4;
     t.nextCol = 5;
     t.selected = 4 * 9 + 6;
+    t.dirRow = 0;
+    t.dirCol = -1;
+    t.step = 1;
+    t.pathLen = 3;
     t.ballX = 4.5f;
     t.ballY = 6.5f - 0.4f;
     t.ballZ = 0.5f + std::sin(0.4f * kPi);
     shift = 0.4f;
+    delta = 0;  // the ball stays where it is for the picture
     Shot("moving");
 
     ResetSituation();
@@ -224,24 +229,30 @@ TEST_P(Shots, OverlayTextAndButtonsStandWhereTheLayoutPutsThem) {
     Frame f = Shot("overlay");
     if (textures != TextureSet::Synthetic) return;
     // The synthetic font draws every glyph in a 42-texel cell with a frame from texel 6 to 36:
-    // "SCORE" at (819, 230), size 42 = one texel per pixel.
-    auto lit = [&](int x, int y) { return f.at(x, y)[0] > 150; };
-    EXPECT_TRUE(lit(819 + 8, 230 + 20)) << "left bar of the S";
-    EXPECT_TRUE(lit(819 + 42 * 4 + 8, 230 + 20)) << "left bar of the E";
-    EXPECT_FALSE(lit(819 + 2, 230 + 20));
-    EXPECT_FALSE(lit(819 + 42 * 5 + 8, 230 + 20)) << "five glyphs";
+    // "SCORE" at (819, 230) at this size, 42 pixels a glyph = one texel per pixel.
+    const int x = OverlayTextX(kScoreLabel, kW), y = OverlayTextY(kScoreLabel, kH);
+    ASSERT_EQ(x, 819);
+    ASSERT_EQ(y, 230);
+    ASSERT_EQ(OverlayTextSize(kScoreLabel, kH), 42);
+    auto lit = [&](int px, int py) { return f.at(px, py)[0] > 150; };
+    EXPECT_TRUE(lit(x + 8, y + 20)) << "left bar of the S";
+    EXPECT_TRUE(lit(x + 42 * 4 + 8, y + 20)) << "left bar of the E";
+    EXPECT_FALSE(lit(x + 2, y + 20));
+    EXPECT_FALSE(lit(x + 42 * 5 + 8, y + 20)) << "five glyphs";
     // The logo at (-5, -53), 163 wide; the launch button at (942, 376), 76 wide; its picture is
     // brighter in red on its left half, shown on the right.
-    const uint8_t* launchLeft = f.at(942 + 15, 376 + 38);
-    const uint8_t* launchRight = f.at(942 + 60, 376 + 38);
+    EXPECT_EQ(sbLaunch.x, 942);
+    EXPECT_EQ(sbLaunch.y, 376);
+    EXPECT_EQ(sbLaunch.side, 76);
+    const uint8_t* launchLeft = f.at(sbLaunch.x + 15, sbLaunch.y + 38);
+    const uint8_t* launchRight = f.at(sbLaunch.x + 60, sbLaunch.y + 38);
     EXPECT_GT(launchRight[0], launchLeft[0] + 100) << "mirrored left to right";
     EXPECT_GT(f.lum(80, 50), 100) << "logo";
 }
 
 TEST_P(Shots, FadeOutDarkensEverything) {
     BusyBoard();
-    DrawSceneFrame();
-    Frame full = ReadFrame(kW, kH);
+    Frame full = DrawFrame(kW, kH);
     t.state = GS_FADE_OUT;
     sbMaster.rgba[3] = 0.5f;
     Frame half = Shot("fade");

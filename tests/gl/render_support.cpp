@@ -1,7 +1,6 @@
 // render_support.cpp -- scene set-up, one frame in the game's order, textures and PNG output.
 #include "gl/render_support.h"
 
-#include "shell/Init.h"
 #include "PngWriter.h"
 
 #include <GL/gl.h>
@@ -13,7 +12,10 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "audio/3DSound.h"
+#include "audio/Music.h"
 #include "effects/Explosion.h"
+#include "gl/game_start.h"
 #include "effects/Overlay.h"
 #include "render/Bump.h"
 #include "render/Draw.h"
@@ -21,10 +23,9 @@
 #include "render/Scene.h"
 #include "render/Texture.h"
 #include "render/VectorMath.h"
+#include "rules/Score.h"
 #include "rules/Turn.h"
 #include "core/Globals.h"
-
-float testEye[3];
 
 
 Frame ReadFrame(int width, int height)
@@ -165,13 +166,16 @@ static uint8_t GreyButtonTexel(int x, int y, int c, int w, int h)
     return (uint8_t)(v / 2);
 }
 
+// Replaces the game's pictures in every slot it loads by the tests' own.
 static void SyntheticTextures(bool bump)
 {
+    glDeleteTextures(40, g_Texture);
+    std::memset(g_Texture, 0, sizeof g_Texture);
     auto make = [](int slot, int w, int h, uint8_t (*f)(int, int, int, int, int), bool clamp = false) {
         g_Texture[slot] = MakeTexture(w, h, Fill(w, h, f), clamp);
     };
     make(0, 128, 128, TableTexel);
-    make(1, 64, 64, ShadowTexel);
+    make(1, 64, 64, ShadowTexel, true);  // clamped, as the game sets its shadow
     make(2, 32, 32, StarTexel);
     make(3, 32, 32, StarTexel);
     make(4, 256, 256, FontTexel);
@@ -183,85 +187,20 @@ static void SyntheticTextures(bool bump)
         make(s, 64, 64, s % 2 == 0 && s >= 14 ? GreyButtonTexel : ButtonTexel);
 }
 
-static bool GameFolderTextures(bool bump)
-{
-    static const char* files[30] = {
-        "Table", "Shadow", "Star1", "Star2", "Textx", "ball", "blue_ball", "white_ball",
-        "green_ball", "purple_ball", "joker_ball", nullptr, "Launch", "NewGame", "NewGameGray",
-        "GameOver", "GameOverGray", "HiScore", "HiScoreGray", "Underline", "Logo", "Mouse",
-        "Sound", "SoundGray", "SoundOff", "SoundOffGray", "Music", "MusicGray", "MusicOff",
-        "MusicOffGray"};
-    std::string dir = std::string(QUILL_GAME_DIR) + "/Tex/";
-    bool all = true;
-    for (int s = 0; s < 30; s++) {
-        const char* name = s == 11 ? (bump ? "NormalMap" : "Tablex") : files[s];
-        CreateTexture(g_Texture, (dir + name + ".bmp").c_str(), s);
-        all = all && g_Texture[s] != 0;
-    }
-    return all;
-}
-
 bool SetupScene(int width, int height, bool bump, TextureSet textures)
 {
-    gs.width = width;
-    gs.height = height;
-    g_rRect = RECT{0, 0, width, height};
-    g_bFullScreen = false;
-
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, (double)width / height, 0.5, 150);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    gluQuadricTexture(pObj, GL_TRUE);
-    qglActiveTextureARB = (PFNGLACTIVETEXTUREARBPROC)PlatformGetProcAddress("glActiveTextureARB");
-    qglMultiTexCoord2fARB = (PFNGLMULTITEXCOORD2FARBPROC)PlatformGetProcAddress("glMultiTexCoord2fARB");
-    if (!qglActiveTextureARB || !qglMultiTexCoord2fARB)
+    if (!StartGame(width, height, bump, "offscreen", false))
         return false;
-    const char* ext = (const char*)glGetString(GL_EXTENSIONS);
-    hasDot3 = bump && ext && std::strstr(ext, "GL_ARB_texture_env_dot3");
     if (bump && !hasDot3)
         return false;
-
-    std::memset(g_Texture, 0, sizeof g_Texture);
-    bool loaded = textures == TextureSet::GameFolder && GameFolderTextures(hasDot3);
-    if (!loaded) {
-        glDeleteTextures(40, g_Texture);
-        std::memset(g_Texture, 0, sizeof g_Texture);
+    if (textures == TextureSet::Synthetic)
         SyntheticTextures(hasDot3);
-    }
-    nBumpVert = nBumpTex = nBumpInd = 0;
-    if (hasDot3)
-        SetupBumpArrays();
-
-    count = kStartViewAngle;
-    SetUpCamera();
-    SetUpLightAndMaterial();
-
-    dlID = CreateList();
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[1]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-    g_rRect = {0, 0, width, height};
-    PlaceScreenBitmaps();
     return glGetError() == GL_NO_ERROR;
 }
 
 void TearDownScene()
 {
-    glDeleteTextures(40, g_Texture);
-    std::memset(g_Texture, 0, sizeof g_Texture);
-    if (dlID)
-        glDeleteLists(dlID, 1);
-    dlID = 0;
-    hasDot3 = false;
+    EndGame();
 }
 
 void ResetSituation()
@@ -286,114 +225,14 @@ void ResetSituation()
     sbMaster.rgba[3] = 0;
     sbLaunch.Fade(0, 0, 0);
     sbLaunch.rgba[3] = 1;
+    score = 0;
+    playSound = true;
+    playMusic = true;
+    ppString = 0;
 }
 
-// Whether the board loop leaves the ball of (row, col) out in this state.
-static bool LeftOut(int row, int col)
+Frame DrawFrame(int width, int height)
 {
-    int n = 9 * row + col;
-    switch (t.state) {
-    case GS_SELECTED:
-    case GS_MOVING: return n == t.selected;
-    case GS_ARRIVING: return !NotCreatingOn(row, col);
-    case GS_LAUNCHING: return row == r.originRow && col == r.originCol;
-    default: return false;
-    }
-}
-
-void DrawOverlayLayer()
-{
-    static const float grey[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-    const int W = g_rRect.right - g_rRect.left, H = g_rRect.bottom - g_rRect.top;
-    glLoadIdentity();
-    DrawTextA("SCORE", (int)(W * 0.8f), (int)(H * 0.3f), H / 18, grey);
-    const int s = H / 20;
-    DrawTextA("0", (int)(W * 0.995f) - s, (int)(H * 0.36f), s, grey);
-    DrawTextA("INCOMING", (int)(W * 0.79f), (int)(H * 0.72f), H / 28, grey);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    sbLaunch.Display();
-    sbLogo.Display();
-    DrawTextA("LAUNCH", (int)(W * 0.85f), (int)(H * 0.51f), H / 30, grey);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    sbNewGame.Display();
-    sbGameOver.Display();
-    sbHiScore.Display();
-    sbSound.Display();
-    sbMusic.Display();
-    char buf[15] = {0};
-    int len = 0;
-    NumToString(t.launches, buf, len);
-    DrawTextA(buf, (int)(W * 0.96f), (int)(H * 0.56f), H / 28, grey);
-    if (t.state == GS_FADE_IN || t.state == GS_FADE_OUT) {
-        if (t.state == GS_FADE_IN)
-            glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
-        else
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        sbMaster.Display();
-    }
-    glBlendFunc(GL_ONE, GL_SRC_COLOR);
-}
-
-void DrawSceneFrame(bool overlay)
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    t.selectMode = false;
-    const float a = count + (matrixMode ? matrixCount : 0);
-    testEye[0] = 6 * std::cos(a) + 4.5f;
-    testEye[1] = 6 * std::sin(a) + 4.5f;
-    testEye[2] = 13.5f;
-    std::memcpy(eyePoint, testEye, sizeof testEye);
-
-    glLoadMatrixf(gameStartMatrix);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(4.5f, 4.5f, 0);
-    glRotatef(-(a + kPi / 2) * 180 / kPi, 0, 0, 1);
-    glTranslatef(-4.5f, -4.5f, 0);
-    glGetFloatv(GL_MODELVIEW_MATRIX, tableRotationMatrix);
-    glPopMatrix();
-    glMultMatrixf(tableRotationMatrix);
-    MatrixInverse(tableRotationMatrix, inverseTableRotationMatrix);
-
-    for (int row = 0; row < 9; row++)
-        for (int col = 0; col < 9; col++)
-            if (t.board[row][col] != EMPTY && !LeftOut(row, col))
-                DrawBall(row + 0.5f, col + 0.5f, 0.5f, t.board[row][col], row, col, 0.5f);
-    if (t.state == GS_ARRIVING)
-        for (int i = 0; i < t.newCount; i++) {
-            int row = t.newCells[i] / 9, col = t.newCells[i] % 9;
-            DrawBall(row + 0.5f, col + 0.5f, 0.5f, t.board[row][col], row, col, ballSize);
-        }
-    if (t.state == GS_SELECTED || t.state == GS_MOVING)
-        DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
-
-    DrawTable();
-
-    if (t.state == GS_AIMING && fire[0].active) {
-        glLightfv(GL_LIGHT1, GL_POSITION, fire[0].lightPos);
-        fire[0].Burn(delta, testEye);
-    }
-    if (t.state == GS_LAUNCHING && fire[0].active) {
-        float frame[16];
-        glPushMatrix();
-        MoveTo(r.angle, frame);
-        DrawBall(0, 0, 0, t.board[r.originRow][r.originCol], 0, 0, 0.5f);
-        const float lp[4] = {0, 0, 0.5f, 1};
-        glLightfv(GL_LIGHT1, GL_POSITION, lp);
-        glPopMatrix();
-        glPushMatrix();
-        fire[0].Trail(delta, testEye, r.angle, r.landed);
-        glPopMatrix();
-    }
-    if (t.state == GS_EXPLODING)
-        for (int k = 0; k < 7 && fire[k].active; k++) {
-            glLightfv(fire[k].light, GL_POSITION, fire[k].lightPos);
-            glPushMatrix();
-            fire[k].Do(delta, testEye);
-            glPopMatrix();
-        }
-
-    DrawNext(t.incoming, nextRot, delta);
-    if (overlay)
-        DrawOverlayLayer();
+    RenderScene();
+    return ReadFrame(width, height);
 }

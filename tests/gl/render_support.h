@@ -1,13 +1,11 @@
-// render_support.h -- a game-like scene on real Mesa for the drawing tests and pictures:
-// the camera, light and material of the scene set-up, small textures of the tests' own
-// (or the generated ones from the game folder), one frame in the game's drawing order,
-// and reading the frame back into a PNG.
+// render_support.h -- the game's own scene on real Mesa for the drawing tests and pictures:
+// the program's start-up, small textures of the tests' own (or the generated ones), the
+// game's frame, and reading the frame back into a PNG.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "gl/GLContext.h"
 #include "rules/Table.h"
 
 // An RGB frame read back from the colour buffer, row 0 at the top.
@@ -28,27 +26,20 @@ std::string ShotPath(const std::string& name);
 // Texture sources for the scene.
 enum class TextureSet { Synthetic, GameFolder };
 
-// The state the scene set-up leaves: projection, camera matrix, light 0 and material,
-// multitexture entry points, textures in their slots, bump arrays, ball list, the
-// screen bitmaps. bump asks for bump mapping; hasDot3 tells whether it is in use.
+// The game's own start-up (StartGame: CreateMyWindow and Init in the game's folder) into a
+// window of width x height on the offscreen driver, with frames left in the back buffer to be
+// read. bump asks for bump mapping; false when it is not to be had. Synthetic replaces the
+// generated pictures in every slot by the tests' own, whose pixels the tests know.
 bool SetupScene(int width, int height, bool bump, TextureSet textures = TextureSet::Synthetic);
-// Deletes the textures and the display list made by SetupScene (before the context goes).
+// The game's own end (EndGame): the main loop's shutdown releases the context and the window.
 void TearDownScene();
 
 // Game state for a chosen situation: an empty board in GS_WAIT with the preview colours
-// set, all effects off, the view unturned.
+// set, all effects off, the view unturned, the score 0, sound and music switched on.
 void ResetSituation();
 
-// One frame in the game's order: clear, camera and table turn, the balls, the table, the
-// effects of the state (burn, fireball and trail, explosion waves advanced by delta),
-// the preview, the overlay. Advances nothing of the game but the effects.
-void DrawSceneFrame(bool overlay = true);
-
-// The overlay of a frame: texts, counters, buttons, the fade square in the fade states.
-void DrawOverlayLayer();
-
-// The eye point of the last frame, table coordinates.
-extern float testEye[3];
+// One frame of the game (RenderScene), read back; it advances the game by one step of delta.
+Frame DrawFrame(int width, int height);
 
 // A texture of the tests' own: w x h RGB texels, row 0 the bottom row, mipmapped.
 unsigned int MakeTexture(int w, int h, const std::vector<uint8_t>& rgb, bool clamp = false);

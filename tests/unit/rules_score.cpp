@@ -1,5 +1,5 @@
 // rules_score.cpp -- points per explosion and what counts as one.
-#include "render/Scene.h"
+#include "render/OverlayLayout.h"
 #include "rules/Algorithms.h"
 #include "rules/Score.h"
 #include "support/Boards.h"

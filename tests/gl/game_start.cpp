@@ -1,0 +1,50 @@
+// game_start.cpp -- the program's start-up in the game's folder and its end through the main loop.
+#include "gl/game_start.h"
+
+#include "core/Globals.h"
+#include "platform/Platform.h"
+#include "shell/Init.h"
+#include "shell/MainLoop.h"
+#include "shell/Window.h"
+
+#include <GL/glu.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver, bool present)
+{
+    setenv("SDL_VIDEODRIVER", videoDriver, 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    if (chdir(QUILL_GAME_DIR) != 0)
+        return nullptr;  // the game's folder is made by the build
+    if (!pObj)
+        pObj = gluNewQuadric();
+    rrr = true;
+    quitGame = false;
+    matrixMode = false;
+    matrixCount = 0;
+    matrixDone = false;
+    count = kStartViewAngle;
+    rotating = false;
+
+    gs = DisplaySettings{width, height, 0, (uint8_t)(bump ? 1 : 0), {0, 0}, 32};
+    g_bFullScreen = false;
+    PlatformWindow* window = CreateMyWindow("Quillmoor", width, height, 0, false, PlatformCurrentInstance());
+    if (!window)
+        return nullptr;
+    Init(window);
+    PlatformFlushMessages();
+    if (!present)
+        g_hDC = nullptr;
+    return window;
+}
+
+int EndGame()
+{
+    // The program's own way out: the quit message makes the main loop shut everything down.
+    PlatformPostQuit(0);
+    const int code = MainLoop();
+    PlatformShutdown();
+    return code;
+}
