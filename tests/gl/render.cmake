@@ -1,8 +1,9 @@
-# The drawing of the board, the effects and the overlay on real Mesa; the pictures of chosen
+# Textures and the drawing of the board, the effects and the overlay on real Mesa; the pictures of chosen
 # situations go to <build>/shots/.
 quill_test(gl_render gl
     ${CMAKE_CURRENT_LIST_DIR}/game_start.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render_texture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_effects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_board.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_overlay.cpp

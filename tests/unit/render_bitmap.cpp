@@ -1,4 +1,4 @@
-// platform_bitmap.cpp -- the BMP reader on small files made here: layouts, rejected kinds,
+// render_bitmap.cpp -- the BMP reader on small files made here: layouts, rejected kinds,
 // truncation, and headers that lie about their sizes.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// platform_texture.cpp -- textures made from BMP files on real Mesa: colours in BGR order, the
+// render_texture.cpp -- textures made from BMP files on real Mesa: colours in BGR order, the
 // right way up, and the slot left alone when the file cannot be read.
 #include <gtest/gtest.h>
 

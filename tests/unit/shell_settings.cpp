@@ -1,4 +1,4 @@
-// platform_settings.cpp -- the display settings file: the 16-byte little-endian record, short
+// shell_settings.cpp -- the display settings file: the 16-byte little-endian record, short
 // files, any non-zero flag byte, and random files.
 #include <gtest/gtest.h>
 

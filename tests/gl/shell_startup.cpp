@@ -1,4 +1,4 @@
-// platform_startup.cpp -- the shell's start-up functions on real Mesa: the window and context
+// shell_startup.cpp -- the shell's start-up functions on real Mesa: the window and context
 // that CreateMyWindow and InitializeOpenGL make from the settings, the projection, DeInit.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// input_keys_mouse.cpp -- the input handler fed by the real platform queue: keys and mouse
+// shell_input.cpp -- the input handler fed by the real platform queue: keys and mouse
 // sent by xdotool to the game window on the virtual display.
 #include "gl/game_support.h"
 

@@ -1,4 +1,4 @@
-// platform_gamma.cpp -- the gamma ramp's arithmetic and clamping, and the extension check.
+// render_gamma.cpp -- the gamma ramp's arithmetic and clamping, and the extension check.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// rules_vectormath.cpp -- vectors and column-major matrices.
+// render_vectormath.cpp -- vectors and column-major matrices.
 #include "render/VectorMath.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// platform_startup.cpp -- the real Quillmoor program started in a scratch game folder: the
+// shell_startup.cpp -- the real Quillmoor program started in a scratch game folder: the
 // missing settings file, settings no display can serve, a window of the exact size, full
 // screen, and the ways it ends (exit codes).
 #include <gtest/gtest.h>
