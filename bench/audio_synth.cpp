@@ -71,8 +71,7 @@ int main()
     if (FILE* f = fopen(tunePath.c_str(), "rb")) {
         unsigned char buf[65536];
         size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-            image.insert(image.end(), buf, buf + n);
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) image.insert(image.end(), buf, buf + n);
         fclose(f);
     }
     MidiSong song;
@@ -84,8 +83,7 @@ int main()
     printf("tune: %s, %zu events, %.1f s\n", tunePath.c_str(), song.events.size(), song.length / 44100.0);
 
     // Synthesis alone, on this thread, as the player's feeding thread does it.
-    for (int level = FLUID_PANIC; level <= FLUID_DBG; level++)
-        fluid_set_log_function(level, nullptr, nullptr);
+    for (int level = FLUID_PANIC; level <= FLUID_DBG; level++) fluid_set_log_function(level, nullptr, nullptr);
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", 44100);
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
@@ -121,8 +119,7 @@ int main()
     }
     char path[] = "/tmp/quill-bench-XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0 || !WriteFile(path, image))
-        return 0;
+    if (fd < 0 || !WriteFile(path, image)) return 0;
     const int h = Qmidi_Dmusic_Load_MIDI(path);
     const double idle0 = ProcessCpu();
     std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -42,10 +42,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 const char* Driver() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY") ? "x11" : "offscreen"; }
 

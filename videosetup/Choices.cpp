@@ -61,16 +61,14 @@ void FullScreenClicked(DialogControls& dialog, bool checked)
 
 bool SelectResolution(DialogControls& dialog, int index)
 {
-    if (index < 0 || index >= RESOLUTION_COUNT)
-        return false;
+    if (index < 0 || index >= RESOLUTION_COUNT) return false;
     dialog.resolution = index;
     return true;
 }
 
 bool SelectColor(DialogControls& dialog, int index)
 {
-    if (!dialog.colorEnabled || index < 0 || index >= (int)dialog.colorItems.size())
-        return false;
+    if (!dialog.colorEnabled || index < 0 || index >= (int)dialog.colorItems.size()) return false;
     dialog.colorSelection = index;
     return true;
 }
@@ -80,8 +78,7 @@ SettingsRecord BuildRecord(const DialogControls& dialog)
     // The resolution index always holds a valid entry; should it not, the first entry
     // is written rather than a size read from outside the table.
     int r = dialog.resolution;
-    if (r < 0 || r >= RESOLUTION_COUNT)
-        r = 0;
+    if (r < 0 || r >= RESOLUTION_COUNT) r = 0;
     SettingsRecord record;
     record.width = resolutions[r].width;
     record.height = resolutions[r].height;
@@ -107,8 +104,7 @@ static std::string WriteError(const char* path, int err)
     return std::string("\"") + path + "\" cannot be written in this folder: " + std::strerror(err) + ".";
 }
 
-bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE],
-                       std::string* error)
+bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE], std::string* error)
 {
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -118,8 +114,7 @@ bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE
     size_t done = 0;
     while (done < SETTINGS_FILE_SIZE) {
         ssize_t n = write(fd, bytes + done, SETTINGS_FILE_SIZE - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             int err = n < 0 ? errno : EIO;
             close(fd);

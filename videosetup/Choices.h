@@ -14,13 +14,15 @@ struct Resolution {
     int height;
 };
 
-enum { RESOLUTION_COUNT = 3 };
+enum {
+    RESOLUTION_COUNT = 3
+};
 extern const Resolution resolutions[RESOLUTION_COUNT];
 
 // The colour list's texts, in the order its two forms show them.
-extern const char* const COLOR_GOOD;      // "Good (16-bit)"
-extern const char* const COLOR_BEST;      // "Best (32-bit)"
-extern const char* const COLOR_DESKTOP;   // "As desktop"
+extern const char* const COLOR_GOOD;     // "Good (16-bit)"
+extern const char* const COLOR_BEST;     // "Best (32-bit)"
+extern const char* const COLOR_DESKTOP;  // "As desktop"
 
 /* DialogControls: the content of every control of the dialog, the only state the tool has.
    The window shows exactly this record and changes it only through the functions below.
@@ -63,7 +65,9 @@ struct SettingsRecord {
     int colorBits;              // 16 or 32
 };
 
-enum { SETTINGS_FILE_SIZE = 16 };
+enum {
+    SETTINGS_FILE_SIZE = 16
+};
 extern const char* const SETTINGS_FILE;  // "video.qm"
 extern const char* const GAME_PROGRAM;   // "./Quillmoor": the game of the working directory
 
@@ -79,8 +83,7 @@ void EncodeSettings(const SettingsRecord& record, unsigned char out[SETTINGS_FIL
 // Creates or truncates the file at `path`, writes the 16 bytes and closes it. Returns true
 // once every byte is written and the file closed; otherwise false with a sentence for the
 // player in *error.
-bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE],
-                       std::string* error);
+bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE], std::string* error);
 
 // Starts the program at `path` directly (no shell, no search of PATH, no arguments) with
 // this process's environment and does not wait for it. Returns its process id, or -1 with

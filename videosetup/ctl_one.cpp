@@ -74,8 +74,7 @@ static int SelectedRow(GtkTreeSelection* selection)
 {
     GtkTreeModel* model;
     GtkTreeIter iter;
-    if (!gtk_tree_selection_get_selected(selection, &model, &iter))
-        return -1;
+    if (!gtk_tree_selection_get_selected(selection, &model, &iter)) return -1;
     GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
     int row = gtk_tree_path_get_indices(path)[0];
     gtk_tree_path_free(path);
@@ -84,18 +83,14 @@ static int SelectedRow(GtkTreeSelection* selection)
 
 static void OnResolutionChanged(GtkTreeSelection* selection, gpointer)
 {
-    if (ui.syncing)
-        return;
-    if (!SelectResolution(controls, SelectedRow(selection)))
-        ShowResolution();
+    if (ui.syncing) return;
+    if (!SelectResolution(controls, SelectedRow(selection))) ShowResolution();
 }
 
 static void OnColorChanged(GtkTreeSelection* selection, gpointer)
 {
-    if (ui.syncing)
-        return;
-    if (!SelectColor(controls, SelectedRow(selection)))
-        ShowColorList();
+    if (ui.syncing) return;
+    if (!SelectColor(controls, SelectedRow(selection))) ShowColorList();
 }
 
 static void OnFullScreenToggled(GtkToggleButton* box, gpointer)
@@ -117,9 +112,8 @@ static void OnOk(GtkButton*, gpointer)
     EncodeSettings(BuildRecord(controls), bytes);
     std::string error;
     if (!WriteSettingsFile(SETTINGS_FILE, bytes, &error)) {
-        GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(ui.window), GTK_DIALOG_MODAL,
-                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
-                                                "The display settings could not be saved.");
+        GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(ui.window), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                                GTK_BUTTONS_OK, "The display settings could not be saved.");
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", error.c_str());
         gtk_window_set_title(GTK_WINDOW(box), "Error");
         gtk_dialog_run(GTK_DIALOG(box));
@@ -130,10 +124,7 @@ static void OnOk(GtkButton*, gpointer)
     gtk_main_quit();
 }
 
-static void OnCancel(GtkButton*, gpointer)
-{
-    gtk_main_quit();
-}
+static void OnCancel(GtkButton*, gpointer) { gtk_main_quit(); }
 
 // The close box and Alt+F4 end the dialog as Cancel does.
 static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer)
@@ -147,16 +138,14 @@ static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer)
 static gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer)
 {
     switch (event->keyval) {
-    case GDK_KEY_Escape:
-        return TRUE;
+    case GDK_KEY_Escape: return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter: {
         GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
         return focus != ui.ok && focus != ui.cancel;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -169,8 +158,7 @@ static GtkWidget* NewList(GtkListStore* store, GtkWidget** view, GCallback chang
     gtk_tree_view_set_enable_search(GTK_TREE_VIEW(*view), FALSE);
     GtkCellRenderer* text = gtk_cell_renderer_text_new();
     g_object_set(text, "ypad", 0, NULL);
-    gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(*view), -1, nullptr, text,
-                                                "text", 0, NULL);
+    gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(*view), -1, nullptr, text, "text", 0, NULL);
     GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(*view));
     gtk_tree_selection_set_mode(selection, GTK_SELECTION_BROWSE);
     g_signal_connect(selection, "changed", changed, nullptr);
@@ -180,8 +168,7 @@ static GtkWidget* NewList(GtkListStore* store, GtkWidget** view, GCallback chang
     // The dialog is laid out so that every row shows (DialogUnits), so the scroll bar would
     // never appear; leaving it out also keeps the theme's scroll bar from setting a
     // minimum height taller than a two-row list.
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
-                                   GTK_POLICY_EXTERNAL);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
     gtk_container_add(GTK_CONTAINER(scroller), *view);
     // The list takes the focus, never its frame: a disabled list is passed over by Tab.
     gtk_widget_set_can_focus(scroller, FALSE);
@@ -200,11 +187,11 @@ static GtkWidget* NewLabel(const char* text)
 // character width across, an eighth of the line height down); if a theme's control is
 // larger than its box at that scale, scale both directions up alike so that every text
 // fits and the dialog keeps its proportions.
-static void DialogUnits(GtkWidget* window, GtkWidget* const* widgets, const Box* const* boxes,
-                        int count, double* unitX, double* unitY)
+static void DialogUnits(GtkWidget* window, GtkWidget* const* widgets, const Box* const* boxes, int count, double* unitX,
+                        double* unitY)
 {
-    PangoLayout* layout = gtk_widget_create_pango_layout(
-        window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    PangoLayout* layout =
+        gtk_widget_create_pango_layout(window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     int textW, textH;
     pango_layout_get_pixel_size(layout, &textW, &textH);
     g_object_unref(layout);
@@ -222,10 +209,8 @@ static void DialogUnits(GtkWidget* window, GtkWidget* const* widgets, const Box*
             gtk_widget_get_preferred_height(gtk_bin_get_child(GTK_BIN(widgets[i])), nullptr, &h);
             h += 4;
         }
-        if (w > boxes[i]->w * x * scale)
-            scale = w / (boxes[i]->w * x);
-        if (h > boxes[i]->h * y * scale)
-            scale = h / (boxes[i]->h * y);
+        if (w > boxes[i]->w * x * scale) scale = w / (boxes[i]->w * x);
+        if (h > boxes[i]->h * y * scale) scale = h / (boxes[i]->h * y);
     }
     *unitX = x * scale;
     *unitY = y * scale;
@@ -249,8 +234,7 @@ static void BuildDialog()
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // The tool's own icon, made with the game's data; without it the window has none.
     GError* missing = nullptr;
-    if (!gtk_window_set_icon_from_file(window, kSetupIconFile, &missing))
-        g_error_free(missing);
+    if (!gtk_window_set_icon_from_file(window, kSetupIconFile, &missing)) g_error_free(missing);
 
     GtkListStore* resolutionStore = gtk_list_store_new(1, G_TYPE_STRING);
     for (const Resolution& r : resolutions) {
@@ -259,8 +243,7 @@ static void BuildDialog()
         gtk_list_store_set(resolutionStore, &iter, 0, r.text, -1);
     }
     ui.colorStore = gtk_list_store_new(1, G_TYPE_STRING);
-    GtkWidget* resolutionBox = NewList(resolutionStore, &ui.resolutionList,
-                                       G_CALLBACK(OnResolutionChanged));
+    GtkWidget* resolutionBox = NewList(resolutionStore, &ui.resolutionList, G_CALLBACK(OnResolutionChanged));
     GtkWidget* colorBox = NewList(ui.colorStore, &ui.colorList, G_CALLBACK(OnColorChanged));
     GtkWidget* labelResolution = NewLabel("Display resolution:");
     GtkWidget* labelColor = NewLabel("Color quality:");
@@ -278,9 +261,9 @@ static void BuildDialog()
     // Every text fits its box: the resolution list shows its three entries whole, the
     // colour list its two.
     GtkWidget* widgets[] = {labelResolution, labelColor, ui.fullScreen, ui.bumpMapping,
-                            ui.ok, ui.cancel, resolutionBox, colorBox};
-    const Box* boxes[] = {&LABEL_RESOLUTION, &LABEL_COLOR, &CHECK_FULLSCREEN, &CHECK_BUMP,
-                          &BUTTON_OK, &BUTTON_CANCEL, &LIST_RESOLUTION, &LIST_COLOR};
+                            ui.ok,           ui.cancel,  resolutionBox, colorBox};
+    const Box* boxes[] = {&LABEL_RESOLUTION, &LABEL_COLOR,   &CHECK_FULLSCREEN, &CHECK_BUMP,
+                          &BUTTON_OK,        &BUTTON_CANCEL, &LIST_RESOLUTION,  &LIST_COLOR};
     double ux, uy;
     DialogUnits(ui.window, widgets, boxes, 8, &ux, &uy);
 
@@ -318,8 +301,7 @@ static void BuildDialog()
     gtk_widget_realize(ui.window);
     GdkWindow* frame = gtk_widget_get_window(ui.window);
     gdk_window_set_functions(frame, (GdkWMFunction)(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-    gdk_window_set_decorations(frame,
-                               (GdkWMDecoration)(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+    gdk_window_set_decorations(frame, (GdkWMDecoration)(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
     gtk_widget_grab_focus(ui.fullScreen);
 }
 
@@ -337,14 +319,12 @@ int main()
 
     // The dialog has ended: it leaves the screen before the game opens its own window.
     gtk_widget_destroy(ui.window);
-    while (gtk_events_pending())
-        gtk_main_iteration();
+    while (gtk_events_pending()) gtk_main_iteration();
     gdk_display_flush(gdk_display_get_default());
 
     if (ui.accepted) {
         std::string error;
-        if (StartProgram(GAME_PROGRAM, &error) < 0)
-            std::fprintf(stderr, "videosetup: %s\n", error.c_str());
+        if (StartProgram(GAME_PROGRAM, &error) < 0) std::fprintf(stderr, "videosetup: %s\n", error.c_str());
     }
     return 0;
 }

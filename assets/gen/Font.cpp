@@ -23,10 +23,7 @@ bool Font::Open(const std::string& path)
     return true;
 }
 
-bool Font::SetPixelSize(int px)
-{
-    return face_ && FT_Set_Pixel_Sizes(FT_Face(face_), 0, FT_UInt(px)) == 0;
-}
+bool Font::SetPixelSize(int px) { return face_ && FT_Set_Pixel_Sizes(FT_Face(face_), 0, FT_UInt(px)) == 0; }
 
 bool Font::Render(char32_t ch, GlyphBitmap& out) const
 {
@@ -41,8 +38,7 @@ bool Font::Render(char32_t ch, GlyphBitmap& out) const
     out.advance = int(face->glyph->advance.x >> 6);
     out.coverage.assign(size_t(out.width) * out.rows, 0);
     for (int y = 0; y < out.rows; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.coverage[size_t(y) * out.width + x] = bm.buffer[y * bm.pitch + x];
+        for (int x = 0; x < out.width; ++x) out.coverage[size_t(y) * out.width + x] = bm.buffer[y * bm.pitch + x];
     return true;
 }
 
@@ -75,4 +71,4 @@ void Font::Draw(Image& img, const std::string& text, int x, int y, const Rgba& c
     }
 }
 
-} // namespace gen
+}  // namespace gen

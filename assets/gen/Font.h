@@ -9,10 +9,10 @@
 namespace gen {
 
 struct GlyphBitmap {
-    int width = 0, rows = 0;  // ink box in pixels
-    int left = 0, top = 0;    // offset of the box from the pen: right of it, above the baseline
-    int advance = 0;          // pen advance in pixels
-    std::vector<uint8_t> coverage; // rows * width, top row first
+    int width = 0, rows = 0;        // ink box in pixels
+    int left = 0, top = 0;          // offset of the box from the pen: right of it, above the baseline
+    int advance = 0;                // pen advance in pixels
+    std::vector<uint8_t> coverage;  // rows * width, top row first
 };
 
 class Font {
@@ -31,8 +31,8 @@ public:
     void Draw(Image& img, const std::string& text, int x, int y, const Rgba& c) const;
 
 private:
-    void* library_ = nullptr; // FT_Library
-    void* face_ = nullptr;    // FT_Face
+    void* library_ = nullptr;  // FT_Library
+    void* face_ = nullptr;     // FT_Face
 };
 
-} // namespace gen
+}  // namespace gen

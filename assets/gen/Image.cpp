@@ -4,7 +4,6 @@
 #include "PngWriter.h"
 #include "core/ByteOrder.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -67,8 +66,7 @@ Image Image::MirroredLeftRight() const
 {
     Image out(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            out.At(x, y) = At(width - 1 - x, y);
+        for (int x = 0; x < width; ++x) out.At(x, y) = At(width - 1 - x, y);
     return out;
 }
 
@@ -83,7 +81,10 @@ Image Image::Resized(int w, int h) const
                 for (int j = 0; j < fy; ++j)
                     for (int i = 0; i < fx; ++i) {
                         const Rgba& p = At(x * fx + i, y * fy + j);
-                        s.r += p.r; s.g += p.g; s.b += p.b; s.a += p.a;
+                        s.r += p.r;
+                        s.g += p.g;
+                        s.b += p.b;
+                        s.a += p.a;
                     }
                 float k = 1.0f / float(fx * fy);
                 out.At(x, y) = Rgba{s.r * k, s.g * k, s.b * k, s.a * k};
@@ -129,17 +130,17 @@ void Render(Image& img, int n, const std::function<Rgba(float, float)>& f)
                     float u = (x + (i + 0.5f) / n) / img.width;
                     float v = (y + (j + 0.5f) / n) / img.height;
                     Rgba c = f(u, v);
-                    s.r += c.r; s.g += c.g; s.b += c.b; s.a += c.a;
+                    s.r += c.r;
+                    s.g += c.g;
+                    s.b += c.b;
+                    s.a += c.a;
                 }
             img.At(x, y) = Rgba{s.r * inv, s.g * inv, s.b * inv, s.a * inv};
         }
     });
 }
 
-float SdCircle(float x, float y, float cx, float cy, float r)
-{
-    return std::hypot(x - cx, y - cy) - r;
-}
+float SdCircle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
 
 float SdBox(float x, float y, float cx, float cy, float hw, float hh, float round)
 {
@@ -167,8 +168,7 @@ float SdPolygon(float x, float y, const std::vector<float>& v)
         float len2 = ex * ex + ey * ey;
         float t = len2 > 0 ? Clamp01((wx * ex + wy * ey) / len2) : 0.0f;
         d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
-            inside = !inside;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
     }
     return inside ? -d : d;
 }
@@ -179,8 +179,7 @@ float SdArc(float x, float y, float cx, float cy, float r, float a0, float a1, f
     // Bring the angle into [a0, a0 + 2pi).
     while (a < a0) a += 2 * kPi;
     while (a >= a0 + 2 * kPi) a -= 2 * kPi;
-    if (a <= a1)
-        return std::fabs(std::hypot(x - cx, y - cy) - r) - hw;
+    if (a <= a1) return std::fabs(std::hypot(x - cx, y - cy) - r) - hw;
     float e0 = std::hypot(x - (cx + r * std::cos(a0)), y - (cy + r * std::sin(a0)));
     float e1 = std::hypot(x - (cx + r * std::cos(a1)), y - (cy + r * std::sin(a1)));
     return std::min(e0, e1) - hw;
@@ -232,11 +231,7 @@ void Glow(Image& img, const std::function<float(float, float)>& sd, const Rgba& 
     });
 }
 
-static uint8_t ToByte(float v)
-{
-    return uint8_t(std::lround(Clamp01(v) * 255.0f));
-}
-
+static uint8_t ToByte(float v) { return uint8_t(std::lround(Clamp01(v) * 255.0f)); }
 
 static bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -254,19 +249,22 @@ bool WriteBmp(const std::string& path, const Image& img, bool withAlpha)
     const uint32_t dataSize = line * uint32_t(img.height);
     std::vector<uint8_t> b;
     b.reserve(54 + dataSize);
-    b.push_back('B'); b.push_back('M');
+    b.push_back('B');
+    b.push_back('M');
     AppendLE32(b, 54 + dataSize);
     AppendLE32(b, 0);
     AppendLE32(b, 54);
     AppendLE32(b, 40);
     AppendLE32(b, uint32_t(img.width));
-    AppendLE32(b, uint32_t(img.height)); // positive: bottom row first
+    AppendLE32(b, uint32_t(img.height));  // positive: bottom row first
     AppendLE16(b, 1);
     AppendLE16(b, uint16_t(bpp * 8));
-    AppendLE32(b, 0);                    // BI_RGB, no compression
+    AppendLE32(b, 0);  // BI_RGB, no compression
     AppendLE32(b, dataSize);
-    AppendLE32(b, 2835); AppendLE32(b, 2835); // 72 dpi
-    AppendLE32(b, 0); AppendLE32(b, 0);
+    AppendLE32(b, 2835);
+    AppendLE32(b, 2835);  // 72 dpi
+    AppendLE32(b, 0);
+    AppendLE32(b, 0);
     for (int y = img.height - 1; y >= 0; --y) {
         size_t start = b.size();
         for (int x = 0; x < img.width; ++x) {
@@ -302,8 +300,10 @@ bool WritePng(const std::string& path, const Image& img)
 uint32_t Hash(uint32_t a, uint32_t b, uint32_t c)
 {
     uint32_t h = a * 0x8DA6B343u ^ b * 0xD8163841u ^ c * 0xCB1AB31Fu;
-    h ^= h >> 16; h *= 0x7FEB352Du;
-    h ^= h >> 15; h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
     h ^= h >> 16;
     return h;
 }
@@ -311,7 +311,9 @@ float Hash01(uint32_t a, uint32_t b, uint32_t c) { return float(Hash(a, b, c) >>
 
 uint32_t Rng::Next()
 {
-    s ^= s >> 12; s ^= s << 25; s ^= s >> 27;
+    s ^= s >> 12;
+    s ^= s << 25;
+    s ^= s >> 27;
     return uint32_t((s * 0x2545F4914F6CDD1Dull) >> 32);
 }
 float Rng::Uniform() { return float(Next() >> 8) / 16777216.0f; }
@@ -337,7 +339,10 @@ float TileFbm(float x, float y, int period, int octaves, uint32_t seed)
     for (int o = 0; o < octaves; ++o) {
         sum += amp * TileNoise(x, y, period, seed + uint32_t(o) * 7919u);
         norm += amp;
-        x *= 2; y *= 2; period *= 2; amp *= 0.5f;
+        x *= 2;
+        y *= 2;
+        period *= 2;
+        amp *= 0.5f;
     }
     return sum / norm;
 }
@@ -346,9 +351,7 @@ float Noise3(float x, float y, float z, uint32_t seed)
 {
     int x0 = int(std::floor(x)), y0 = int(std::floor(y)), z0 = int(std::floor(z));
     float fx = Fade(x - x0), fy = Fade(y - y0), fz = Fade(z - z0);
-    auto h = [&](int i, int j, int k) {
-        return Hash01(uint32_t(i) * 73856093u ^ seed, uint32_t(j), uint32_t(k));
-    };
+    auto h = [&](int i, int j, int k) { return Hash01(uint32_t(i) * 73856093u ^ seed, uint32_t(j), uint32_t(k)); };
     float c00 = Mix(h(x0, y0, z0), h(x0 + 1, y0, z0), fx);
     float c10 = Mix(h(x0, y0 + 1, z0), h(x0 + 1, y0 + 1, z0), fx);
     float c01 = Mix(h(x0, y0, z0 + 1), h(x0 + 1, y0, z0 + 1), fx);
@@ -362,7 +365,10 @@ float Fbm3(float x, float y, float z, int octaves, uint32_t seed)
     for (int o = 0; o < octaves; ++o) {
         sum += amp * Noise3(x, y, z, seed + uint32_t(o) * 104729u);
         norm += amp;
-        x *= 2.03f; y *= 2.03f; z *= 2.03f; amp *= 0.5f;
+        x *= 2.03f;
+        y *= 2.03f;
+        z *= 2.03f;
+        amp *= 0.5f;
     }
     return sum / norm;
 }
@@ -379,4 +385,4 @@ bool MakeDirs(const std::string& path)
     return true;
 }
 
-} // namespace gen
+}  // namespace gen

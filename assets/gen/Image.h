@@ -19,7 +19,7 @@ struct Rgba {
 
 inline Rgba MakeRgb(float r, float g, float b) { return Rgba{r, g, b, 1.0f}; }
 Rgba Lerp(const Rgba& a, const Rgba& b, float t);
-Rgba Scale(const Rgba& c, float k); // rgb scaled, alpha kept
+Rgba Scale(const Rgba& c, float k);  // rgb scaled, alpha kept
 Rgba Hsv(float hue01, float sat, float val);
 
 float Clamp01(float v);
@@ -30,7 +30,7 @@ constexpr float kPi = 3.14159265358979f;
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<Rgba> px; // width * height, row 0 at the top
+    std::vector<Rgba> px;  // width * height, row 0 at the top
 
     Image() = default;
     Image(int w, int h, Rgba fill = Rgba{0, 0, 0, 1});
@@ -39,7 +39,7 @@ struct Image {
     // Bilinear sample with wrap-around, u and v in [0, 1) across the picture (v = 0 at the top).
     Rgba SampleWrap(float u, float v) const;
     Image MirroredLeftRight() const;
-    Image Resized(int w, int h) const; // box filter down, bilinear up
+    Image Resized(int w, int h) const;  // box filter down, bilinear up
 };
 
 // Runs row(y) for y = 0 .. rows - 1 on a few threads; each row must touch only its own pixels.
@@ -52,7 +52,7 @@ void Render(Image& img, int n, const std::function<Rgba(float u, float v)>& f);
 float SdCircle(float x, float y, float cx, float cy, float r);
 float SdBox(float x, float y, float cx, float cy, float hw, float hh, float round = 0);
 float SdSegment(float x, float y, float ax, float ay, float bx, float by, float halfWidth);
-float SdPolygon(float x, float y, const std::vector<float>& xy); // closed polygon, xy pairs
+float SdPolygon(float x, float y, const std::vector<float>& xy);  // closed polygon, xy pairs
 float SdArc(float x, float y, float cx, float cy, float r, float a0, float a1, float halfWidth);
 float SdStar(float x, float y, float cx, float cy, float rOuter, float rInner, int points, float rot);
 
@@ -76,8 +76,8 @@ struct Rng {
     uint64_t s;
     explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
     uint32_t Next();
-    float Uniform(); // [0, 1)
-    float Signed();  // [-1, 1)
+    float Uniform();  // [0, 1)
+    float Signed();   // [-1, 1)
 };
 // Value noise on a lattice that repeats every `period` cells (so a picture of it tiles).
 float TileNoise(float x, float y, int period, uint32_t seed);
@@ -88,4 +88,4 @@ float Fbm3(float x, float y, float z, int octaves, uint32_t seed);
 
 bool MakeDirs(const std::string& path);
 
-} // namespace gen
+}  // namespace gen

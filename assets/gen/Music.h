@@ -12,4 +12,4 @@ std::vector<uint8_t> MakeTune();
 // Length of the tune in seconds, from its notes and tempo changes (for the generator's report).
 double TuneSeconds();
 
-} // namespace gen
+}  // namespace gen

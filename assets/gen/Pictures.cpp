@@ -28,7 +28,7 @@ float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 V3 SphereDir(float u, float v)
 {
     float lon = 2 * kPi * u;
-    float lat = kPi * (0.5f - v); // v = 0 is the top row of the picture: t = 1, the top pole
+    float lat = kPi * (0.5f - v);  // v = 0 is the top row of the picture: t = 1, the top pole
     return V3{std::cos(lon) * std::cos(lat), std::sin(lon) * std::cos(lat), std::sin(lat)};
 }
 
@@ -48,7 +48,7 @@ Rgba GenericBall(V3 d)
     return Gloss(MakeRgb(k, k, k * 0.99f), d);
 }
 
-Rgba WaveBall(V3 d) // blue: bands of latitude that ripple around the ball
+Rgba WaveBall(V3 d)  // blue: bands of latitude that ripple around the ball
 {
     float lat = std::asin(std::clamp(d.z, -1.0f, 1.0f));
     float lon = std::atan2(d.y, d.x);
@@ -58,7 +58,7 @@ Rgba WaveBall(V3 d) // blue: bands of latitude that ripple around the ball
     return Gloss(MakeRgb(k, k, k), d);
 }
 
-Rgba SwirlBall(V3 d) // green: a swirl whose arms meet in a plain disc at each pole
+Rgba SwirlBall(V3 d)  // green: a swirl whose arms meet in a plain disc at each pole
 {
     float r = std::sqrt(d.x * d.x + d.y * d.y);
     float a = std::atan2(d.y, d.x);
@@ -87,12 +87,14 @@ std::vector<V3> BuildDotCentres()
         for (size_t i = 0; i < v.size(); ++i)
             for (size_t j = i + 1; j < v.size(); ++j)
                 for (size_t k = j + 1; k < v.size(); ++k) {
-                    float e = 1.1f; // the edge is 1.05 long
+                    float e = 1.1f;  // the edge is 1.05 long
                     auto dist = [](V3 p, V3 q) {
-                        return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+                        return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
+                                         (p.z - q.z) * (p.z - q.z));
                     };
                     if (dist(v[i], v[j]) < e && dist(v[j], v[k]) < e && dist(v[i], v[k]) < e)
-                        c.push_back(Norm(V3{v[i].x + v[j].x + v[k].x, v[i].y + v[j].y + v[k].y, v[i].z + v[j].z + v[k].z}));
+                        c.push_back(
+                            Norm(V3{v[i].x + v[j].x + v[k].x, v[i].y + v[j].y + v[k].y, v[i].z + v[j].z + v[k].z}));
                 }
     }
     return c;
@@ -104,13 +106,13 @@ const std::vector<V3>& DotCentres()
     return c;
 }
 
-Rgba DotBall(V3 d) // purple: large dots on the icosahedron's corners, small ones on its faces
+Rgba DotBall(V3 d)  // purple: large dots on the icosahedron's corners, small ones on its faces
 {
     const auto& c = DotCentres();
     float ink = 0;
     for (size_t i = 0; i < c.size(); ++i) {
         float dp = Dot(d, c[i]);
-        if (dp < 0.8f) continue; // farther than 0.64 rad: outside every dot
+        if (dp < 0.8f) continue;  // farther than 0.64 rad: outside every dot
         float ang = std::acos(std::min(dp, 1.0f));
         float r = i < 12 ? 0.30f : 0.15f;
         ink = std::max(ink, 1.0f - Smoothstep(r - 0.03f, r + 0.03f, ang));
@@ -119,7 +121,7 @@ Rgba DotBall(V3 d) // purple: large dots on the icosahedron's corners, small one
     return Gloss(MakeRgb(k, k, k), d);
 }
 
-Rgba MarbleBall(V3 d) // white: marble with soft grey veins running across the ball
+Rgba MarbleBall(V3 d)  // white: marble with soft grey veins running across the ball
 {
     float n = Fbm3(d.x * 1.6f + 3, d.y * 1.6f + 5, d.z * 1.6f, 5, 23);
     float m = Fbm3(d.x * 3.0f, d.y * 3.0f, d.z * 3.0f + 9, 4, 29);
@@ -131,7 +133,7 @@ Rgba MarbleBall(V3 d) // white: marble with soft grey veins running across the b
     return Gloss(MakeRgb(k, k * 0.995f, k * 0.985f), d);
 }
 
-Rgba JokerBall(V3 d) // joker: seven rainbow gores, white polar caps with a golden star on top
+Rgba JokerBall(V3 d)  // joker: seven rainbow gores, white polar caps with a golden star on top
 {
     float lon = std::atan2(d.y, d.x);
     float g = (lon + kPi) / (2 * kPi) * 7.0f;
@@ -166,11 +168,11 @@ Image BallPicture(Rgba (*pattern)(V3))
 // The table. One picture covers 3 x 3 fields; the normal map covers one field. Each field is a
 // slate tile whose edges fall away in a bevel into a narrow groove.
 
-const float kBevel = 0.075f;  // bevel width, in fields
-const float kGroove = 0.012f; // flat groove floor at the edge, in fields
-const float kDepth = 0.060f;  // height of the tile above the groove, in fields
+const float kBevel = 0.075f;   // bevel width, in fields
+const float kGroove = 0.012f;  // flat groove floor at the edge, in fields
+const float kDepth = 0.060f;   // height of the tile above the groove, in fields
 
-float TileHeight(float fu, float fv) // fu, fv in [0, 1) within one field
+float TileHeight(float fu, float fv)  // fu, fv in [0, 1) within one field
 {
     float ex = std::min(fu, 1.0f - fu), ey = std::min(fv, 1.0f - fv);
     float e = std::min(ex, ey);
@@ -198,14 +200,17 @@ Rgba Slate(float u, float v, float X, float Y, Rgba base)
     // meet, so a field edge (and the picture's own edge) joins tiles of the same stone.
     float fu = X - std::floor(X), fv = Y - std::floor(Y);
     float e = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv));
-    float tone = Mix(0.98f, 0.93f + 0.10f * Hash01(uint32_t(fx), uint32_t(fy), 7), Smoothstep(0.0f, kGroove + kBevel, e));
+    float tone =
+        Mix(0.98f, 0.93f + 0.10f * Hash01(uint32_t(fx), uint32_t(fy), 7), Smoothstep(0.0f, kGroove + kBevel, e));
     float k = tone * (0.84f + 0.32f * n + 0.06f * grain);
     Rgba c = MakeRgb(base.r * k, base.g * k, base.b * k);
-    c.r += 0.06f * base.r * vein; c.g += 0.06f * base.g * vein; c.b += 0.06f * base.b * vein;
+    c.r += 0.06f * base.r * vein;
+    c.g += 0.06f * base.g * vein;
+    c.b += 0.06f * base.b * vein;
     return c;
 }
 
-float Groove(float X, float Y) // darkening in the groove between tiles (ambient occlusion)
+float Groove(float X, float Y)  // darkening in the groove between tiles (ambient occlusion)
 {
     float fu = X - std::floor(X), fv = Y - std::floor(Y);
     float e = std::min(std::min(fu, 1 - fu), std::min(fv, 1 - fv));
@@ -231,13 +236,13 @@ Image TablePicture(bool bakedLight)
     });
     Image shade(256, 256);
     Render(shade, 3, [&](float u, float v) {
-        float X = 3 * u, Y = 3 * (1 - v); // v runs down the picture; y runs up the table
+        float X = 3 * u, Y = 3 * (1 - v);  // v runs down the picture; y runs up the table
         float k = Groove(X, Y);
         if (bakedLight) {
             V3 n = TileNormal(X, Y);
             k *= std::clamp(1.0f + 1.6f * (Dot(n, light) - flat), 0.35f, 1.6f);
         } else {
-            k = 0.55f + 0.45f * k; // the normal map lights the bevel; this only deepens the groove
+            k = 0.55f + 0.45f * k;  // the normal map lights the bevel; this only deepens the groove
         }
         return MakeRgb(k, k, k);
     });
@@ -260,7 +265,9 @@ Image NormalMapPicture()
                 for (int i = 0; i < 4; ++i) {
                     float X = (x + (i + 0.5f) / 4) / 256, Y = 1 - (y + (j + 0.5f) / 4) / 256;
                     V3 n = TileNormal(X, Y);
-                    s.x += n.x; s.y += n.y; s.z += n.z;
+                    s.x += n.x;
+                    s.y += n.y;
+                    s.z += n.z;
                 }
             V3 n = Norm(s);
             // Red x (along the rows), green y (along the columns), blue z, each from [-1, 1].
@@ -285,7 +292,7 @@ Image SparkPicture(bool rays)
 {
     Image img(128, 128);
     Render(img, 3, [&](float u, float v) {
-        float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2; // -1..1 across the sprite
+        float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;  // -1..1 across the sprite
         float r = std::hypot(x, y);
         float window = 1.0f - Smoothstep(0.72f, 0.98f, r);
         float k;
@@ -317,7 +324,7 @@ Image FontPicture(const Font& font)
 {
     Image img(256, 256, MakeRgb(0, 0, 0));
     const std::string glyphs = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const int inner = kCell - 2 * kFontMargin; // the ink box of a cell
+    const int inner = kCell - 2 * kFontMargin;  // the ink box of a cell
     // The largest size whose capitals, centred in the cell, leave room for the tail of the Q.
     // Letters too wide for the box (M, W) are narrowed to it rather than shrinking the whole font.
     Font& f = const_cast<Font&>(font);
@@ -370,14 +377,12 @@ struct ButtonLook {
     Rgba ring;
     Rgba glow;
     Rgba fill;
-    Rgba accent; // crosses and slashes of the "off" buttons
+    Rgba accent;  // crosses and slashes of the "off" buttons
 };
-const ButtonLook kBright{MakeRgb(1.0f, 0.84f, 0.40f), MakeRgb(0.95f, 0.70f, 0.25f),
-                         Rgba{1.0f, 0.62f, 0.18f, 0.55f}, MakeRgb(0.10f, 0.07f, 0.03f),
-                         MakeRgb(1.0f, 0.38f, 0.30f)};
-const ButtonLook kGrey{MakeRgb(0.62f, 0.62f, 0.64f), MakeRgb(0.42f, 0.42f, 0.44f),
-                       Rgba{0.5f, 0.5f, 0.52f, 0.18f}, MakeRgb(0.05f, 0.05f, 0.05f),
-                       MakeRgb(0.62f, 0.62f, 0.64f)};
+const ButtonLook kBright{MakeRgb(1.0f, 0.84f, 0.40f), MakeRgb(0.95f, 0.70f, 0.25f), Rgba{1.0f, 0.62f, 0.18f, 0.55f},
+                         MakeRgb(0.10f, 0.07f, 0.03f), MakeRgb(1.0f, 0.38f, 0.30f)};
+const ButtonLook kGrey{MakeRgb(0.62f, 0.62f, 0.64f), MakeRgb(0.42f, 0.42f, 0.44f), Rgba{0.5f, 0.5f, 0.52f, 0.18f},
+                       MakeRgb(0.05f, 0.05f, 0.05f), MakeRgb(0.62f, 0.62f, 0.64f)};
 
 Image Button(const ButtonLook& look, const Shape& symbol, const Shape& accent = nullptr)
 {
@@ -404,11 +409,10 @@ float NewGameShape(float u, float v)
     float arc = SdArc(u, v, 0.5f, 0.5f, 0.2f, -1.2f, 3.9f, 0.038f);
     float a = 3.9f;
     float ex = 0.5f + 0.2f * std::cos(a), ey = 0.5f + 0.2f * std::sin(a);
-    float tx = -std::sin(a), ty = std::cos(a); // tangent along the arc's direction
+    float tx = -std::sin(a), ty = std::cos(a);  // tangent along the arc's direction
     float nx = std::cos(a), ny = std::sin(a);
-    std::vector<float> head = {ex + tx * 0.12f, ey + ty * 0.12f,
-                               ex + nx * 0.10f, ey + ny * 0.10f,
-                               ex - nx * 0.10f, ey - ny * 0.10f};
+    std::vector<float> head = {ex + tx * 0.12f, ey + ty * 0.12f, ex + nx * 0.10f,
+                               ey + ny * 0.10f, ex - nx * 0.10f, ey - ny * 0.10f};
     return Union(arc, SdPolygon(u, v, head));
 }
 
@@ -428,7 +432,7 @@ float TrophyShape(float u, float v)
     float foot = SdBox(u, v, 0.5f, 0.65f, 0.13f, 0.035f, 0.015f);
     float star = SdStar(u, v, 0.5f, 0.36f, 0.07f, 0.03f, 5, 0);
     float cup = Union(Union(bowl, rim), Union(Union(left, right), Union(stem, foot)));
-    return std::max(cup, -star); // the star is cut out of the cup
+    return std::max(cup, -star);  // the star is cut out of the cup
 }
 
 float SpeakerShape(float u, float v, float dx)
@@ -441,8 +445,7 @@ float SpeakerShape(float u, float v, float dx)
 float SoundShape(float u, float v)
 {
     float s = SpeakerShape(u, v, -0.04f);
-    for (int k = 0; k < 3; ++k)
-        s = Union(s, SdArc(u, v, 0.47f, 0.5f, 0.09f + 0.075f * k, -0.75f, 0.75f, 0.024f));
+    for (int k = 0; k < 3; ++k) s = Union(s, SdArc(u, v, 0.47f, 0.5f, 0.09f + 0.075f * k, -0.75f, 0.75f, 0.024f));
     return s;
 }
 
@@ -484,7 +487,7 @@ Image LaunchButton()
     Paint(img, ring, MakeRgb(1.0f, 0.50f, 0.18f));
     // The path: a quarter circle from the lower left to the ball.
     for (int k = 0; k < 6; ++k) {
-        float t = k / 6.0f; // along a curve from the lower left up to the ball
+        float t = k / 6.0f;  // along a curve from the lower left up to the ball
         float cx = (1 - t) * (1 - t) * 0.22f + 2 * (1 - t) * t * 0.26f + t * t * 0.50f;
         float cy = (1 - t) * (1 - t) * 0.80f + 2 * (1 - t) * t * 0.52f + t * t * 0.50f;
         float r = 0.016f + 0.007f * k;
@@ -522,11 +525,12 @@ Rgba ShadedBall(float u, float v, float cx, float cy, float r, Rgba c, float pw,
     float diff = std::max(0.0f, Dot(n, l));
     float specular = std::pow(std::max(0.0f, Dot(Norm(V3{l.x, l.y, l.z + 1}), n)), 40.0f);
     float k = 0.28f + 0.82f * diff;
-    return MakeRgb(Clamp01(c.r * k + specular * 0.9f), Clamp01(c.g * k + specular * 0.9f), Clamp01(c.b * k + specular * 0.9f));
+    return MakeRgb(Clamp01(c.r * k + specular * 0.9f), Clamp01(c.g * k + specular * 0.9f),
+                   Clamp01(c.b * k + specular * 0.9f));
 }
 
 const Rgba kBallColours[7] = {MakeRgb(1.0f, 0.50f, 0.25f), MakeRgb(0.67f, 1.0f, 0.39f), MakeRgb(0.47f, 0.71f, 1.0f),
-                              MakeRgb(1.0f, 0.94f, 0.0f), MakeRgb(1.0f, 0.75f, 0.50f), MakeRgb(1.0f, 0.47f, 1.0f),
+                              MakeRgb(1.0f, 0.94f, 0.0f),  MakeRgb(1.0f, 0.75f, 0.50f), MakeRgb(1.0f, 0.47f, 1.0f),
                               MakeRgb(0.85f, 0.85f, 0.85f)};
 
 Image LogoPicture(const Font& logoFont)
@@ -579,7 +583,9 @@ Image LogoPicture(const Font& logoFont)
         for (int x = 0; x < 256; ++x) {
             Rgba& p = img.At(x, y);
             float g = glow.At(x, y).a * 0.9f;
-            p.r += 0.9f * g; p.g += 0.45f * g; p.b += 0.1f * g;
+            p.r += 0.9f * g;
+            p.g += 0.45f * g;
+            p.b += 0.1f * g;
             float k = text.At(x, y).a;
             float t = Clamp01((y - (baseline - 34.0f)) / 34.0f);
             Rgba gold = Lerp(MakeRgb(1.0f, 0.95f, 0.70f), MakeRgb(1.0f, 0.62f, 0.18f), t);
@@ -588,15 +594,20 @@ Image LogoPicture(const Font& logoFont)
     Shape line = [](float u, float v) { return SdSegment(u, v, 0.14f, 0.885f, 0.90f, 0.885f, 0.004f); };
     Glow(img, line, Rgba{1.0f, 0.6f, 0.2f, 0.5f}, 0.015f);
     Paint(img, line, MakeRgb(1.0f, 0.8f, 0.4f));
-    for (auto& p : img.px) { p.r = Clamp01(p.r); p.g = Clamp01(p.g); p.b = Clamp01(p.b); p.a = 1; }
+    for (auto& p : img.px) {
+        p.r = Clamp01(p.r);
+        p.g = Clamp01(p.g);
+        p.b = Clamp01(p.b);
+        p.a = 1;
+    }
     return img;
 }
 
 Image MousePicture()
 {
     Image img(64, 64, MakeRgb(0, 0, 0));
-    std::vector<float> arrow = {0.04f, 0.03f, 0.04f, 0.78f, 0.23f, 0.61f, 0.36f, 0.90f,
-                                0.48f, 0.85f, 0.35f, 0.57f, 0.60f, 0.57f};
+    std::vector<float> arrow = {0.04f, 0.03f, 0.04f, 0.78f, 0.23f, 0.61f, 0.36f,
+                                0.90f, 0.48f, 0.85f, 0.35f, 0.57f, 0.60f, 0.57f};
     Shape outer = [=](float u, float v) { return SdPolygon(u, v, arrow); };
     Shape inner = [=](float u, float v) { return SdPolygon(u, v, arrow) + 0.05f; };
     Paint(img, outer, MakeRgb(1.0f, 0.70f, 0.25f));
@@ -608,7 +619,7 @@ Image UnderlinePicture()
 {
     Image img(256, 32, MakeRgb(0, 0, 0));
     Render(img, 2, [](float u, float v) {
-        float across = std::fabs(v - 0.5f) * 32;                 // pixels from the middle row
+        float across = std::fabs(v - 0.5f) * 32;  // pixels from the middle row
         float along = 1.0f - Smoothstep(0.35f, 0.5f, std::fabs(u - 0.5f));
         float k = (std::exp(-across * across / 2.0f) + 0.35f * std::exp(-across / 5.0f)) * along;
         return MakeRgb(Clamp01(k), Clamp01(k * 0.75f), Clamp01(k * 0.35f));
@@ -632,28 +643,31 @@ Picture Screen(const std::string& file, const std::string& what, Image img)
     Picture p;
     p.file = file;
     p.what = what;
-    p.stored = img.MirroredLeftRight(); // the overlay shows screen bitmaps mirrored
+    p.stored = img.MirroredLeftRight();  // the overlay shows screen bitmaps mirrored
     p.shown = std::move(img);
     p.screenBitmap = true;
     return p;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont)
 {
     std::vector<Picture> out;
-    out.push_back(Plain(kTextureFiles[TEX_TABLE], "table surface under the bump lighting (3 x 3 fields)", TablePicture(false)));
+    out.push_back(
+        Plain(kTextureFiles[TEX_TABLE], "table surface under the bump lighting (3 x 3 fields)", TablePicture(false)));
     out.push_back(Plain(kTextureFiles[TEX_SHADOW], "soft round ball shadow, white outside", ShadowPicture()));
     out.push_back(Plain(kTextureFiles[TEX_STAR1], "soft glow spark: burning ball and fire trail", SparkPicture(false)));
     out.push_back(Plain(kTextureFiles[TEX_STAR2], "rayed star spark: bursting balls", SparkPicture(true)));
     out.push_back(Plain(kTextureFiles[TEX_FONT], "font grid: A-Z, 0-9 in 6 x 6 cells of 42", FontPicture(glyphs)));
-    out.push_back(Plain(kTextureFiles[TEX_BALL], "generic pearl ball (orange, yellow, peach)", BallPicture(GenericBall), true));
+    out.push_back(
+        Plain(kTextureFiles[TEX_BALL], "generic pearl ball (orange, yellow, peach)", BallPicture(GenericBall), true));
     out.push_back(Plain(kTextureFiles[TEX_BLUE_BALL], "blue ball: rippling bands", BallPicture(WaveBall), true));
     out.push_back(Plain(kTextureFiles[TEX_WHITE_BALL], "white ball: veined marble", BallPicture(MarbleBall), true));
     out.push_back(Plain(kTextureFiles[TEX_GREEN_BALL], "green ball: swirl", BallPicture(SwirlBall), true));
     out.push_back(Plain(kTextureFiles[TEX_PURPLE_BALL], "purple ball: dots", BallPicture(DotBall), true));
-    out.push_back(Plain(kTextureFiles[TEX_JOKER_BALL], "joker: rainbow gores, star caps", BallPicture(JokerBall), true));
+    out.push_back(
+        Plain(kTextureFiles[TEX_JOKER_BALL], "joker: rainbow gores, star caps", BallPicture(JokerBall), true));
     out.push_back(Plain(kNormalMapFile, "normal map of one field: raised tile, bevelled", NormalMapPicture()));
     out.push_back(Plain(kPlainTableFile, "table surface with baked light (no bump mapping)", TablePicture(true)));
     out.push_back(Screen(kTextureFiles[TEX_LAUNCH], "launch button", LaunchButton()));
@@ -668,12 +682,16 @@ std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont)
     out.push_back(Screen(kTextureFiles[TEX_MOUSE], "full-screen pointer, hot spot top-left", MousePicture()));
     out.push_back(Screen(kTextureFiles[TEX_SOUND], "sound on, hovered", Button(kBright, SoundShape)));
     out.push_back(Screen(kTextureFiles[TEX_SOUND_GRAY], "sound on, at rest", Button(kGrey, SoundShape)));
-    out.push_back(Screen(kTextureFiles[TEX_SOUND_OFF], "sound off, hovered", Button(kBright, SoundOffSpeaker, SoundOffCross)));
-    out.push_back(Screen(kTextureFiles[TEX_SOUND_OFF_GRAY], "sound off, at rest", Button(kGrey, SoundOffSpeaker, SoundOffCross)));
+    out.push_back(
+        Screen(kTextureFiles[TEX_SOUND_OFF], "sound off, hovered", Button(kBright, SoundOffSpeaker, SoundOffCross)));
+    out.push_back(
+        Screen(kTextureFiles[TEX_SOUND_OFF_GRAY], "sound off, at rest", Button(kGrey, SoundOffSpeaker, SoundOffCross)));
     out.push_back(Screen(kTextureFiles[TEX_MUSIC], "music on, hovered", Button(kBright, MusicShape)));
     out.push_back(Screen(kTextureFiles[TEX_MUSIC_GRAY], "music on, at rest", Button(kGrey, MusicShape)));
-    out.push_back(Screen(kTextureFiles[TEX_MUSIC_OFF], "music off, hovered", Button(kBright, MusicShape, MusicOffSlash)));
-    out.push_back(Screen(kTextureFiles[TEX_MUSIC_OFF_GRAY], "music off, at rest", Button(kGrey, MusicShape, MusicOffSlash)));
+    out.push_back(
+        Screen(kTextureFiles[TEX_MUSIC_OFF], "music off, hovered", Button(kBright, MusicShape, MusicOffSlash)));
+    out.push_back(
+        Screen(kTextureFiles[TEX_MUSIC_OFF_GRAY], "music off, at rest", Button(kGrey, MusicShape, MusicOffSlash)));
     return out;
 }
 
@@ -724,7 +742,9 @@ Image SetupIcon(int size)
     Render(img, n, [&](float u, float v) {
         Rgba c{0, 0, 0, 0};
         auto over = [&](Rgba src, float k) {
-            c.r = Mix(c.r, src.r, k); c.g = Mix(c.g, src.g, k); c.b = Mix(c.b, src.b, k);
+            c.r = Mix(c.r, src.r, k);
+            c.g = Mix(c.g, src.g, k);
+            c.b = Mix(c.b, src.b, k);
             c.a = k + c.a * (1 - k);
         };
         // The monitor: bezel, screen, neck and foot.
@@ -757,16 +777,17 @@ Image BallPreview(const Image& texture, Rgba tint, int size)
     // The game's camera looks down at about 66 degrees; light comes from a high corner.
     Image img(size, size, MakeRgb(0.12f, 0.14f, 0.17f));
     const float el = 66.0f * kPi / 180.0f;
-    const V3 fwd{0, std::cos(el), -std::sin(el)};            // view direction
-    const V3 up{0, std::sin(el), std::cos(el)};               // screen up in table space
+    const V3 fwd{0, std::cos(el), -std::sin(el)};  // view direction
+    const V3 up{0, std::sin(el), std::cos(el)};    // screen up in table space
     const V3 right{1, 0, 0};
     const V3 light = Norm(V3{-0.6f, -0.9f, 1.2f});
     Render(img, 2, [&](float u, float v) {
         float x = (u - 0.5f) * 2.2f, y = (0.5f - v) * 2.2f;
         float rr = x * x + y * y;
         if (rr >= 1) return MakeRgb(0.12f, 0.14f, 0.17f);
-        float z = std::sqrt(1 - rr); // toward the eye
-        V3 n{right.x * x + up.x * y - fwd.x * z, right.y * x + up.y * y - fwd.y * z, right.z * x + up.z * y - fwd.z * z};
+        float z = std::sqrt(1 - rr);  // toward the eye
+        V3 n{right.x * x + up.x * y - fwd.x * z, right.y * x + up.y * y - fwd.y * z,
+             right.z * x + up.z * y - fwd.z * z};
         float lon = std::atan2(n.y, n.x);
         if (lon < 0) lon += 2 * kPi;
         float s = lon / (2 * kPi), t = 0.5f + std::asin(std::clamp(n.z, -1.0f, 1.0f)) / kPi;
@@ -780,4 +801,4 @@ Image BallPreview(const Image& texture, Rgba tint, int size)
     return img;
 }
 
-} // namespace gen
+}  // namespace gen

@@ -10,12 +10,12 @@
 namespace gen {
 
 struct Picture {
-    std::string file;  // path inside the game's folder, e.g. "Tex/ball.bmp"
-    std::string what;  // one line for the contact sheet
-    Image shown;       // as the game shows it on screen (screen bitmaps un-mirrored)
-    Image stored;      // as written: screen bitmaps mirrored left to right
-    bool alpha = false; // written as 32-bit BMP
-    bool sphere = false; // a ball picture: the sheet also shows it on a ball
+    std::string file;     // path inside the game's folder, e.g. "Tex/ball.bmp"
+    std::string what;     // one line for the contact sheet
+    Image shown;          // as the game shows it on screen (screen bitmaps un-mirrored)
+    Image stored;         // as written: screen bitmaps mirrored left to right
+    bool alpha = false;   // written as 32-bit BMP
+    bool sphere = false;  // a ball picture: the sheet also shows it on a ball
     bool screenBitmap = false;
 };
 
@@ -29,4 +29,4 @@ Image SetupIcon(int size);
 // The generic ball's surface seen from the game's camera, tinted: for the contact sheet.
 Image BallPreview(const Image& texture, Rgba tint, int size);
 
-} // namespace gen
+}  // namespace gen

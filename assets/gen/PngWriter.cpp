@@ -26,7 +26,7 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
     AppendBE32(out, uint32_t(crc32(0L, out.data() + typeAt, uInt(4 + data.size()))));
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> EncodePng8(int width, int height, int channels, const uint8_t* pixels)
 {
@@ -35,7 +35,7 @@ std::vector<uint8_t> EncodePng8(int width, int height, int channels, const uint8
     std::vector<uint8_t> raw;
     raw.reserve(size_t(height) * (1 + row));
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // no filter
+        raw.push_back(0);  // no filter
         raw.insert(raw.end(), pixels + size_t(y) * row, pixels + size_t(y + 1) * row);
     }
     uLongf zlen = compressBound(uLong(raw.size()));
@@ -68,4 +68,4 @@ bool WritePng8(const std::string& path, int width, int height, int channels, con
     return std::fclose(f) == 0 && ok;
 }
 
-} // namespace gen
+}  // namespace gen

@@ -13,4 +13,4 @@ std::vector<uint8_t> EncodePng8(int width, int height, int channels, const uint8
 // The same, written to a file; false when it cannot be written.
 bool WritePng8(const std::string& path, int width, int height, int channels, const uint8_t* pixels);
 
-} // namespace gen
+}  // namespace gen

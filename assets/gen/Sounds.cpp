@@ -1,7 +1,7 @@
 // Sounds.cpp -- the effect sounds: a chain clink, a burst, a heartbeat, a launch whoosh and a
 // crackling fire that loops. Synthesised from sine partials and filtered noise.
 #include "Sounds.h"
-#include "Image.h" // Rng
+#include "Image.h"  // Rng
 #include "core/ByteOrder.h"
 #include "core/Files.h"
 
@@ -59,14 +59,15 @@ void Clink(std::vector<float>& s, float t0, float amp, float base, Rng& rng)
         float v = 0;
         for (int k = 0; k < 4; ++k)
             v += gain[k] * std::exp(-decay[k] * t) * std::sin(kTau * base * ratio[k] * t + phase[k]);
-        float tick = t < 0.002f ? rng.Signed() * (1 - t / 0.002f) * 0.6f : 0.0f; // the strike
+        float tick = t < 0.002f ? rng.Signed() * (1 - t / 0.002f) * 0.6f : 0.0f;  // the strike
         s[i] += amp * (v + tick) * std::min(1.0f, t / 0.0004f);
     }
 }
 
 Sound Chain()
 {
-    Sound snd{kSoundFiles[SND_CHAIN], "short chain clink: bounce and step", std::vector<float>(size_t(0.24f * kSampleRate)), false};
+    Sound snd{kSoundFiles[SND_CHAIN], "short chain clink: bounce and step",
+              std::vector<float>(size_t(0.24f * kSampleRate)), false};
     Rng rng(31);
     Clink(snd.samples, 0.000f, 1.00f, 1870.0f, rng);
     Clink(snd.samples, 0.026f, 0.55f, 2240.0f, rng);
@@ -78,7 +79,8 @@ Sound Chain()
 
 Sound Explosion()
 {
-    Sound snd{kSoundFiles[SND_EXPLOSION], "punchy burst: a ball of a line bursts", std::vector<float>(size_t(0.95f * kSampleRate)), false};
+    Sound snd{kSoundFiles[SND_EXPLOSION], "punchy burst: a ball of a line bursts",
+              std::vector<float>(size_t(0.95f * kSampleRate)), false};
     Rng rng(47);
     auto& s = snd.samples;
     float phase = 0, lp = 0, lp2 = 0;
@@ -112,7 +114,8 @@ Sound Explosion()
 
 Sound Heartbeat()
 {
-    Sound snd{kSoundFiles[SND_HEARTBEAT], "low heartbeat: the table spins", std::vector<float>(size_t(2.7f * kSampleRate)), false};
+    Sound snd{kSoundFiles[SND_HEARTBEAT], "low heartbeat: the table spins",
+              std::vector<float>(size_t(2.7f * kSampleRate)), false};
     auto& s = snd.samples;
     auto beat = [&](float t0, float amp, float hz, float tau) {
         size_t start = size_t(t0 * kSampleRate);
@@ -128,12 +131,15 @@ Sound Heartbeat()
     };
     for (int k = 0; k < 4; ++k) {
         float t0 = 0.02f + 0.66f * k;
-        beat(t0, 1.0f, 52.0f, 0.075f);          // lub
-        beat(t0 + 0.23f, 0.72f, 64.0f, 0.055f); // dub
+        beat(t0, 1.0f, 52.0f, 0.075f);           // lub
+        beat(t0 + 0.23f, 0.72f, 64.0f, 0.055f);  // dub
     }
     float lp = 0;
     const float a = OnePole(400.0f);
-    for (float& v : s) { lp += a * (v - lp); v = lp; }
+    for (float& v : s) {
+        lp += a * (v - lp);
+        v = lp;
+    }
     FadeEdges(s, 0.002f, 0.05f);
     Normalise(s, 0.85f);
     return snd;
@@ -141,7 +147,8 @@ Sound Heartbeat()
 
 Sound Whoosh()
 {
-    Sound snd{kSoundFiles[SND_FIRE], "launch whoosh with a fiery rumble", std::vector<float>(size_t(1.8f * kSampleRate)), false};
+    Sound snd{kSoundFiles[SND_FIRE], "launch whoosh with a fiery rumble",
+              std::vector<float>(size_t(1.8f * kSampleRate)), false};
     Rng rng(59);
     auto& s = snd.samples;
     BandPass bp1, bp2;
@@ -159,7 +166,7 @@ Sound Whoosh()
         float env = Smoothstep(0.0f, 0.28f, x) * (1.0f - Smoothstep(0.55f, 1.0f, x));
         s[i] = env * (air * 1.2f + rumble * 3.0f);
     }
-    for (int k = 0; k < 40; ++k) { // a few sparks in the flame
+    for (int k = 0; k < 40; ++k) {  // a few sparks in the flame
         float t0 = 0.1f + 1.3f * rng.Uniform();
         size_t at = size_t(t0 * kSampleRate), clickLen = size_t(0.003f * kSampleRate);
         float amp = 0.08f * rng.Uniform();
@@ -177,7 +184,8 @@ Sound Whoosh()
 Sound Crackle()
 {
     const size_t n = size_t(2.0f * kSampleRate);
-    Sound snd{kSoundFiles[SND_FIREX], "crackling fire, loops seamlessly: the aimed ball burns", std::vector<float>(n), true};
+    Sound snd{kSoundFiles[SND_FIREX], "crackling fire, loops seamlessly: the aimed ball burns", std::vector<float>(n),
+              true};
     Rng rng(71);
     std::vector<float> noise(n);
     for (float& v : noise) v = rng.Signed();
@@ -193,7 +201,8 @@ Sound Crackle()
             float hiss = hissF.Step(x, 3200.0f, 0.8f);
             if (pass == 1) {
                 float ph = kTau * float(i) / float(n);
-                float flicker = 0.75f + 0.12f * std::sin(3 * ph) + 0.08f * std::sin(7 * ph + 1.0f) + 0.05f * std::sin(13 * ph + 2.0f);
+                float flicker = 0.75f + 0.12f * std::sin(3 * ph) + 0.08f * std::sin(7 * ph + 1.0f) +
+                                0.05f * std::sin(13 * ph + 2.0f);
                 s[i] = flicker * (roar2 * 2.2f + hiss * 0.10f);
             }
         }
@@ -209,7 +218,7 @@ Sound Crackle()
             float t = float(i) / kSampleRate;
             float e = std::exp(-6.0f * float(i) / float(len));
             float w = rng.Signed();
-            float bright = w - prev; // differenced noise: the snap of a crackle is mostly treble
+            float bright = w - prev;  // differenced noise: the snap of a crackle is mostly treble
             prev = w;
             float v = pop ? std::sin(kTau * ring * t) * 0.7f + bright * 0.4f : bright;
             s[(at + i) % n] += amp * e * v;
@@ -219,8 +228,7 @@ Sound Crackle()
     return snd;
 }
 
-
-} // namespace
+}  // namespace
 
 std::vector<Sound> MakeSounds()
 {
@@ -242,12 +250,12 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, int ra
     AppendLE32(b, 36 + dataBytes);
     b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     AppendLE32(b, 16);
-    AppendLE16(b, 1);                 // PCM
-    AppendLE16(b, 1);                 // mono
+    AppendLE16(b, 1);  // PCM
+    AppendLE16(b, 1);  // mono
     AppendLE32(b, uint32_t(rate));
     AppendLE32(b, uint32_t(rate) * 2);
-    AppendLE16(b, 2);                 // block align
-    AppendLE16(b, 16);                // bits per sample
+    AppendLE16(b, 2);   // block align
+    AppendLE16(b, 16);  // bits per sample
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     AppendLE32(b, dataBytes);
     for (float v : samples) {
@@ -260,4 +268,4 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples, int ra
     return (std::fclose(f) == 0) && ok;
 }
 
-} // namespace gen
+}  // namespace gen

@@ -7,9 +7,9 @@
 namespace gen {
 
 struct Sound {
-    std::string file; // e.g. "snd/chain.wav"
+    std::string file;  // e.g. "snd/chain.wav"
     std::string what;
-    std::vector<float> samples; // -1..1
+    std::vector<float> samples;  // -1..1
     bool loops = false;
 };
 
@@ -18,4 +18,4 @@ const int kSampleRate = 44100;
 std::vector<Sound> MakeSounds();
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int rate);
 
-} // namespace gen
+}  // namespace gen

@@ -74,7 +74,9 @@ Image Board(const Image& table, const Image* normalMap, int size)
             Rgba c = table.SampleWrap(X / 3 - std::floor(X / 3), 1 - (Y / 3 - std::floor(Y / 3)));
             float lx = -1.5f - X, ly = -1.5f - Y, lz = 4.5f;
             float l = std::sqrt(lx * lx + ly * ly + lz * lz);
-            lx /= l; ly /= l; lz /= l;
+            lx /= l;
+            ly /= l;
+            lz /= l;
             Rgba light;
             if (normalMap) {
                 Rgba n = normalMap->SampleWrap(X - std::floor(X), 1 - (Y - std::floor(Y)));
@@ -90,15 +92,17 @@ Image Board(const Image& table, const Image* normalMap, int size)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     std::map<std::string, std::string> opt;
     for (int i = 1; i + 1 < argc; i += 2) opt[argv[i]] = argv[i + 1];
     if (!opt.count("--out") || !opt.count("--font") || !opt.count("--logo-font")) {
-        std::fprintf(stderr, "usage: %s --out DIR --font BOLD.ttf --logo-font SERIF.ttf "
-                             "[--label-font REGULAR.ttf] [--icons DIR] [--sheet FILE.png] [--timings 1]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --out DIR --font BOLD.ttf --logo-font SERIF.ttf "
+                     "[--label-font REGULAR.ttf] [--icons DIR] [--sheet FILE.png] [--timings 1]\n",
+                     argv[0]);
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -113,7 +117,8 @@ int main(int argc, char** argv)
 
     Font glyphs, logo;
     if (!glyphs.Open(opt["--font"]) || !logo.Open(opt["--logo-font"])) {
-        std::fprintf(stderr, "quill-assets: cannot open the fonts %s, %s\n", opt["--font"].c_str(), opt["--logo-font"].c_str());
+        std::fprintf(stderr, "quill-assets: cannot open the fonts %s, %s\n", opt["--font"].c_str(),
+                     opt["--logo-font"].c_str());
         return 1;
     }
     check(MakeDirs(out + "/Tex") && MakeDirs(out + "/snd"), out);
@@ -150,12 +155,12 @@ int main(int argc, char** argv)
     check(WriteBmp(out + "/" + kGameIconFile, gameIcon, true), kGameIconFile);
     check(WritePng(out + "/" + kSetupIconFile, setupIcon), kSetupIconFile);
     std::map<int, std::pair<Image, Image>> icons;
-    for (int size : {16, 32, 48, 64, 128})
-        icons[size] = {GameIcon(size), SetupIcon(size)};
+    for (int size : {16, 32, 48, 64, 128}) icons[size] = {GameIcon(size), SetupIcon(size)};
     icons[256] = {gameIcon, setupIcon};
     if (opt.count("--icons")) {
         for (int size : {16, 32, 48, 64, 128, 256}) {
-            std::string dir = opt["--icons"] + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+            std::string dir =
+                opt["--icons"] + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
             check(MakeDirs(dir), dir);
             check(WritePng(dir + "/quillmoor.png", icons[size].first), dir + "/quillmoor.png");
             check(WritePng(dir + "/videosetup.png", icons[size].second), dir + "/videosetup.png");
@@ -178,17 +183,20 @@ int main(int argc, char** argv)
             Image shown = p.screenBitmap ? p.stored.MirroredLeftRight() : p.stored;
             items.push_back({p.file, p.what, shown, p.file == kTextureFiles[TEX_FONT]});
         }
-        const Rgba tints[8] = {MakeRgb(1.0f, 0.50f, 0.25f), MakeRgb(0.67f, 1.0f, 0.39f), MakeRgb(0.47f, 0.71f, 1.0f),
-                               MakeRgb(1.0f, 0.94f, 0.0f), MakeRgb(1.0f, 0.75f, 0.50f), MakeRgb(1.0f, 0.47f, 1.0f),
+        const Rgba tints[8] = {MakeRgb(1.0f, 0.50f, 0.25f),  MakeRgb(0.67f, 1.0f, 0.39f), MakeRgb(0.47f, 0.71f, 1.0f),
+                               MakeRgb(1.0f, 0.94f, 0.0f),   MakeRgb(1.0f, 0.75f, 0.50f), MakeRgb(1.0f, 0.47f, 1.0f),
                                MakeRgb(0.78f, 0.78f, 0.78f), MakeRgb(0.78f, 0.78f, 0.78f)};
         const char* names[8] = {"ORANGE", "GREEN", "BLUE", "YELLOW", "PEACH", "PURPLE", "WHITE", "JOKER"};
-        const TextureSlot files[8] = {TEX_BALL,  TEX_GREEN_BALL,  TEX_BLUE_BALL,  TEX_BALL,
-                                      TEX_BALL,  TEX_PURPLE_BALL, TEX_WHITE_BALL, TEX_JOKER_BALL};
+        const TextureSlot files[8] = {TEX_BALL, TEX_GREEN_BALL,  TEX_BLUE_BALL,  TEX_BALL,
+                                      TEX_BALL, TEX_PURPLE_BALL, TEX_WHITE_BALL, TEX_JOKER_BALL};
         for (int c = 0; c < 8; ++c)
             for (const Picture& p : pictures)
                 if (p.file == kTextureFiles[files[c]])
-                    items.push_back({std::string(names[c]) + " ball", "seen from the camera, tinted", BallPreview(p.stored, tints[c], 256)});
-        const Picture* table = nullptr; const Picture* tablex = nullptr; const Picture* normal = nullptr;
+                    items.push_back({std::string(names[c]) + " ball", "seen from the camera, tinted",
+                                     BallPreview(p.stored, tints[c], 256)});
+        const Picture* table = nullptr;
+        const Picture* tablex = nullptr;
+        const Picture* normal = nullptr;
         for (const Picture& p : pictures) {
             if (p.file == kTextureFiles[TEX_TABLE]) table = &p;
             if (p.file == kPlainTableFile) tablex = &p;
@@ -237,7 +245,7 @@ int main(int argc, char** argv)
 
     lap("sheet");
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("quill-assets: %zu pictures, %zu sounds, a %.0f s tune written to %s in %.0f ms\n",
-                pictures.size(), sounds.size(), TuneSeconds(), out.c_str(), ms);
+    std::printf("quill-assets: %zu pictures, %zu sounds, a %.0f s tune written to %s in %.0f ms\n", pictures.size(),
+                sounds.size(), TuneSeconds(), out.c_str(), ms);
     return failures ? 1 : 0;
 }

@@ -31,48 +31,48 @@ bool SoundIsOpen() { return soundContext != nullptr; }
 void Listener::SetPosition(float x, float y, float z)
 {
     position[0] = x, position[1] = y, position[2] = z;
-    if (soundContext)
-        alListenerfv(AL_POSITION, position);
+    if (soundContext) alListenerfv(AL_POSITION, position);
 }
 
 void Listener::SetVelocity(float x, float y, float z)
 {
     velocity[0] = x, velocity[1] = y, velocity[2] = z;
-    if (soundContext)
-        alListenerfv(AL_VELOCITY, velocity);
+    if (soundContext) alListenerfv(AL_VELOCITY, velocity);
 }
 
 void Listener::SetOrientation(float atX, float atY, float atZ, float upX, float upY, float upZ)
 {
     orientation[0] = atX, orientation[1] = atY, orientation[2] = atZ;
     orientation[3] = upX, orientation[4] = upY, orientation[5] = upZ;
-    if (soundContext)
-        alListenerfv(AL_ORIENTATION, orientation);
+    if (soundContext) alListenerfv(AL_ORIENTATION, orientation);
 }
 
 void Source::SetPosition(float x, float y, float z)
 {
     position[0] = x, position[1] = y, position[2] = z;
-    if (soundContext && id)
-        alSourcefv(id, AL_POSITION, position);
+    if (soundContext && id) alSourcefv(id, AL_POSITION, position);
 }
 
 void Source::SetVelocity(float x, float y, float z)
 {
     velocity[0] = x, velocity[1] = y, velocity[2] = z;
-    if (soundContext && id)
-        alSourcefv(id, AL_VELOCITY, velocity);
+    if (soundContext && id) alSourcefv(id, AL_VELOCITY, velocity);
 }
 
 void Source::SetGain(float g)
 {
     gain = g;
-    if (soundContext && id)
-        alSourcef(id, AL_GAIN, g);
+    if (soundContext && id) alSourcef(id, AL_GAIN, g);
 }
 
-void Source::Play() { if (soundContext && id) alSourcePlay(id); }
-void Source::Stop() { if (soundContext && id) alSourceStop(id); }
+void Source::Play()
+{
+    if (soundContext && id) alSourcePlay(id);
+}
+void Source::Stop()
+{
+    if (soundContext && id) alSourceStop(id);
+}
 
 int Sound::Init() { return SoundInitOnDevice(this, alcOpenDevice(nullptr), nullptr); }
 
@@ -80,14 +80,12 @@ int SoundInitOnDevice(Sound* s, ALCdevice* device, const ALCint* attrs)
 {
     s->enabled = false;
     if (soundContext || !device) {  // one sound object at a time
-        if (device)
-            alcCloseDevice(device);
+        if (device) alcCloseDevice(device);
         return 0;
     }
     ALCcontext* context = alcCreateContext(device, attrs);
     if (!context || !alcMakeContextCurrent(context)) {
-        if (context)
-            alcDestroyContext(context);
+        if (context) alcDestroyContext(context);
         alcCloseDevice(device);
         return 0;
     }
@@ -108,12 +106,10 @@ int SoundInitOnDevice(Sound* s, ALCdevice* device, const ALCint* attrs)
 
 bool Sound::LoadData()
 {
-    if (!soundContext)
-        return false;
+    if (!soundContext) return false;
     alGenBuffers(5, buffers);
     if (alGetError() != AL_NO_ERROR) {
-        for (ALuintQ& b : buffers)
-            b = 0;
+        for (ALuintQ& b : buffers) b = 0;
         return false;
     }
     for (int i = 0; i < 5; i++) {
@@ -125,8 +121,7 @@ bool Sound::LoadData()
         alBufferData(buffers[i], format, data, size, frequency);
         free(data);
     }
-    if (alGetError() != AL_NO_ERROR)
-        return false;  // no sources are made: every later sound call is silent
+    if (alGetError() != AL_NO_ERROR) return false;  // no sources are made: every later sound call is silent
     for (Source& src : sources) {
         alGenSources(1, &src.id);
         if (alGetError() != AL_NO_ERROR) {
@@ -139,13 +134,11 @@ bool Sound::LoadData()
 
 void Sound::Setup(unsigned int source, unsigned int buffer, char loop, char positional)
 {
-    if (source >= 8 || buffer >= 5)
-        return;
+    if (source >= 8 || buffer >= 5) return;
     Source& src = sources[source];
     src.fading = false;
     src.gain = 1.0f;
-    if (!soundContext || !src.id)
-        return;
+    if (!soundContext || !src.id) return;
     alSourcei(src.id, AL_BUFFER, ALint(buffers[buffer]));
     alSourcei(src.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcef(src.id, AL_GAIN, 1.0f);
@@ -155,8 +148,7 @@ void Sound::Setup(unsigned int source, unsigned int buffer, char loop, char posi
 
 void Sound::KillData()
 {
-    if (!soundContext)
-        return;
+    if (!soundContext) return;
     // Sources go first: OpenAL refuses to delete a buffer that a source still holds.
     for (Source& src : sources) {
         if (src.id) {
@@ -166,8 +158,7 @@ void Sound::KillData()
         }
     }
     for (ALuintQ& b : buffers) {
-        if (b)
-            alDeleteBuffers(1, &b);
+        if (b) alDeleteBuffers(1, &b);
         b = 0;
     }
     alcMakeContextCurrent(nullptr);
@@ -181,13 +172,11 @@ void Sound::KillData()
 void EnableSound()
 {
     playSound = true;
-    if (sound && soundContext)
-        alListenerf(AL_GAIN, 1.0f);
+    if (sound && soundContext) alListenerf(AL_GAIN, 1.0f);
 }
 
 void DisableSound()
 {
     playSound = false;
-    if (sound && soundContext)
-        alListenerf(AL_GAIN, 0.0f);
+    if (sound && soundContext) alListenerf(AL_GAIN, 0.0f);
 }

@@ -20,9 +20,9 @@ class Source {
 public:
     float position[3];
     float velocity[3];
-    ALuintQ id;      // OpenAL source name, 0 when none was made
-    float gain;      // the gain last set through Sound::Setup or SetGain
-    bool fading;     // set by the main loop late in a table spin
+    ALuintQ id;   // OpenAL source name, 0 when none was made
+    float gain;   // the gain last set through Sound::Setup or SetGain
+    bool fading;  // set by the main loop late in a table spin
 
     void SetPosition(float x, float y, float z);
     void SetVelocity(float x, float y, float z);
@@ -45,8 +45,8 @@ public:
     void KillData();
 };
 
-extern Sound* sound;     // null until the scene set-up makes it; deleted at exit
-extern bool playSound;   // the player's sound switch
+extern Sound* sound;    // null until the scene set-up makes it; deleted at exit
+extern bool playSound;  // the player's sound switch
 
 void EnableSound();
 void DisableSound();

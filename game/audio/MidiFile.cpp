@@ -14,7 +14,11 @@ uint32_t Be32(const unsigned char* p)
 }
 
 // A timed item of one track before the merge: a channel message, a tempo or a track's end.
-enum { RAW_CHANNEL, RAW_TEMPO, RAW_END };
+enum {
+    RAW_CHANNEL,
+    RAW_TEMPO,
+    RAW_END
+};
 struct RawEvent {
     uint64_t tick;
     uint32_t order;  // position in the file: ties at one tick keep the file's order
@@ -27,12 +31,10 @@ bool ReadVarLen(const unsigned char* p, size_t end, size_t& pos, uint32_t& value
 {
     value = 0;
     for (int i = 0; i < 4; i++) {
-        if (pos >= end)
-            return false;
+        if (pos >= end) return false;
         unsigned char c = p[pos++];
         value = (value << 7) | (c & 0x7F);
-        if (!(c & 0x80))
-            return true;
+        if (!(c & 0x80)) return true;
     }
     return false;
 }
@@ -43,8 +45,7 @@ void ParseTrack(const unsigned char* p, size_t pos, size_t end, std::vector<RawE
     unsigned char running = 0;
     while (pos < end && out.size() < maxEvents) {
         uint32_t delta;
-        if (!ReadVarLen(p, end, pos, delta) || pos >= end)
-            break;
+        if (!ReadVarLen(p, end, pos, delta) || pos >= end) break;
         tick += delta;
         RawEvent ev{tick, uint32_t(out.size()), RAW_CHANNEL, 0, 0, 0, 0};
         unsigned char status = p[pos];
@@ -58,8 +59,7 @@ void ParseTrack(const unsigned char* p, size_t pos, size_t end, std::vector<RawE
         if (status < 0xF0) {
             running = status;
             const int need = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-            if (end - pos < size_t(need))
-                break;
+            if (end - pos < size_t(need)) break;
             ev.status = status;
             ev.data1 = p[pos] & 0x7F;
             ev.data2 = need == 2 ? p[pos + 1] & 0x7F : 0;
@@ -68,22 +68,18 @@ void ParseTrack(const unsigned char* p, size_t pos, size_t end, std::vector<RawE
         } else if (status == 0xF0 || status == 0xF7) {
             running = 0;
             uint32_t len;
-            if (!ReadVarLen(p, end, pos, len) || len > end - pos)
-                break;
+            if (!ReadVarLen(p, end, pos, len) || len > end - pos) break;
             pos += len;  // sysex: not sent to the synthesizer
         } else if (status == 0xFF) {
             running = 0;
-            if (pos >= end)
-                break;
+            if (pos >= end) break;
             const unsigned char type = p[pos++];
             uint32_t len;
-            if (!ReadVarLen(p, end, pos, len) || len > end - pos)
-                break;
+            if (!ReadVarLen(p, end, pos, len) || len > end - pos) break;
             if (type == 0x51 && len >= 3) {
                 ev.kind = RAW_TEMPO;
                 ev.tempo = (uint32_t(p[pos]) << 16) | (uint32_t(p[pos + 1]) << 8) | p[pos + 2];
-                if (ev.tempo)
-                    out.push_back(ev);
+                if (ev.tempo) out.push_back(ev);
             } else if (type == 0x2F) {
                 ev.kind = RAW_END;
                 out.push_back(ev);
@@ -102,15 +98,12 @@ void ParseTrack(const unsigned char* p, size_t pos, size_t end, std::vector<RawE
 
 bool ParseMidiFile(const unsigned char* p, size_t size, int sampleRate, MidiSong* song)
 {
-    if (!p || !song || sampleRate <= 0 || size < 14 || std::equal(p, p + 4, "MThd") == false)
-        return false;
+    if (!p || !song || sampleRate <= 0 || size < 14 || std::equal(p, p + 4, "MThd") == false) return false;
     const uint32_t headLen = Be32(p + 4);
-    if (headLen < 6 || headLen > size - 8)
-        return false;
+    if (headLen < 6 || headLen > size - 8) return false;
     const unsigned format = (p[8] << 8) | p[9];
     const unsigned division = (p[12] << 8) | p[13];
-    if (format > 2)
-        return false;
+    if (format > 2) return false;
 
     // Ticks to seconds: either ticks per quarter note (scaled by the tempo) or SMPTE frames.
     double ticksPerQuarter = 0, ticksPerSecond = 0;
@@ -118,12 +111,10 @@ bool ParseMidiFile(const unsigned char* p, size_t size, int sampleRate, MidiSong
         const int fps = -int(int8_t(division >> 8));
         const int perFrame = division & 0xFF;
         ticksPerSecond = (fps == 29 ? 29.97 : fps) * perFrame;
-        if (ticksPerSecond <= 0)
-            return false;
+        if (ticksPerSecond <= 0) return false;
     } else {
         ticksPerQuarter = division;
-        if (division == 0)
-            return false;
+        if (division == 0) return false;
     }
 
     std::vector<RawEvent> raw;
@@ -139,8 +130,7 @@ bool ParseMidiFile(const unsigned char* p, size_t size, int sampleRate, MidiSong
         }
         pos = end;
     }
-    if (tracks == 0)
-        return false;
+    if (tracks == 0) return false;
 
     std::stable_sort(raw.begin(), raw.end(), [](const RawEvent& a, const RawEvent& b) {
         return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;

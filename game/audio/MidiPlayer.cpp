@@ -46,10 +46,10 @@ struct Player {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     std::vector<std::unique_ptr<MidiSong>> songs;  // index = handle
-    int current = -1;         // the song sounding, -1 for none
-    bool restart = false;     // Play: reset the synthesizer and start at frame 0 on the next block
-    bool cut = false;         // Stop: silence every voice on the next block
-    bool voicesLeft = false;  // the synthesizer may still ring (a tail after the song)
+    int current = -1;                              // the song sounding, -1 for none
+    bool restart = false;                          // Play: reset the synthesizer and start at frame 0 on the next block
+    bool cut = false;                              // Stop: silence every voice on the next block
+    bool voicesLeft = false;                       // the synthesizer may still ring (a tail after the song)
     MidiPlayback pb;
 
     ALCdevice* device = nullptr;
@@ -72,8 +72,7 @@ struct PlayerAtExit {
 
 void Silence(short* out, int frames)
 {
-    for (int i = 0; i < frames * 2; i++)
-        out[i] = 0;
+    for (int i = 0; i < frames * 2; i++) out[i] = 0;
 }
 
 // One block of music under the lock: apply the game's requests, advance the song, end it.
@@ -94,8 +93,7 @@ void RenderBlock(short* out)
     if (player.current >= 0) {
         RenderMidi(synth, player.pb, out, blockFrames);
         player.voicesLeft = true;
-        if (MidiSongEnded(synth, player.pb, sampleRate))
-            player.current = -1;
+        if (MidiSongEnded(synth, player.pb, sampleRate)) player.current = -1;
     } else if (player.voicesLeft) {
         fluid_synth_write_s16(synth, blockFrames, out, 0, 2, out, 1, 2);
         player.voicesLeft = fluid_synth_get_active_voice_count(synth) > 0;
@@ -129,8 +127,7 @@ void Feed()
         }
         ALint state = AL_PLAYING;
         alGetSourcei(player.source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING)
-            alSourcePlay(player.source);  // the output ran dry: carry on
+        if (state != AL_PLAYING) alSourcePlay(player.source);          // the output ran dry: carry on
         player.wake.wait_for(sleeper, std::chrono::milliseconds(10));  // a quarter of the queue
     }
     alSourceStop(player.source);
@@ -147,20 +144,15 @@ void Release()
             alDeleteSources(1, &player.source);
         }
         for (ALuint& b : player.buffers)
-            if (b)
-                alDeleteBuffers(1, &b);
+            if (b) alDeleteBuffers(1, &b);
         player.setThreadContext(nullptr);
         alcDestroyContext(player.context);
     }
-    if (player.device)
-        alcCloseDevice(player.device);
-    if (player.synth)
-        delete_fluid_synth(player.synth);
-    if (player.settings)
-        delete_fluid_settings(player.settings);
+    if (player.device) alcCloseDevice(player.device);
+    if (player.synth) delete_fluid_synth(player.synth);
+    if (player.settings) delete_fluid_settings(player.settings);
     player.source = 0;
-    for (ALuint& b : player.buffers)
-        b = 0;
+    for (ALuint& b : player.buffers) b = 0;
     player.context = nullptr;
     player.device = nullptr;
     player.synth = nullptr;
@@ -174,11 +166,10 @@ void Release()
 bool ReadWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
 {
     FILE* f = fopen(fileName, "rb");
-    if (!f)
-        return false;
+    if (!f) return false;
     struct stat st;
-    bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              uint64_t(st.st_size) <= maxMidiFileBytes;
+    bool ok =
+        fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uint64_t(st.st_size) <= maxMidiFileBytes;
     if (ok) {
         bytes.resize(size_t(st.st_size));
         ok = fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -187,10 +178,7 @@ bool ReadWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
     return ok;
 }
 
-bool ValidHandle(int handle)
-{
-    return player.ready && handle >= 0 && size_t(handle) < player.songs.size();
-}
+bool ValidHandle(int handle) { return player.ready && handle >= 0 && size_t(handle) < player.songs.size(); }
 
 }  // namespace
 
@@ -236,8 +224,7 @@ void RenderMidi(fluid_synth_t* synth, MidiPlayback& pb, short* out, int frames)
 bool MidiSongEnded(fluid_synth_t* synth, MidiPlayback& pb, int rate)
 {
     if (!pb.released) {
-        if (pb.next < pb.song->events.size() || pb.frame < pb.song->length)
-            return false;
+        if (pb.next < pb.song->events.size() || pb.frame < pb.song->length) return false;
         // The last event has played: let every held note go, pedals included.
         for (int ch = 0; ch < fluid_synth_count_midi_channels(synth); ch++) {
             fluid_synth_cc(synth, ch, 64, 0);
@@ -247,8 +234,7 @@ bool MidiSongEnded(fluid_synth_t* synth, MidiPlayback& pb, int rate)
         pb.released = true;
         pb.releasedAt = pb.frame;
     }
-    if (fluid_synth_get_active_voice_count(synth) == 0)
-        return true;
+    if (fluid_synth_get_active_voice_count(synth) == 0) return true;
     if (pb.frame - pb.releasedAt >= uint64_t(3 * rate)) {
         fluid_synth_all_sounds_off(synth, -1);
         return true;
@@ -260,13 +246,11 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
 {
     std::lock_guard<std::mutex> hold(player.lock);
     if (player.ready) {
-        if (device)
-            alcCloseDevice(device);
+        if (device) alcCloseDevice(device);
         return 1;
     }
     // The player says nothing: FluidSynth's messages are switched off.
-    for (int level = FLUID_PANIC; level <= FLUID_DBG; level++)
-        fluid_set_log_function(level, nullptr, nullptr);
+    for (int level = FLUID_PANIC; level <= FLUID_DBG; level++) fluid_set_log_function(level, nullptr, nullptr);
 
     player.device = device;
     bool ok = device && soundfont && alcIsExtensionPresent(device, "ALC_EXT_thread_local_context");
@@ -286,8 +270,7 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
             alSourcef(player.source, AL_ROLLOFF_FACTOR, 0.0f);
         } else {
             player.source = 0;
-            for (ALuint& b : player.buffers)
-                b = 0;
+            for (ALuint& b : player.buffers) b = 0;
             ok = false;
         }
         player.setThreadContext(nullptr);
@@ -328,16 +311,14 @@ void QmidiShutdown()
 long long QmidiSongFrame()
 {
     std::lock_guard<std::mutex> hold(player.lock);
-    if (!player.ready || player.current < 0)
-        return -1;
+    if (!player.ready || player.current < 0) return -1;
     return player.restart ? 0 : (long long)player.pb.frame;
 }
 
 int Qmidi_Dmusic_Init()
 {
     const char* soundfont = FindMidiSoundfont();
-    if (!soundfont)
-        return 0;
+    if (!soundfont) return 0;
     return QmidiInitOn(alcOpenDevice(nullptr), nullptr, soundfont);
 }
 
@@ -346,17 +327,13 @@ int Qmidi_Dmusic_Load_MIDI(const char* fileName)
     std::vector<unsigned char> bytes;
     {
         std::lock_guard<std::mutex> hold(player.lock);
-        if (!player.ready || !fileName)
-            return -1;
+        if (!player.ready || !fileName) return -1;
     }
-    if (!ReadWholeFile(fileName, bytes))
-        return -1;
+    if (!ReadWholeFile(fileName, bytes)) return -1;
     std::unique_ptr<MidiSong> song(new MidiSong);
-    if (!ParseMidiFile(bytes.data(), bytes.size(), sampleRate, song.get()))
-        return -1;
+    if (!ParseMidiFile(bytes.data(), bytes.size(), sampleRate, song.get())) return -1;
     std::lock_guard<std::mutex> hold(player.lock);
-    if (!player.ready)
-        return -1;
+    if (!player.ready) return -1;
     player.songs.push_back(std::move(song));
     return int(player.songs.size() - 1);
 }
@@ -364,10 +341,8 @@ int Qmidi_Dmusic_Load_MIDI(const char* fileName)
 int Qmidi_Dmusic_Play(int handle)
 {
     std::lock_guard<std::mutex> hold(player.lock);
-    if (!ValidHandle(handle))
-        return 0;
-    if (player.current >= 0)
-        player.cut = true;  // only one song sounds at a time
+    if (!ValidHandle(handle)) return 0;
+    if (player.current >= 0) player.cut = true;  // only one song sounds at a time
     player.current = handle;
     player.restart = true;
     return 1;
@@ -376,8 +351,7 @@ int Qmidi_Dmusic_Play(int handle)
 int Qmidi_Dmusic_Stop(int handle)
 {
     std::lock_guard<std::mutex> hold(player.lock);
-    if (!ValidHandle(handle))
-        return 0;
+    if (!ValidHandle(handle)) return 0;
     if (player.current == handle) {
         player.current = -1;
         player.restart = false;
@@ -389,7 +363,6 @@ int Qmidi_Dmusic_Stop(int handle)
 int Qmidi_Dmusic_Status_MIDI(int handle)
 {
     std::lock_guard<std::mutex> hold(player.lock);
-    if (!ValidHandle(handle))
-        return 0;
+    if (!ValidHandle(handle)) return 0;
     return player.current == handle ? 2 : 3;
 }

@@ -26,9 +26,9 @@ long long QmidiSongFrame();
 // The sequencer: one song's playback position and the end of song phase.
 struct MidiPlayback {
     const MidiSong* song = nullptr;
-    size_t next = 0;         // the next event to send
-    uint64_t frame = 0;      // frames synthesized since the start
-    bool released = false;   // the song's end was reached and its notes were let go
+    size_t next = 0;        // the next event to send
+    uint64_t frame = 0;     // frames synthesized since the start
+    bool released = false;  // the song's end was reached and its notes were let go
     uint64_t releasedAt = 0;
 };
 

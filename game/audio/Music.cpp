@@ -8,8 +8,7 @@ int midi_song1 = 0;
 void EnableMusic()
 {
     playMusic = true;
-    if (isMusicEnabled)
-        Qmidi_Dmusic_Play(midi_song1);
+    if (isMusicEnabled) Qmidi_Dmusic_Play(midi_song1);
 }
 
 void DisableMusic()

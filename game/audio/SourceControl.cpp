@@ -7,12 +7,10 @@
 
 void SetSourcePitch(int source, float pitch)
 {
-    if (sound && sound->sources[source].id)
-        alSourcef(sound->sources[source].id, AL_PITCH, pitch);
+    if (sound && sound->sources[source].id) alSourcef(sound->sources[source].id, AL_PITCH, pitch);
 }
 
 void SetSourceGainDirect(int source, float gain)
 {
-    if (sound && sound->sources[source].id)
-        alSourcef(sound->sources[source].id, AL_GAIN, gain);
+    if (sound && sound->sources[source].id) alSourcef(sound->sources[source].id, AL_GAIN, gain);
 }

@@ -24,8 +24,7 @@ struct MemoryInput {
     uint64_t Left() const { return size - pos; }
     bool Read(void* dst, uint64_t n)
     {
-        if (n > Left())
-            return false;
+        if (n > Left()) return false;
         memcpy(dst, p + pos, size_t(n));
         pos += n;
         return true;
@@ -41,8 +40,7 @@ struct FileInput {
     uint64_t Left() const { return size - pos; }
     bool Read(void* dst, uint64_t n)
     {
-        if (n > Left())
-            return false;
+        if (n > Left()) return false;
         if (fread(dst, 1, size_t(n), f) != size_t(n)) {
             pos = size;  // the file changed under us or a read failed: treat it as ended
             return false;
@@ -72,12 +70,10 @@ ALsizei FrameBytes(ALenum format)
 }
 
 template <class Input>
-void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* frequency,
-             ALboolean* loop)
+void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* frequency, ALboolean* loop)
 {
     unsigned char riff[12];
-    if (!in.Read(riff, 12))
-        return;
+    if (!in.Read(riff, 12)) return;
     // Neither tag is tested: a file that is not RIFF WAVE yields whatever chunks it seems to hold.
     int64_t remaining = int64_t((uint64_t(ReadLE32(riff + 4)) + 1) & ~uint64_t(1)) - 4;
 
@@ -86,8 +82,7 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
 
     while (remaining != 0) {
         unsigned char head[8];
-        if (!in.Read(head, 8))
-            break;
+        if (!in.Read(head, 8)) break;
         const uint32_t n = ReadLE32(head + 4);
         const uint64_t avail = n < in.Left() ? n : in.Left();  // the part of the chunk that exists
 
@@ -140,8 +135,7 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
         } else {
             in.Skip(avail);
         }
-        if (n & 1)
-            in.Skip(1);
+        if (n & 1) in.Skip(1);
         remaining -= int64_t(uint64_t(n) + (n & 1)) + 8;
     }
 }
@@ -157,17 +151,14 @@ void SetDefaults(ALenum* format, void** data, ALsizei* size, ALsizei* frequency,
 
 }  // namespace
 
-void alutLoadWAVFile(const char* fileName, ALenum* format, void** data, ALsizei* size,
-                     ALsizei* frequency, ALboolean* loop)
+void alutLoadWAVFile(const char* fileName, ALenum* format, void** data, ALsizei* size, ALsizei* frequency,
+                     ALboolean* loop)
 {
-    if (!format || !data || !size || !frequency || !loop)
-        return;
+    if (!format || !data || !size || !frequency || !loop) return;
     SetDefaults(format, data, size, frequency, loop);
-    if (!fileName)
-        return;
+    if (!fileName) return;
     FILE* f = fopen(fileName, "rb");
-    if (!f)
-        return;
+    if (!f) return;
     struct stat st;
     // Only a regular file has a known end; a pipe or a device could feed the scan forever.
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
@@ -177,14 +168,12 @@ void alutLoadWAVFile(const char* fileName, ALenum* format, void** data, ALsizei*
     fclose(f);
 }
 
-void alutLoadWAVMemory(const void* image, size_t imageSize, ALenum* format, void** data,
-                       ALsizei* size, ALsizei* frequency, ALboolean* loop)
+void alutLoadWAVMemory(const void* image, size_t imageSize, ALenum* format, void** data, ALsizei* size,
+                       ALsizei* frequency, ALboolean* loop)
 {
-    if (!format || !data || !size || !frequency || !loop)
-        return;
+    if (!format || !data || !size || !frequency || !loop) return;
     SetDefaults(format, data, size, frequency, loop);
-    if (!image)
-        return;
+    if (!image) return;
     MemoryInput in{static_cast<const unsigned char*>(image), imageSize, 0};
     ScanWav(in, format, data, size, frequency, loop);
 }

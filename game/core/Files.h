@@ -7,12 +7,12 @@
 
 // Texture slots in load order. Slot 11 holds one of two table pictures, chosen by the settings.
 enum TextureSlot : int {
-    TEX_TABLE = 0,        // table surface under the bump lighting
-    TEX_SHADOW,           // ball shadow
-    TEX_STAR1,            // spark of the burning ball and the trail
-    TEX_STAR2,            // spark of a bursting ball
-    TEX_FONT,             // the overlay's glyphs
-    TEX_BALL,             // ORANGE, YELLOW and PEACH
+    TEX_TABLE = 0,  // table surface under the bump lighting
+    TEX_SHADOW,     // ball shadow
+    TEX_STAR1,      // spark of the burning ball and the trail
+    TEX_STAR2,      // spark of a bursting ball
+    TEX_FONT,       // the overlay's glyphs
+    TEX_BALL,       // ORANGE, YELLOW and PEACH
     TEX_BLUE_BALL,
     TEX_WHITE_BALL,
     TEX_GREEN_BALL,
@@ -37,7 +37,7 @@ enum TextureSlot : int {
     TEX_MUSIC_GRAY,
     TEX_MUSIC_OFF,
     TEX_MUSIC_OFF_GRAY,
-    TEXTURE_FILE_SLOTS    // 30: the slots loaded from files
+    TEXTURE_FILE_SLOTS  // 30: the slots loaded from files
 };
 
 // The picture of each slot; null for the slot the settings choose.
@@ -55,11 +55,18 @@ inline constexpr const char* kNormalMapFile = "Tex/NormalMap.bmp";  // slot 11 w
 inline constexpr const char* kPlainTableFile = "Tex/Tablex.bmp";    // slot 11 without
 
 // Sound buffers in load order.
-enum SoundBuffer : int { SND_FIREX = 0, SND_EXPLOSION, SND_HEARTBEAT, SND_CHAIN, SND_FIRE, SOUND_FILES };
+enum SoundBuffer : int {
+    SND_FIREX = 0,
+    SND_EXPLOSION,
+    SND_HEARTBEAT,
+    SND_CHAIN,
+    SND_FIRE,
+    SOUND_FILES
+};
 inline constexpr const char* kSoundFiles[SOUND_FILES] = {
     "snd/firex.wav", "snd/Explosion.wav", "snd/heartbeat.wav", "snd/chain.wav", "snd/fire.wav",
 };
 
-inline constexpr const char* kMusicFile = "snd/No 1.mid";         // the tune
-inline constexpr const char* kGameIconFile = "quillmoor.bmp";     // the game window's icon
-inline constexpr const char* kSetupIconFile = "videosetup.png";   // the setup dialog's icon
+inline constexpr const char* kMusicFile = "snd/No 1.mid";        // the tune
+inline constexpr const char* kGameIconFile = "quillmoor.bmp";    // the game window's icon
+inline constexpr const char* kSetupIconFile = "videosetup.png";  // the setup dialog's icon

@@ -14,30 +14,29 @@ Explosion fire[8];
 float size = 0.25f;
 
 const int sparkColor[8][3] = {
-    {255, 100, 0},   // ORANGE
-    {180, 202, 62},  // GREEN
-    {96, 128, 255},  // BLUE
-    {200, 160, 40},  // YELLOW
-    {200, 120, 0},   // PEACH
-    {255, 100, 60},  // PURPLE
-    {255, 255, 255}, // WHITE
-    {255, 255, 255}, // JOKER
+    {255, 100, 0},    // ORANGE
+    {180, 202, 62},   // GREEN
+    {96, 128, 255},   // BLUE
+    {200, 160, 40},   // YELLOW
+    {200, 120, 0},    // PEACH
+    {255, 100, 60},   // PURPLE
+    {255, 255, 255},  // WHITE
+    {255, 255, 255},  // JOKER
 };
 
 const float spriteCorners[4][3] = {
-    {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
+    {1, 0, 1},
+    {-1, 0, 1},
+    {1, 0, -1},
+    {-1, 0, -1},
 };
 
 // The sprite's own normal, CalcNormal of its first three corners.
 static const float spriteNormal[3] = {0, -1, 0};
 
-
 // The effects' patterns are drawn from values 0 to 32767; glibc's rand() reaches 2^31 - 1,
 // so only its low 15 bits are used.
-static int Rand15()
-{
-    return rand() % 32768;
-}
+static int Rand15() { return rand() % 32768; }
 
 static unsigned int SparkChannel(int tableValue, int spread)
 {
@@ -59,8 +58,7 @@ void Explosion::Init(EXPLOSION_MODE m, int row, int col, unsigned int lightName,
     lightPos[1] = col + 0.5f;
     lightPos[2] = 0.5f;
     lightPos[3] = 1.0f;
-    for (int i = 0; i < 4; i++)
-        lightColor[i] = colour[i];
+    for (int i = 0; i < 4; i++) lightColor[i] = colour[i];
 
     glLightfv(light, GL_POSITION, lightPos);
     glLightf(light, GL_CONSTANT_ATTENUATION, 0.01f);
@@ -83,8 +81,7 @@ void Explosion::Init(EXPLOSION_MODE m, int row, int col, unsigned int lightName,
         } else {
             p.dist = 0;
             p.speed = ((float)Rand15() / 32767.0f + 1.0f) * 0.5f;
-            if (mode == EM_TRAIL)
-                p.dist = 0.4f;
+            if (mode == EM_TRAIL) p.dist = 0.4f;
         }
         p.azimuth = (float)Rand15() * 360.0f / 32767.0f;
     }
@@ -92,11 +89,21 @@ void Explosion::Init(EXPLOSION_MODE m, int row, int col, unsigned int lightName,
     for (int k = 0; k < 200; k++) {
         unsigned int* ix = indices + 6 * k;
         unsigned int b = 4 * k;
-        ix[0] = b; ix[1] = b + 1; ix[2] = b + 2;
-        ix[3] = b + 2; ix[4] = b + 1; ix[5] = b + 3;
+        ix[0] = b;
+        ix[1] = b + 1;
+        ix[2] = b + 2;
+        ix[3] = b + 2;
+        ix[4] = b + 1;
+        ix[5] = b + 3;
         float* tc = texCoords + 8 * k;
-        tc[0] = 1; tc[1] = 1; tc[2] = 0; tc[3] = 1;
-        tc[4] = 1; tc[5] = 0; tc[6] = 0; tc[7] = 0;
+        tc[0] = 1;
+        tc[1] = 1;
+        tc[2] = 0;
+        tc[3] = 1;
+        tc[4] = 1;
+        tc[5] = 0;
+        tc[6] = 0;
+        tc[7] = 0;
         for (int c = 0; c < 4; c++) {
             float* col4 = colors + 16 * k + 4 * c;
             col4[0] = particles[k].red / 255.0f;
@@ -117,7 +124,9 @@ void Explosion::Draw(int index, float x, float y, float z, const float* camera)
 
     float d[3];
     if (mode == EM_TRAIL) {
-        d[0] = camera[0]; d[1] = camera[1]; d[2] = camera[2];
+        d[0] = camera[0];
+        d[1] = camera[1];
+        d[2] = camera[2];
     } else {
         d[0] = camera[0] - x - lightPos[0];
         d[1] = camera[1] - y - lightPos[1];
@@ -148,8 +157,7 @@ void Explosion::Draw(int index, float x, float y, float z, const float* camera)
         VectorMatrixMult(corner, m, out);
     }
     nVertices += 12;
-    for (int c = 0; c < 4; c++)
-        colors[16 * index + 4 * c + 3] = particles[index].alpha;
+    for (int c = 0; c < 4; c++) colors[16 * index + 4 * c + 3] = particles[index].alpha;
     glPopMatrix();
 }
 
@@ -208,8 +216,8 @@ bool Explosion::Do(float dt, const float* camera)
         Particle& p = particles[k];
         p.alpha = 2.6666665f - 3.3333333f * particles[1].dist;
         float ce = std::cos(p.elevation);
-        Draw(k, p.dist * ce * std::cos(p.azimuth), p.dist * ce * std::sin(p.azimuth),
-             p.dist * std::sin(p.elevation), camera);
+        Draw(k, p.dist * ce * std::cos(p.azimuth), p.dist * ce * std::sin(p.azimuth), p.dist * std::sin(p.elevation),
+             camera);
         if (p.dist < 0.8f && k % 3 != 0) {
             float rest = 1.8f - p.dist;
             p.dist += 0.9f * dt * expandRate * rest * rest;
@@ -237,11 +245,9 @@ void Explosion::Burn(float dt, const float* camera)
         Particle& p = particles[i];
         float d = p.dist;
         p.alpha = 1.0f - d;
-        if (p.alpha < 0)
-            p.alpha = 0;
+        if (p.alpha < 0) p.alpha = 0;
         p.dist = d + 0.06f * p.speed * dt;
-        if (p.dist > 1.0f)
-            p.dist = 0;
+        if (p.dist > 1.0f) p.dist = 0;
         Draw(i, std::sin(p.azimuth) * d, std::cos(p.azimuth) * d, d * d * d, camera);
     }
     DrawVertexArray();
@@ -264,20 +270,16 @@ bool Explosion::Trail(float dt, const float* camera, float angle, bool ending)
             p.alpha = 1.0f - d * d / 2.5f;
         } else {
             p.alpha -= 0.1f * dt;
-            if (p.alpha < 0)
-                p.alpha = 0;
-            if (p.alpha == 0)
-                done++;
+            if (p.alpha < 0) p.alpha = 0;
+            if (p.alpha == 0) done++;
         }
         float m[16], inv[16], v[3];
         MoveTo(angle - d * d, m);
         MatrixInverse(m, inv);
         VectorMatrixMult(camera, inv, v);
         Draw(i, ox, oy, 0, v);
-        if (!ending)
-            p.dist = d + 0.1f * p.speed * dt;
-        if (d * d > 1.6666666f)
-            p.dist = 0.4f;
+        if (!ending) p.dist = d + 0.1f * p.speed * dt;
+        if (d * d > 1.6666666f) p.dist = 0.4f;
         glPopMatrix();
     }
     DrawVertexArray();

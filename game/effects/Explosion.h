@@ -12,13 +12,13 @@ enum EXPLOSION_MODE : int {
 // One sprite of an effect. Directions are random scatters: elevation and azimuth
 // are fed to sin/cos as they are, although their ranges are those of degrees.
 struct Particle {
-    float dist;           // distance from the origin; its use differs per mode
-    float elevation;      // EM_EXPLODE only, in [-90, 90]
-    float azimuth;        // in [0, 360]
-    float spin;           // rotation about the sprite's own normal, degrees; always 0
-    float alpha;          // opacity, copied into the sprite's four vertex colours
+    float dist;                     // distance from the origin; its use differs per mode
+    float elevation;                // EM_EXPLODE only, in [-90, 90]
+    float azimuth;                  // in [0, 360]
+    float spin;                     // rotation about the sprite's own normal, degrees; always 0
+    float alpha;                    // opacity, copied into the sprite's four vertex colours
     unsigned int red, green, blue;  // 0-255, fixed at Init
-    float speed;          // EM_BURN and EM_TRAIL only, in [0.5, 1]
+    float speed;                    // EM_BURN and EM_TRAIL only, in [0.5, 1]
 };
 
 // 200 camera-facing additive sprites and one OpenGL light. Everything the effect
@@ -29,20 +29,20 @@ class Explosion {
 public:
     EXPLOSION_MODE mode;
     Particle particles[200];
-    unsigned int light;        // GL_LIGHT1 + slot
-    float glow;                // brightness of the effect's light on the bump-mapped table
-    float lightColor[4];       // RGBA given to Init
-    float lightPos[4];         // (row + 0.5, col + 0.5, 0.5, 1), table coordinates
-    float expandRate;          // 0.013
+    unsigned int light;   // GL_LIGHT1 + slot
+    float glow;           // brightness of the effect's light on the bump-mapped table
+    float lightColor[4];  // RGBA given to Init
+    float lightPos[4];    // (row + 0.5, col + 0.5, 0.5, 1), table coordinates
+    float expandRate;     // 0.013
     COLORS ballColor;
-    bool active;               // set by Init, cleared by the effect's user
-    float vertices[2400];      // this frame's corners in eye coordinates
+    bool active;           // set by Init, cleared by the effect's user
+    float vertices[2400];  // this frame's corners in eye coordinates
     int nVertices;
     unsigned int indices[1200];
     int nIndices;
     float texCoords[1600];
     int nTexCoords;
-    float colors[3200];        // RGBA per corner
+    float colors[3200];  // RGBA per corner
     int nColors;
 
     // Starts an effect at field (row, col); re-seeds rand() with 101.

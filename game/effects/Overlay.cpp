@@ -6,8 +6,8 @@
 
 #include <GL/gl.h>
 
-ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff,
-    sbMusic, sbMusicOff, sbLogo, sbMouse, sbMaster, sbUnderline;
+ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo, sbMouse,
+    sbMaster, sbUnderline;
 
 const float white[4] = {1, 1, 1, 1};
 
@@ -16,25 +16,19 @@ const float white[4] = {1, 1, 1, 1};
 static const float kCell = 0.1640625f;
 
 // The overlay projection: pixels of the configured display size, y down.
-static void LoadOverlayProjection()
-{
-    glOrtho(0, gs.width, gs.height, 0, 0, 10);
-}
+static void LoadOverlayProjection() { glOrtho(0, gs.width, gs.height, 0, 0, 10); }
 
 static int GlyphOf(char ch)
 {
-    if (ch >= 'A' && ch <= 'Z')
-        return ch - 'A';
-    if (ch >= '0' && ch <= '9')
-        return 26 + (ch - '0');
+    if (ch >= 'A' && ch <= 'Z') return ch - 'A';
+    if (ch >= '0' && ch <= '9') return 26 + (ch - '0');
     return -1;
 }
 
 int DrawTextA(const char* text, int x, int y, int size, const float* colour)
 {
     for (const char* p = text; *p; p++)
-        if (GlyphOf(*p) < 0)
-            return 0;
+        if (GlyphOf(*p) < 0) return 0;
 
     glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
     glPushMatrix();
@@ -87,8 +81,7 @@ void NumToString(int n, char* buf, int& len)
         v /= 10;
     } while (v != 0);
     len = k;
-    for (int i = 0; i < k; i++)
-        buf[i] = digits[k - 1 - i];
+    for (int i = 0; i < k; i++) buf[i] = digits[k - 1 - i];
 }
 
 void ScreenBitmap::Set(int px, int py, int sideLength, const float* colour, int slot, float rest, float minimum)
@@ -96,8 +89,7 @@ void ScreenBitmap::Set(int px, int py, int sideLength, const float* colour, int 
     x = px;
     y = py;
     side = sideLength;
-    for (int i = 0; i < 4; i++)
-        rgba[i] = colour[i];
+    for (int i = 0; i < 4; i++) rgba[i] = colour[i];
     texture = slot;
     restAlpha = rest;
     minAlpha = minimum;
@@ -118,15 +110,13 @@ void ScreenBitmap::Display()
         if ((fadeDir < 0 && rgba[3] < minAlpha) || (fadeDir > 0 && rgba[3] > 1.0f)) {
             fadeDir = -fadeDir;
             fadeCount--;
-            if (fadeCount == 0)
-                rgba[3] = restAlpha;
+            if (fadeCount == 0) rgba[3] = restAlpha;
         }
     }
     glColor4fv(rgba);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    if (texture > 0 && texture < 40)
-        glBindTexture(GL_TEXTURE_2D, g_Texture[texture]);
+    if (texture > 0 && texture < 40) glBindTexture(GL_TEXTURE_2D, g_Texture[texture]);
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -154,10 +144,7 @@ void ScreenBitmap::Display()
     glEnable(GL_LIGHTING);
 }
 
-bool ScreenBitmap::IsInside(int px, int py)
-{
-    return x <= px && px <= x + side && y <= py && py <= y + side;
-}
+bool ScreenBitmap::IsInside(int px, int py) { return x <= px && px <= x + side && y <= py && py <= y + side; }
 
 void OrthoMode(int left, int top, int right, int bottom)
 {

@@ -24,8 +24,8 @@ public:
     bool IsInside(int px, int py);                    // all four edges belong to the square
 };
 
-extern ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff,
-    sbMusic, sbMusicOff, sbLogo, sbMouse, sbMaster, sbUnderline;
+extern ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo,
+    sbMouse, sbMaster, sbUnderline;
 
 // The colour every button, the logo and the pointer are set with.
 extern const float white[4];

@@ -6,28 +6,33 @@
 static double clockStep;     // seconds per read of the virtual clock; 0: the real clock
 static double virtualClock;  // seconds of the virtual clock
 
-static double StepVirtualClock() {
+static double StepVirtualClock()
+{
     virtualClock += clockStep;
     return virtualClock;
 }
 
-bool PlatformCounterFrequency(uint64_t* ticksPerSecond) {
+bool PlatformCounterFrequency(uint64_t* ticksPerSecond)
+{
     uint64_t f = SDL_GetPerformanceFrequency();
     if (ticksPerSecond) *ticksPerSecond = f;
     return f != 0;
 }
 
-uint64_t PlatformCounter() {
+uint64_t PlatformCounter()
+{
     if (clockStep > 0) return (uint64_t)(StepVirtualClock() * (double)SDL_GetPerformanceFrequency());
     return SDL_GetPerformanceCounter();
 }
 
-uint32_t PlatformMilliseconds() {
+uint32_t PlatformMilliseconds()
+{
     if (clockStep > 0) return (uint32_t)(uint64_t)(StepVirtualClock() * 1000.0);
     return (uint32_t)SDL_GetTicks64();
 }
 
-void PlatformSetClockStepForTests(double secondsPerRead) {
+void PlatformSetClockStepForTests(double secondsPerRead)
+{
     clockStep = secondsPerRead > 0 ? secondsPerRead : 0;
     virtualClock = 0;
 }

@@ -7,14 +7,16 @@ bool modePending;
 SDL_DisplayMode wantedMode;
 PlatformWindow* fullWindow;
 
-static int ModeBits(const SDL_DisplayMode& m) {
+static int ModeBits(const SDL_DisplayMode& m)
+{
     int bits = SDL_BITSPERPIXEL(m.format);
     // 24-bit colour in 32-bit pixels: what a 32-bit request means.
     if (bits == 24 && SDL_BYTESPERPIXEL(m.format) == 4) return 32;
     return bits;
 }
 
-bool PlatformGetCurrentDisplayMode(PlatformDisplayMode* mode) {
+bool PlatformGetCurrentDisplayMode(PlatformDisplayMode* mode)
+{
     if (!mode || !EnsureVideo()) return false;
     SDL_DisplayMode m;
     if (SDL_GetCurrentDisplayMode(0, &m) != 0) return false;
@@ -25,7 +27,8 @@ bool PlatformGetCurrentDisplayMode(PlatformDisplayMode* mode) {
     return true;
 }
 
-bool PlatformChangeDisplayMode(int width, int height, int bitsPerPixel) {
+bool PlatformChangeDisplayMode(int width, int height, int bitsPerPixel)
+{
     if (!EnsureVideo()) return false;
     if (width <= 0 || height <= 0) return false;
     if (bitsPerPixel != 15 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return false;
@@ -52,11 +55,11 @@ bool PlatformChangeDisplayMode(int width, int height, int bitsPerPixel) {
     return true;
 }
 
-void PlatformRestoreDisplayMode() {
+void PlatformRestoreDisplayMode()
+{
     if (fullWindow && videoUp) SDL_SetWindowFullscreen(fullWindow->sdl, 0);
     fullWindow = nullptr;
     modePending = false;
 }
 
 bool PlatformDisplayModeChanged() { return fullWindow != nullptr; }
-

@@ -5,7 +5,8 @@
 
 // ---- message box -------------------------------------------------------------------
 
-void PlatformMessageBox(const char* text, const char* title) {
+void PlatformMessageBox(const char* text, const char* title)
+{
     if (!text) text = "";
     if (!title) title = "";
     if (SDL_ShowSimpleMessageBox(0, title, text, nullptr) != 0) {
@@ -14,4 +15,3 @@ void PlatformMessageBox(const char* text, const char* title) {
         SDL_ClearError();
     }
 }
-

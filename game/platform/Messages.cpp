@@ -4,13 +4,16 @@
 
 // ---- messages ----------------------------------------------------------------------
 
-enum { MAX_POSTED = 32 };
+enum {
+    MAX_POSTED = 32
+};
 static PlatformMessage posted[MAX_POSTED];  // ring of messages posted by the game
 static int postedHead, postedCount;
 static bool quitPosted;
 static int quitCode;
 
-static unsigned KeyCode(const SDL_Keysym& k) {
+static unsigned KeyCode(const SDL_Keysym& k)
+{
     switch (k.scancode) {
     case SDL_SCANCODE_KP_PLUS: return PK_KEYPAD_PLUS;
     case SDL_SCANCODE_KP_MINUS: return PK_KEYPAD_MINUS;
@@ -28,7 +31,8 @@ static unsigned KeyCode(const SDL_Keysym& k) {
 }
 
 // One SDL event in the window procedure's form; false for events the game has no use for.
-static bool Translate(const SDL_Event& e, PlatformMessage* m) {
+static bool Translate(const SDL_Event& e, PlatformMessage* m)
+{
     *m = PlatformMessage{nullptr, PM_NONE, 0, 0};
     switch (e.type) {
     case SDL_KEYDOWN:
@@ -45,9 +49,12 @@ static bool Translate(const SDL_Event& e, PlatformMessage* m) {
     case SDL_MOUSEBUTTONUP: {
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
         m->window = WindowFromId(e.button.windowID);
-        if (e.button.button == SDL_BUTTON_LEFT) m->kind = down ? PM_LBUTTONDOWN : PM_LBUTTONUP;
-        else if (e.button.button == SDL_BUTTON_RIGHT) m->kind = down ? PM_RBUTTONDOWN : PM_RBUTTONUP;
-        else m->kind = PM_OTHER;
+        if (e.button.button == SDL_BUTTON_LEFT)
+            m->kind = down ? PM_LBUTTONDOWN : PM_LBUTTONUP;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+            m->kind = down ? PM_RBUTTONDOWN : PM_RBUTTONUP;
+        else
+            m->kind = PM_OTHER;
         m->lParam = PlatformPackParam(e.button.x, e.button.y);
         return true;
     }
@@ -67,12 +74,12 @@ static bool Translate(const SDL_Event& e, PlatformMessage* m) {
         m->window = windows[0];
         m->kind = PM_CLOSE;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-bool PlatformPeekMessage(PlatformMessage* message) {
+bool PlatformPeekMessage(PlatformMessage* message)
+{
     if (!message) return false;
     if (postedCount > 0) {
         *message = posted[postedHead];
@@ -93,24 +100,28 @@ bool PlatformPeekMessage(PlatformMessage* message) {
     return false;
 }
 
-void PlatformPostQuit(int exitCode) {
+void PlatformPostQuit(int exitCode)
+{
     quitPosted = true;
     quitCode = exitCode;
 }
 
-void PlatformPostMinimize(PlatformWindow* window) {
+void PlatformPostMinimize(PlatformWindow* window)
+{
     if (postedCount == MAX_POSTED) return;  // a full queue drops the command, as a system queue does
     posted[(postedHead + postedCount) % MAX_POSTED] = PlatformMessage{window, PM_SYSCOMMAND, PSC_MINIMIZE, 0};
     postedCount++;
 }
 
-long PlatformDefaultMessage(const PlatformMessage* message) {
+long PlatformDefaultMessage(const PlatformMessage* message)
+{
     if (message && message->kind == PM_SYSCOMMAND && message->wParam == PSC_MINIMIZE && message->window)
         SDL_MinimizeWindow(message->window->sdl);
     return 0;
 }
 
-void PlatformFlushMessages() {
+void PlatformFlushMessages()
+{
     if (videoUp) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -119,4 +130,3 @@ void PlatformFlushMessages() {
     quitPosted = false;
     quitCode = 0;
 }
-

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct PlatformWindow;    // a top-level window with a GL-capable surface
-struct PlatformGLContext; // an OpenGL rendering context
+struct PlatformWindow;     // a top-level window with a GL-capable surface
+struct PlatformGLContext;  // an OpenGL rendering context
 
 // ---- program and window class ------------------------------------------------------
 
@@ -53,8 +53,8 @@ bool PlatformDisplayModeChanged();
 // to the display's size (the client size then tells). Its surface has a double-buffered RGBA
 // pixel format of at least colorBits (16: 5-6-5, else 8-8-8) and depthBits of depth, no
 // alpha, stencil or accumulation. null on failure (no display, no GL).
-PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int width, int height,
-                                     bool popup, int colorBits, int depthBits);
+PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int width, int height, bool popup,
+                                     int colorBits, int depthBits);
 // Destroys the window (and leaves the display mode alone). Harmless with null.
 void PlatformDestroyWindow(PlatformWindow* window);
 // Destroys every window left, puts the display mode back and closes the window system.
@@ -101,9 +101,9 @@ enum PlatformMessageKind : unsigned {
     PM_LBUTTONUP,
     PM_RBUTTONDOWN,
     PM_RBUTTONUP,
-    PM_SYSCOMMAND,   // wParam: a PSC_ command; PlatformDefaultMessage carries it out
-    PM_QUIT,         // wParam: the exit code given to PlatformPostQuit; window is null
-    PM_OTHER,        // anything else the window receives
+    PM_SYSCOMMAND,  // wParam: a PSC_ command; PlatformDefaultMessage carries it out
+    PM_QUIT,        // wParam: the exit code given to PlatformPostQuit; window is null
+    PM_OTHER,       // anything else the window receives
 };
 
 // Key codes of PM_KEYDOWN. The main-keyboard plus is the key that types '+' or '=' (the
@@ -111,8 +111,8 @@ enum PlatformMessageKind : unsigned {
 enum PlatformKey : unsigned {
     PK_OTHER = 0,
     PK_ESCAPE,
-    PK_PLUS,          // main keyboard
-    PK_MINUS,         // main keyboard
+    PK_PLUS,   // main keyboard
+    PK_MINUS,  // main keyboard
     PK_KEYPAD_PLUS,
     PK_KEYPAD_MINUS,
 };
@@ -130,7 +130,8 @@ struct PlatformMessage {
 };
 
 // Packing of the two 16-bit halves of lParam.
-inline intptr_t PlatformPackParam(int low, int high) {
+inline intptr_t PlatformPackParam(int low, int high)
+{
     return (intptr_t)(((uint32_t)(uint16_t)low) | ((uint32_t)(uint16_t)high << 16));
 }
 inline int PlatformLowSigned(intptr_t p) { return (int16_t)(uint16_t)(p & 0xFFFF); }
@@ -162,7 +163,9 @@ void PlatformMessageBox(const char* text, const char* title);
 
 // ---- gamma ramp --------------------------------------------------------------------
 
-enum { PLATFORM_GAMMA_RAMP_SIZE = 3 * 256 };  // red, green, blue ramps of 256 entries each
+enum {
+    PLATFORM_GAMMA_RAMP_SIZE = 3 * 256
+};  // red, green, blue ramps of 256 entries each
 
 // Reads the display's gamma ramp through the game window; false without a window or when
 // the display has none.

@@ -6,8 +6,8 @@
 #include "platform/Platform.h"
 
 struct PlatformInstance {
-    char className[64];   // the registered class, empty when none
-    SDL_Surface* icon;    // the class icon, null when none
+    char className[64];  // the registered class, empty when none
+    SDL_Surface* icon;   // the class icon, null when none
 };
 extern PlatformInstance theInstance;
 
@@ -20,7 +20,9 @@ struct PlatformGLContext {
     SDL_GLContext gl;
 };
 
-enum { MAX_WINDOWS = 8 };
+enum {
+    MAX_WINDOWS = 8
+};
 extern PlatformWindow* windows[MAX_WINDOWS];  // live windows; the first is the game window
 extern bool videoUp;                          // SDL's video subsystem is initialised
 

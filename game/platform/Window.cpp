@@ -13,18 +13,18 @@ PlatformInstance* PlatformCurrentInstance() { return &theInstance; }
 
 // The class icon from a BMP file (32-bit with alpha, or 24-bit); null when it is missing or
 // unreadable.
-static SDL_Surface* LoadIcon(const char* file) {
-    return SDL_LoadBMP(file);
-}
+static SDL_Surface* LoadIcon(const char* file) { return SDL_LoadBMP(file); }
 
-bool PlatformClassIcon(PlatformInstance* instance, int* width, int* height) {
+bool PlatformClassIcon(PlatformInstance* instance, int* width, int* height)
+{
     if (!instance || !instance->icon) return false;
     if (width) *width = instance->icon->w;
     if (height) *height = instance->icon->h;
     return true;
 }
 
-void PlatformRegisterClass(PlatformInstance* instance, const char* className, const char* iconFile) {
+void PlatformRegisterClass(PlatformInstance* instance, const char* className, const char* iconFile)
+{
     if (!instance) return;
     PlatformUnregisterClass(instance, instance->className);
     std::snprintf(instance->className, sizeof instance->className, "%s", className ? className : "");
@@ -32,7 +32,8 @@ void PlatformRegisterClass(PlatformInstance* instance, const char* className, co
     if (!instance->icon) SDL_ClearError();
 }
 
-void PlatformUnregisterClass(PlatformInstance* instance, const char* className) {
+void PlatformUnregisterClass(PlatformInstance* instance, const char* className)
+{
     if (!instance || !className || std::strcmp(instance->className, className) != 0) return;
     if (instance->icon) SDL_FreeSurface(instance->icon);
     instance->icon = nullptr;
@@ -43,9 +44,10 @@ void PlatformUnregisterClass(PlatformInstance* instance, const char* className) 
 
 PlatformWindow* windows[MAX_WINDOWS];
 bool videoUp;
-static bool pointerShown = true;              // wanted pointer visibility, kept across restarts
+static bool pointerShown = true;  // wanted pointer visibility, kept across restarts
 
-bool EnsureVideo() {
+bool EnsureVideo()
+{
     if (videoUp) return true;
     // The window procedure sees the close request itself; SDL must not turn it into a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -61,7 +63,8 @@ bool EnsureVideo() {
     return true;
 }
 
-PlatformWindow* WindowFromId(Uint32 id) {
+PlatformWindow* WindowFromId(Uint32 id)
+{
     for (PlatformWindow* w : windows)
         if (w && SDL_GetWindowID(w->sdl) == id) return w;
     return windows[0];
@@ -69,7 +72,8 @@ PlatformWindow* WindowFromId(Uint32 id) {
 
 // ---- window and GL context ---------------------------------------------------------
 
-static void SetPixelFormatAttributes(int colorBits, int depthBits) {
+static void SetPixelFormatAttributes(int colorBits, int depthBits)
+{
     SDL_GL_ResetAttributes();
     int low = colorBits & 0xFF;
     bool small = low > 0 && low <= 16;
@@ -83,8 +87,9 @@ static void SetPixelFormatAttributes(int colorBits, int depthBits) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
 }
 
-PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int width, int height,
-                                     bool popup, int colorBits, int depthBits) {
+PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int width, int height, bool popup,
+                                     int colorBits, int depthBits)
+{
     // No window system takes a window without pixels.
     if (width <= 0 || height <= 0) return nullptr;
     if (!EnsureVideo()) return nullptr;
@@ -138,7 +143,8 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
     return w;
 }
 
-void PlatformDestroyWindow(PlatformWindow* window) {
+void PlatformDestroyWindow(PlatformWindow* window)
+{
     if (!window) return;
     if (window == fullWindow) PlatformRestoreDisplayMode();
     for (PlatformWindow*& w : windows)
@@ -146,12 +152,17 @@ void PlatformDestroyWindow(PlatformWindow* window) {
     // The game window, when it goes, hands its place to the next.
     if (!windows[0])
         for (PlatformWindow*& w : windows)
-            if (w) { windows[0] = w; w = nullptr; break; }
+            if (w) {
+                windows[0] = w;
+                w = nullptr;
+                break;
+            }
     SDL_DestroyWindow(window->sdl);
     delete window;
 }
 
-void PlatformShutdown() {
+void PlatformShutdown()
+{
     PlatformRestoreDisplayMode();
     for (PlatformWindow* w : windows)
         if (w) PlatformDestroyWindow(w);
@@ -161,14 +172,16 @@ void PlatformShutdown() {
     videoUp = false;
 }
 
-void PlatformGetClientSize(PlatformWindow* window, int* width, int* height) {
+void PlatformGetClientSize(PlatformWindow* window, int* width, int* height)
+{
     int w = 0, h = 0;
     if (window) SDL_GetWindowSize(window->sdl, &w, &h);
     if (width) *width = w;
     if (height) *height = h;
 }
 
-void PlatformGetWindowOrigin(PlatformWindow* window, int* x, int* y) {
+void PlatformGetWindowOrigin(PlatformWindow* window, int* x, int* y)
+{
     int cx = 0, cy = 0, top = 0, left = 0, bottom = 0, right = 0;
     if (window) {
         SDL_GetWindowPosition(window->sdl, &cx, &cy);
@@ -178,17 +191,20 @@ void PlatformGetWindowOrigin(PlatformWindow* window, int* x, int* y) {
     if (y) *y = cy - top;
 }
 
-void PlatformFocusWindow(PlatformWindow* window) {
+void PlatformFocusWindow(PlatformWindow* window)
+{
     if (window) SDL_RaiseWindow(window->sdl);
 }
 
 bool PlatformChoosePixelFormat(PlatformWindow* window) { return window && window->formatMatched; }
 
-bool PlatformSetPixelFormat(PlatformWindow* window) {
+bool PlatformSetPixelFormat(PlatformWindow* window)
+{
     return window && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_OPENGL);
 }
 
-PlatformGLContext* PlatformCreateContext(PlatformWindow* window) {
+PlatformGLContext* PlatformCreateContext(PlatformWindow* window)
+{
     if (!window) return nullptr;
     SDL_GLContext gl = SDL_GL_CreateContext(window->sdl);
     if (!gl) return nullptr;
@@ -197,28 +213,33 @@ PlatformGLContext* PlatformCreateContext(PlatformWindow* window) {
     return new PlatformGLContext{gl};
 }
 
-bool PlatformMakeCurrent(PlatformWindow* window, PlatformGLContext* context) {
+bool PlatformMakeCurrent(PlatformWindow* window, PlatformGLContext* context)
+{
     if (!videoUp) return !window && !context;
     return SDL_GL_MakeCurrent(window ? window->sdl : nullptr, context ? context->gl : nullptr) == 0;
 }
 
-void PlatformDeleteContext(PlatformGLContext* context) {
+void PlatformDeleteContext(PlatformGLContext* context)
+{
     if (!context) return;
     if (SDL_GL_GetCurrentContext() == context->gl) SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(context->gl);
     delete context;
 }
 
-void PlatformSwapBuffers(PlatformWindow* window) {
+void PlatformSwapBuffers(PlatformWindow* window)
+{
     if (window) SDL_GL_SwapWindow(window->sdl);
 }
 
-void* PlatformGetProcAddress(const char* name) {
+void* PlatformGetProcAddress(const char* name)
+{
     if (!videoUp || !name) return nullptr;
     return SDL_GL_GetProcAddress(name);
 }
 
-int PlatformGetDepthBits() {
+int PlatformGetDepthBits()
+{
     if (!videoUp || !SDL_GL_GetCurrentContext()) return 0;
     int bits = 0;
     if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits) != 0) return 0;
@@ -227,8 +248,8 @@ int PlatformGetDepthBits() {
 
 // ---- pointer -------------------------------------------------------
 
-void PlatformShowPointer(bool show) {
+void PlatformShowPointer(bool show)
+{
     pointerShown = show;
     if (videoUp) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
-

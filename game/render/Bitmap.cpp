@@ -9,14 +9,16 @@
 
 MY_BITMAP::~MY_BITMAP() { FreeMem(); }
 
-void MY_BITMAP::FreeMem() {
+void MY_BITMAP::FreeMem()
+{
     delete[] store;
     store = nullptr;
     pixels = nullptr;
     width = height = bytesPerPixel = bytesPerLine = 0;
 }
 
-bool MY_BITMAP::SetSize(int w, int h, int bpp) {
+bool MY_BITMAP::SetSize(int w, int h, int bpp)
+{
     FreeMem();
     if (w <= 0 || h <= 0 || bpp <= 0 || bpp > 4 || w > kMaxSide || h > kMaxSide) return false;
     long long line = (long long)w * bpp;
@@ -35,7 +37,8 @@ bool MY_BITMAP::SetSize(int w, int h, int bpp) {
 
 unsigned char* MY_BITMAP::GetLinePtr(int row) { return pixels + (std::ptrdiff_t)row * bytesPerLine; }
 
-bool MY_BITMAP::Load(const char* fileName) {
+bool MY_BITMAP::Load(const char* fileName)
+{
     FreeMem();
     if (!fileName) return false;
     std::FILE* f = std::fopen(fileName, "rb");
@@ -65,8 +68,10 @@ bool MY_BITMAP::Load(const char* fileName) {
         if (std::fseek(f, (long)offset, SEEK_SET) != 0) break;
         bool rowsOk = true;
         for (int y = 0; y < height && rowsOk; y++) {
-            if (std::fread(GetLinePtr(y), 1, (size_t)row, f) != (size_t)row) rowsOk = false;
-            else if (line != row && std::fseek(f, (long)(line - row), SEEK_CUR) != 0) rowsOk = false;
+            if (std::fread(GetLinePtr(y), 1, (size_t)row, f) != (size_t)row)
+                rowsOk = false;
+            else if (line != row && std::fseek(f, (long)(line - row), SEEK_CUR) != 0)
+                rowsOk = false;
         }
         ok = rowsOk;
     } while (false);

@@ -8,10 +8,10 @@
 // blue, green, red (and a fourth byte in 32-bit files). The object owns the store.
 class MY_BITMAP {
 public:
-    int width = 0;               // pixels per row
-    int height = 0;              // rows
-    int bytesPerPixel = 0;       // 3 or 4 after a load
-    int bytesPerLine = 0;        // row stride, a multiple of 4
+    int width = 0;                    // pixels per row
+    int height = 0;                   // rows
+    int bytesPerPixel = 0;            // 3 or 4 after a load
+    int bytesPerLine = 0;             // row stride, a multiple of 4
     unsigned char* store = nullptr;   // the pixel store, null when empty
     unsigned char* pixels = nullptr;  // first byte of row 0, null when empty
 

@@ -30,14 +30,11 @@ void SetupBumpArrays()
                 {(float)row, (float)col, 0},
             };
             for (int c = 0; c < 4; c++)
-                for (int i = 0; i < 3; i++)
-                    bumpVertices[nBumpVert + 3 * c + i] = corners[c][i];
+                for (int i = 0; i < 3; i++) bumpVertices[nBumpVert + 3 * c + i] = corners[c][i];
             const unsigned int idx[6] = {4 * n, 4 * n + 1, 4 * n + 2, 4 * n + 2, 4 * n + 1, 4 * n + 3};
-            for (int i = 0; i < 6; i++)
-                bumpIndices[nBumpInd + i] = idx[i];
+            for (int i = 0; i < 6; i++) bumpIndices[nBumpInd + i] = idx[i];
             const float tc[8] = {1, 1, 0, 1, 1, 0, 0, 0};
-            for (int i = 0; i < 8; i++)
-                bumpTCoord0[nBumpTex + i] = tc[i];
+            for (int i = 0; i < 8; i++) bumpTCoord0[nBumpTex + i] = tc[i];
             nBumpVert += 12;
             nBumpInd += 6;
             nBumpTex += 8;

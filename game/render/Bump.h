@@ -6,7 +6,7 @@
 extern float bumpVertices[972];
 extern float bumpTCoord0[648];
 extern unsigned int bumpIndices[486];
-extern int nBumpVert, nBumpTex, nBumpInd;   // floats / entries written; 0 until set up
+extern int nBumpVert, nBumpTex, nBumpInd;  // floats / entries written; 0 until set up
 
 extern const float g_Light0BumpPosition[3];  // main light, world space: (-1.5, -1.5, 4.5)
 extern float g_LightBumpPosition[3];         // table-space light of an effect pass, set by DrawTable

@@ -16,7 +16,6 @@ float ofs = 0;
 const float ofsetK = 0.26666668f;
 const float ofsetN = -0.13333334f;
 
-
 unsigned int CreateList()
 {
     GLuint id = glGenLists(1);
@@ -41,8 +40,7 @@ static int BallSlot(COLORS colour)
 void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float radius)
 {
     // Only the eight ball colours have a tint; anything else is not a ball.
-    if (colour < ORANGE || colour > JOKER)
-        return;
+    if (colour < ORANGE || colour > JOKER) return;
     const bool burning = t.state == GS_AIMING && row == t.curRow && col == t.curCol;
     if (burning) {
         glDisable(GL_LIGHT1);
@@ -51,8 +49,7 @@ void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float 
         glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
     }
     glBindTexture(GL_TEXTURE_2D, g_Texture[BallSlot(colour)]);
-    if (t.selectMode)
-        glLoadName(100 + 9 * row + col);
+    if (t.selectMode) glLoadName(100 + 9 * row + col);
     glTranslatef(x, y, z);
     const int* tint = color[colour - 1];
     glColor3ub((GLubyte)tint[0], (GLubyte)tint[1], (GLubyte)tint[2]);
@@ -204,10 +201,8 @@ void DrawTable()
 
     for (int row = 0; row < 9; row++) {
         for (int col = 0; col < 9; col++) {
-            bool shadow = t.board[row][col] != EMPTY ||
-                          (t.state == GS_MOVING && row == t.nextRow && col == t.nextCol);
-            if (t.state == GS_LAUNCHING && row == r.originRow && col == r.originCol)
-                shadow = false;
+            bool shadow = t.board[row][col] != EMPTY || (t.state == GS_MOVING && row == t.nextRow && col == t.nextCol);
+            if (t.state == GS_LAUNCHING && row == r.originRow && col == r.originCol) shadow = false;
             if (!shadow) {
                 DrawField(row, col, 0, 0, 0, 0, false);
                 continue;
@@ -235,9 +230,7 @@ void DrawTable()
                 else
                     DrawField(row, col, 0, 0, 0, 0, true);
                 break;
-            default:
-                DrawField(row, col, 0, 0, 0, 0, true);
-                break;
+            default: DrawField(row, col, 0, 0, 0, 0, true); break;
             }
         }
     }
@@ -261,8 +254,7 @@ void DrawTable()
 void DrawNext(const COLORS* next, float phase, float amplitude)
 {
     float w[3];
-    for (int k = 0; k < 3; k++)
-        w[k] = std::sin(phase + k * 2.094395f) * amplitude;
+    for (int k = 0; k < 3; k++) w[k] = std::sin(phase + k * 2.094395f) * amplitude;
     glPushMatrix();
     glLoadIdentity();
     if (g_bFullScreen)

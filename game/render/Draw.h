@@ -2,9 +2,9 @@
 #pragma once
 #include "rules/Table.h"
 
-extern float ofs;            // shadow inset that follows ballZ, computed by DrawTable
-extern const float ofsetK;   // 4/15
-extern const float ofsetN;   // -2/15
+extern float ofs;           // shadow inset that follows ballZ, computed by DrawTable
+extern const float ofsetK;  // 4/15
+extern const float ofsetN;  // -2/15
 
 // A new display list with the ball sphere (radius 0.5, 14 x 12) of pObj.
 unsigned int CreateList();

@@ -5,21 +5,14 @@
 
 #include <GL/gl.h>
 
-void LightOff(int light)
-{
-    glDisable((GLenum)light);
-}
+void LightOff(int light) { glDisable((GLenum)light); }
 
 void EffectLightsOff()
 {
-    for (int k = 0; k < 7; k++)
-        glDisable((GLenum)avLight[k]);
+    for (int k = 0; k < 7; k++) glDisable((GLenum)avLight[k]);
 }
 
-void PlaceLight(int light, const float* position)
-{
-    glLightfv((GLenum)light, GL_POSITION, position);
-}
+void PlaceLight(int light, const float* position) { glLightfv((GLenum)light, GL_POSITION, position); }
 
 void PlaceLightInFrame(int light, const float* frame, const float* position)
 {

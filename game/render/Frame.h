@@ -4,8 +4,8 @@
 #include "rules/Table.h"
 
 void LightOff(int light);
-void EffectLightsOff();                                          // GL_LIGHT1 ... GL_LIGHT7
-void PlaceLight(int light, const float* position);               // under the current modelview
+void EffectLightsOff();                             // GL_LIGHT1 ... GL_LIGHT7
+void PlaceLight(int light, const float* position);  // under the current modelview
 void PlaceLightInFrame(int light, const float* frame, const float* position);
 void SetLightAttenuation(int light, float constant, float quadratic);
-void DrawBallInFrame(const float* frame, COLORS colour);          // a resting-size ball at the frame's origin
+void DrawBallInFrame(const float* frame, COLORS colour);  // a resting-size ball at the frame's origin

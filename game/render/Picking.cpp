@@ -31,8 +31,7 @@ int RetrieveObjectID(int x, int y)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 
-    if (hits <= 0)
-        return -1;
+    if (hits <= 0) return -1;
     GLuint name = buffer[3], depth = buffer[1];
     for (GLint i = 1; i < hits && i < 8; i++)
         if (buffer[i * 4 + 1] < depth) {

@@ -47,13 +47,11 @@ void DrawOverlay()
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     sbLaunch.Display();
-    if (g_bFullScreen)
-        sbMouse.Display();
+    if (g_bFullScreen) sbMouse.Display();
     sbLogo.Display();
     DrawLabel(kLaunchLabel, W, H, kOverlayGrey);
 
-    if (ppString >= 1 && ppString <= 5)
-        DrawLabel(kHoverLabels[ppString - 1], W, H, kOverlayHover);
+    if (ppString >= 1 && ppString <= 5) DrawLabel(kHoverLabels[ppString - 1], W, H, kOverlayHover);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     sbNewGame.Display();
@@ -64,8 +62,8 @@ void DrawOverlay()
 
     char launches[15] = {0};
     NumToString(t.launches, launches, len);
-    DrawTextA(launches, OverlayTextX(kLaunchCount, W), OverlayTextY(kLaunchCount, H),
-              OverlayTextSize(kLaunchCount, H), kOverlayGrey);
+    DrawTextA(launches, OverlayTextX(kLaunchCount, W), OverlayTextY(kLaunchCount, H), OverlayTextSize(kLaunchCount, H),
+              kOverlayGrey);
 
     if (t.state == GS_FADE_IN) {
         glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
@@ -119,8 +117,7 @@ void RenderScene()
     UpdateBounce();
     UpdateMove();
     DrawTable();
-    if (!t.selectMode)
-        UpdateBurn(eyePoint);
+    if (!t.selectMode) UpdateBurn(eyePoint);
     CheckBoardFull(ballsDrawn);
     // The fire trail leaves the modelview matrix reset; a wave that a landing starts in the
     // same frame still needs the table transform.
@@ -134,8 +131,7 @@ void RenderScene()
     DrawNext(next, nextRot, delta);
 
     // The picking pass draws nothing visible; presenting it would flash a cleared frame.
-    if (t.selectMode)
-        return;
+    if (t.selectMode) return;
     DrawOverlay();
     PlatformSwapBuffers(g_hDC);
 }

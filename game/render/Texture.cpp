@@ -15,7 +15,8 @@ float displayGamma = 1.0f;
 uint16_t oldGamma[3 * 256];
 static bool oldGammaRead;  // oldGamma holds the display's ramp (never restore an unread one)
 
-void CreateTexture(unsigned int* textures, const char* fileName, int slot) {
+void CreateTexture(unsigned int* textures, const char* fileName, int slot)
+{
     if (!fileName || !textures) return;
     MY_BITMAP bitmap;
     if (!bitmap.Load(fileName)) return;
@@ -28,13 +29,14 @@ void CreateTexture(unsigned int* textures, const char* fileName, int slot) {
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     GLenum format = bitmap.bytesPerPixel == 3 ? GL_BGR_EXT : GL_BGRA_EXT;
-    gluBuild2DMipmaps(GL_TEXTURE_2D, bitmap.bytesPerPixel, bitmap.width, bitmap.height, format,
-                      GL_UNSIGNED_BYTE, bitmap.GetLinePtr(0));
+    gluBuild2DMipmaps(GL_TEXTURE_2D, bitmap.bytesPerPixel, bitmap.width, bitmap.height, format, GL_UNSIGNED_BYTE,
+                      bitmap.GetLinePtr(0));
     glPopClientAttrib();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
 }
 
-bool CheckExtensionIn(const char* extensions, const char* name) {
+bool CheckExtensionIn(const char* extensions, const char* name)
+{
     if (!extensions || !name) return false;
     size_t n = std::strlen(name);
     if (n == 0) return false;
@@ -48,11 +50,10 @@ bool CheckExtensionIn(const char* extensions, const char* name) {
     return false;
 }
 
-bool CheckExtension(const char* name) {
-    return CheckExtensionIn((const char*)glGetString(GL_EXTENSIONS), name);
-}
+bool CheckExtension(const char* name) { return CheckExtensionIn((const char*)glGetString(GL_EXTENSIONS), name); }
 
-void BuildGammaRamp(float gamma, uint16_t ramp[3 * 256]) {
+void BuildGammaRamp(float gamma, uint16_t ramp[3 * 256])
+{
     for (int k = 0; k < 256; k++) {
         double v = std::pow(k * 0.00390625, (double)gamma) * 65536.0;
         uint16_t e = (uint16_t)(int)v;  // below 65536: k / 256 < 1
@@ -60,7 +61,8 @@ void BuildGammaRamp(float gamma, uint16_t ramp[3 * 256]) {
     }
 }
 
-bool SetGamma(float value) {
+bool SetGamma(float value)
+{
     if (value >= 1.4f) value = 1.4f;
     if (value <= 0.6f) value = 0.6f;
     displayGamma = value;
@@ -69,12 +71,14 @@ bool SetGamma(float value) {
     return PlatformSetGammaRamp(ramp);
 }
 
-bool SaveGammaRamp() {
+bool SaveGammaRamp()
+{
     oldGammaRead = PlatformGetGammaRamp(oldGamma);
     return oldGammaRead;
 }
 
-bool RestoreGammaRamp() {
+bool RestoreGammaRamp()
+{
     if (!oldGammaRead) return false;
     return PlatformSetGammaRamp(oldGamma);
 }

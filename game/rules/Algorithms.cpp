@@ -8,8 +8,7 @@
 bool Bfs(int fromRow, int fromCol, int toRow, int toCol, COLORS (*board)[9], int* path, int& len)
 {
     int dist[9][9];
-    for (int i = 0; i < 81; i++)
-        (&dist[0][0])[i] = -1;
+    for (int i = 0; i < 81; i++) (&dist[0][0])[i] = -1;
     dist[fromRow][fromCol] = 0;
 
     static const int dr[4] = {1, -1, 0, 0};
@@ -18,25 +17,21 @@ bool Bfs(int fromRow, int fromCol, int toRow, int toCol, COLORS (*board)[9], int
         bool grew = false;
         for (int row = 0; row < 9; row++)
             for (int col = 0; col < 9; col++) {
-                if (dist[row][col] != level || dist[toRow][toCol] != -1)
-                    continue;
+                if (dist[row][col] != level || dist[toRow][toCol] != -1) continue;
                 for (int k = 0; k < 4; k++) {
                     int nr = row + dr[k], nc = col + dc[k];
-                    if (nr < 0 || nr > 8 || nc < 0 || nc > 8)
-                        continue;
+                    if (nr < 0 || nr > 8 || nc < 0 || nc > 8) continue;
                     if (board[nr][nc] == EMPTY && dist[nr][nc] == -1) {
                         dist[nr][nc] = level + 1;
                         grew = true;
                     }
                 }
             }
-        if (!grew)
-            break;
+        if (!grew) break;
     }
 
     len = dist[toRow][toCol] + 1;
-    if (len == 0)
-        return false;
+    if (len == 0) return false;
 
     int r0 = toRow, c0 = toCol;
     path[len - 1] = r0 * 9 + c0;
@@ -65,19 +60,14 @@ bool CheckLine(int row, int col, COLORS (*board)[9], int (*marks)[9])
 
     for (int d = 0; d < 4; d++) {
         auto fits = [&](int r0, int c0) {
-            return r0 >= 0 && r0 <= 8 && c0 >= 0 && c0 <= 8 &&
-                   (board[r0][c0] == v || board[r0][c0] == JOKER);
+            return r0 >= 0 && r0 <= 8 && c0 >= 0 && c0 <= 8 && (board[r0][c0] == v || board[r0][c0] == JOKER);
         };
         int low = 0;
-        while (fits(row - (low + 1) * dr[d], col - (low + 1) * dc[d]))
-            low++;
+        while (fits(row - (low + 1) * dr[d], col - (low + 1) * dc[d])) low++;
         int high = 0;
-        while (fits(row + (high + 1) * dr[d], col + (high + 1) * dc[d]))
-            high++;
-        if (low + high + 1 < 5)
-            continue;
-        for (int k = -low; k <= high; k++)
-            marks[row + k * dr[d]][col + k * dc[d]] = k < 0 ? -k : k;
+        while (fits(row + (high + 1) * dr[d], col + (high + 1) * dc[d])) high++;
+        if (low + high + 1 < 5) continue;
+        for (int k = -low; k <= high; k++) marks[row + k * dr[d]][col + k * dc[d]] = k < 0 ? -k : k;
         found = true;
     }
     return found;
@@ -88,16 +78,14 @@ void CrazyCheck(bool final)
     bool found = CheckLine(t.toRow, t.toCol, t.board, t.marks);
     t.linesFound = t.linesFound || found;
     if (t.linesFound) {
-        if (sound)
-            sound->sources[0].Stop();
+        if (sound) sound->sources[0].Stop();
         t.wave = -1;
         t.waveDone = true;
         t.state = GS_EXPLODING;
     } else if (final) {
         t.state = GS_ARRIVING;
         t.AddNew(3);
-        for (int i = 0; i < t.newCount; i++)
-            (&t.board[0][0])[t.newCells[i]] = t.incoming[i];
+        for (int i = 0; i < t.newCount; i++) (&t.board[0][0])[t.newCells[i]] = t.incoming[i];
         ballSize = 0;
     }
 }

@@ -6,16 +6,16 @@
 #include <chrono>
 #include <cstdlib>
 
-Table t;    // zero until the scene set-up starts the first game
-Flight r;   // zero until the first launch
+Table t;   // zero until the scene set-up starts the first game
+Flight r;  // zero until the first launch
 
 const int color[8][3] = {
     {255, 128, 64},  {170, 255, 100}, {120, 180, 255}, {255, 240, 0},
     {255, 192, 128}, {255, 121, 255}, {200, 200, 200}, {200, 200, 200},
 };
 const int lcolor[8][3] = {
-    {255, 0, 0},   {0, 255, 0},    {0, 192, 255},  {255, 255, 0},
-    {255, 30, 0},  {255, 20, 255}, {200, 200, 200}, {200, 200, 200},
+    {255, 0, 0},  {0, 255, 0},    {0, 192, 255},   {255, 255, 0},
+    {255, 30, 0}, {255, 20, 255}, {200, 200, 200}, {200, 200, 200},
 };
 const int colArr[7] = {1, 2, 3, 4, 5, 6, 7};
 // GL_LIGHT1 ... GL_LIGHT7 are 0x4001 ... 0x4007; spelled out so the rules need no GL header.
@@ -27,10 +27,7 @@ COLORS ColorFromRandom(int value)
     return pick[(value % 211) / 30];
 }
 
-COLORS RandomColor()
-{
-    return ColorFromRandom(rand());
-}
+COLORS RandomColor() { return ColorFromRandom(rand()); }
 
 static unsigned MillisecondClock()
 {
@@ -44,14 +41,11 @@ void Table::Init()
     score = 0;
     state = GS_FADE_IN;
     linesFound = false;
-    for (int i = 0; i < 81; i++)
-        (&board[0][0])[i] = EMPTY;
+    for (int i = 0; i < 81; i++) (&board[0][0])[i] = EMPTY;
     srand(MillisecondClock());
-    for (int i = 0; i < 5; i++)
-        incoming[i] = RandomColor();
+    for (int i = 0; i < 5; i++) incoming[i] = RandomColor();
     AddNew(5);
-    for (int i = 0; i < newCount; i++)
-        (&board[0][0])[newCells[i]] = incoming[i];
+    for (int i = 0; i < newCount; i++) (&board[0][0])[newCells[i]] = incoming[i];
     CalcNColors(3);
 }
 
@@ -60,8 +54,7 @@ void Table::AddNew(int n)
     int list[81];
     int f = 0;
     for (int i = 0; i < 81; i++)
-        if ((&board[0][0])[i] == EMPTY)
-            list[f++] = i;
+        if ((&board[0][0])[i] == EMPTY) list[f++] = i;
 
     newCount = n < f ? n : f;
     for (int i = 0; i < newCount; i++) {
@@ -71,8 +64,7 @@ void Table::AddNew(int n)
             candidate = list[rand() % f];
             taken = false;
             for (int k = 0; k < i; k++)
-                if (newCells[k] == candidate)
-                    taken = true;
+                if (newCells[k] == candidate) taken = true;
         } while (taken);
         newCells[i] = candidate;
     }
@@ -80,6 +72,5 @@ void Table::AddNew(int n)
 
 void Table::CalcNColors(int n)
 {
-    for (int i = 0; i < n; i++)
-        incoming[i] = RandomColor();
+    for (int i = 0; i < n; i++) incoming[i] = RandomColor();
 }

@@ -18,45 +18,44 @@
 
 #include <cmath>
 
-
 namespace {
 
 const int kLight1 = 0x4001;  // GL_LIGHT1, the light of effect slot 0
 
 // Sound buffers by index, in load order.
-enum { BUF_FIREX = 0, BUF_EXPLOSION, BUF_HEARTBEAT, BUF_CHAIN, BUF_FIRE };
+enum {
+    BUF_FIREX = 0,
+    BUF_EXPLOSION,
+    BUF_HEARTBEAT,
+    BUF_CHAIN,
+    BUF_FIRE
+};
 
 void SetupSource(int k, int buffer, bool loop, bool positional)
 {
-    if (sound)
-        sound->Setup(k, buffer, loop, positional);
+    if (sound) sound->Setup(k, buffer, loop, positional);
 }
 void PlaceSource(int k, float x, float y, float z)
 {
-    if (sound)
-        sound->sources[k].SetPosition(x, y, z);
+    if (sound) sound->sources[k].SetPosition(x, y, z);
 }
 void PlaySource(int k)
 {
-    if (sound)
-        sound->sources[k].Play();
+    if (sound) sound->sources[k].Play();
 }
 void StopSource(int k)
 {
-    if (sound)
-        sound->sources[k].Stop();
+    if (sound) sound->sources[k].Stop();
 }
 
 void ClearMarks()
 {
-    for (int i = 0; i < 81; i++)
-        (&t.marks[0][0])[i] = -1;
+    for (int i = 0; i < 81; i++) (&t.marks[0][0])[i] = -1;
 }
 
 void LightColour(COLORS c, float* rgba)
 {
-    for (int i = 0; i < 3; i++)
-        rgba[i] = lcolor[c - 1][i] / 255.0f;
+    for (int i = 0; i < 3; i++) rgba[i] = lcolor[c - 1][i] / 255.0f;
     rgba[3] = 1.0f;
 }
 
@@ -88,8 +87,7 @@ float TurnTableSpin()
             matrixDone = true;
         }
     }
-    if (count > kTwoPi)
-        count -= kTwoPi;
+    if (count > kTwoPi) count -= kTwoPi;
     return a;
 }
 
@@ -99,30 +97,25 @@ int DrawBoardBalls()
     for (int row = 0; row < 9; row++)
         for (int col = 0; col < 9; col++) {
             COLORS c = t.board[row][col];
-            if (c == EMPTY)
-                continue;
+            if (c == EMPTY) continue;
             bool carried = (t.state == GS_SELECTED || t.state == GS_MOVING) && t.selected == row * 9 + col;
             bool flying = t.state == GS_LAUNCHING && r.originRow == row && r.originCol == col;
-            if (carried || flying || !NotCreatingOn(row, col))
-                continue;
+            if (carried || flying || !NotCreatingOn(row, col)) continue;
             DrawBall(row + 0.5f, col + 0.5f, 0.5f, c, row, col, 0.5f);
-            if (t.state == GS_WAIT)
-                drawn++;
+            if (t.state == GS_WAIT) drawn++;
         }
     return drawn;
 }
 
 void UpdateArriving()
 {
-    if (t.state != GS_ARRIVING)
-        return;
+    if (t.state != GS_ARRIVING) return;
     for (int i = 0; i < t.newCount; i++) {
         int row = t.newCells[i] / 9, col = t.newCells[i] % 9;
         DrawBall(row + 0.5f, col + 0.5f, 0.5f, t.board[row][col], row, col, ballSize);
     }
     ballSize += delta * 0.02f;
-    if (ballSize <= 0.5f)
-        return;
+    if (ballSize <= 0.5f) return;
 
     ClearMarks();
     for (int i = 0; i < t.newCount; i++) {
@@ -140,8 +133,7 @@ void UpdateArriving()
 
 void UpdateBounce()
 {
-    if (t.state != GS_SELECTED)
-        return;
+    if (t.state != GS_SELECTED) return;
     DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
     t.ballZ += t.bounceDir * (1.2f * delta - (1.2f * delta * 0.5f - 0.001f) * t.ballZ);
     if (t.ballZ > 2.0f) {
@@ -157,8 +149,7 @@ void UpdateBounce()
 
 void UpdateMove()
 {
-    if (t.state != GS_MOVING)
-        return;
+    if (t.state != GS_MOVING) return;
     DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
     t.ballX += 1.3f * delta * t.dirRow * 0.12f;
     t.ballY += 1.3f * delta * t.dirCol * 0.12f;
@@ -171,8 +162,7 @@ void UpdateMove()
         t.ballZ = 0.5f + t.dirRow * std::sin(alongRow * kPi) + t.dirCol * std::sin(alongCol * kPi);
     shift = t.dirRow * alongRow + t.dirCol * alongCol;
 
-    if (!(t.dirRow * (t.ballX - (t.nextRow + 0.5f)) > 0 || t.dirCol * (t.ballY - (t.nextCol + 0.5f)) > 0))
-        return;
+    if (!(t.dirRow * (t.ballX - (t.nextRow + 0.5f)) > 0 || t.dirCol * (t.ballY - (t.nextCol + 0.5f)) > 0)) return;
 
     // The ball has passed the centre of the next field: it changes field on the board.
     t.ballZ = 0.5f;
@@ -204,22 +194,19 @@ void UpdateMove()
 
 void UpdateBurn(float* eye)
 {
-    if (t.state != GS_AIMING)
-        return;
+    if (t.state != GS_AIMING) return;
     PlaceLight(kLight1, fire[0].lightPos);
     fire[0].Burn(delta, eye);
 }
 
 void CheckBoardFull(int ballsDrawn)
 {
-    if (t.state == GS_WAIT && ballsDrawn == 81)
-        t.state = GS_FADE_OUT;
+    if (t.state == GS_WAIT && ballsDrawn == 81) t.state = GS_FADE_OUT;
 }
 
 void UpdateLaunch(float* eye)
 {
-    if (t.state != GS_LAUNCHING)
-        return;
+    if (t.state != GS_LAUNCHING) return;
     const COLORS ball = t.board[r.originRow][r.originCol];
     if (!r.landed) {
         float frame[16];
@@ -230,8 +217,7 @@ void UpdateLaunch(float* eye)
         static const float above[4] = {0, 0, 0.5f, 1};
         PlaceLightInFrame(kLight1, frame, above);
         r.angle += delta * 0.1f;
-        if (!matrixDone && r.angle > 2.094395f)
-            matrixMode = true;
+        if (!matrixDone && r.angle > 2.094395f) matrixMode = true;
     } else {
         float glow = fire[0].glow - 0.2f * delta;
         fire[0].glow = glow > 0 ? glow : 0;
@@ -242,10 +228,8 @@ void UpdateLaunch(float* eye)
     }
 
     r.trailDone = fire[0].Trail(delta, eye, r.angle, r.landed);
-    if (r.angle > kPi)
-        r.landed = true;
-    if (!r.trailDone)
-        return;
+    if (r.angle > kPi) r.landed = true;
+    if (!r.trailDone) return;
 
     LightOff(kLight1);
     fire[0].active = false;
@@ -268,18 +252,14 @@ void UpdateLaunch(float* eye)
 
 void UpdateExplosions(float* eye)
 {
-    if (t.state != GS_EXPLODING)
-        return;
+    if (t.state != GS_EXPLODING) return;
     if (t.waveDone) {
-        if (t.wave == -1)
-            ScoreMarkedFields();
-        for (int k = 0; k < 8; k++)
-            fire[k].active = false;
+        if (t.wave == -1) ScoreMarkedFields();
+        for (int k = 0; k < 8; k++) fire[k].active = false;
         t.explosionCount = 0;
         for (int row = 0; row < 9; row++)
             for (int col = 0; col < 9; col++) {
-                if (t.marks[row][col] != t.wave + 1)
-                    continue;
+                if (t.marks[row][col] != t.wave + 1) continue;
                 const COLORS c = t.board[row][col];
                 float rgba[4];
                 LightColour(c, rgba);
@@ -297,8 +277,7 @@ void UpdateExplosions(float* eye)
             }
         if (t.explosionCount == 0) {
             EffectLightsOff();
-            for (int k = 0; k < 7; k++)
-                fire[k].active = false;
+            for (int k = 0; k < 7; k++) fire[k].active = false;
             t.state = GS_WAIT;
         } else {
             t.wave++;
@@ -314,31 +293,25 @@ void UpdateExplosions(float* eye)
 void UpdatePreview()
 {
     nextRot += 0.3f * delta;
-    if (nextRot > kTwoPi)
-        nextRot -= kTwoPi;
+    if (nextRot > kTwoPi) nextRot -= kTwoPi;
 }
 
 void UpdateFadeIn()
 {
-    if (t.state != GS_FADE_IN)
-        return;
+    if (t.state != GS_FADE_IN) return;
     sbMaster.Display();
     sbMaster.rgba[3] -= 0.03f * delta;
-    if (sbMaster.rgba[3] < 0)
-        t.state = GS_WAIT;
+    if (sbMaster.rgba[3] < 0) t.state = GS_WAIT;
 }
 
 void UpdateFadeOut()
 {
-    if (t.state != GS_FADE_OUT)
-        return;
+    if (t.state != GS_FADE_OUT) return;
     EffectLightsOff();
-    for (int k = 0; k < 7; k++)
-        fire[k].active = false;
+    for (int k = 0; k < 7; k++) fire[k].active = false;
     sbMaster.Display();
     sbMaster.rgba[3] += 0.03f * delta;
-    if (sbMaster.rgba[3] <= 1.0f)
-        return;
+    if (sbMaster.rgba[3] <= 1.0f) return;
     if (quitGame) {
         PlatformPostQuit(1);
     } else {
@@ -349,10 +322,7 @@ void UpdateFadeOut()
 
 // ---- what the player's clicks start ----
 
-bool Waiting()
-{
-    return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING;
-}
+bool Waiting() { return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING; }
 
 void ClickBall(int cell)
 {
@@ -390,12 +360,10 @@ void ClickField(int field)
     t.toCol = field % 9;
     t.fromRow = t.selected / 9;
     t.fromCol = t.selected % 9;
-    if (t.board[t.toRow][t.toCol] != EMPTY)
-        return;
+    if (t.board[t.toRow][t.toCol] != EMPTY) return;
 
     if (t.state == GS_SELECTED) {
-        if (!Bfs(t.fromRow, t.fromCol, t.toRow, t.toCol, t.board, t.path, t.pathLen))
-            return;
+        if (!Bfs(t.fromRow, t.fromCol, t.toRow, t.toCol, t.board, t.path, t.pathLen)) return;
         z0 = t.ballZ;
         t.ballX = t.fromRow + 0.5f;
         t.ballY = t.fromCol + 0.5f;
@@ -409,8 +377,7 @@ void ClickField(int field)
         t.state = GS_MOVING;
         return;
     }
-    if (t.state != GS_AIMING)
-        return;
+    if (t.state != GS_AIMING) return;
 
     r.originRow = t.fromRow;
     r.originCol = t.fromCol;
@@ -437,18 +404,15 @@ void ClickField(int field)
     LightColour(c, rgba);
     PlaceSource(2, t.curRow + 0.5f, t.curCol + 0.5f, 0);
     SetupSource(2, BUF_FIRE, false, false);
-    if (sound)
-        sound->sources[2].SetGain(0.4f);
+    if (sound) sound->sources[2].SetGain(0.4f);
     PlaySource(2);
     fire[0].Init(EM_TRAIL, t.curRow, t.curCol, kLight1, rgba, c);
 }
 
 bool ClickLaunchButton()
 {
-    if (!Waiting())
-        return false;
-    if (t.launches == 0)
-        return false;
+    if (!Waiting()) return false;
+    if (t.launches == 0) return false;
     if (rrr) {
         rrr = false;
         sbLaunch.Fade(12000, delta * 0.05f, -1);
@@ -466,16 +430,14 @@ bool ClickLaunchButton()
 
 void ClickNewGame()
 {
-    if (t.state == GS_FADE_OUT)
-        return;
+    if (t.state == GS_FADE_OUT) return;
     t.state = GS_FADE_OUT;
     sbMaster.rgba[3] = 0;
 }
 
 void ClickClose()
 {
-    if (!Waiting())
-        return;
+    if (!Waiting()) return;
     t.state = GS_FADE_OUT;
     quitGame = true;
 }

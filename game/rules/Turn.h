@@ -9,12 +9,12 @@ void FlightFrame(float angle, float* m);
 
 // The frame's updates, in the order the frame function reaches them. The updates of a state
 // do nothing in the other states; those that draw expect the table transform to be current.
-float TurnTableSpin();              // the launch's table spin; returns this frame's view angle
-int DrawBoardBalls();               // every resting ball; returns how many were drawn in GS_WAIT
-void UpdateArriving();              // new balls grow, then their lines are checked
-void UpdateBounce();                // the selected ball bounces
-void UpdateMove();                  // the moving ball hops along its path
-void UpdateBurn(float* eye);        // the aimed ball burns (normal frames only)
+float TurnTableSpin();        // the launch's table spin; returns this frame's view angle
+int DrawBoardBalls();         // every resting ball; returns how many were drawn in GS_WAIT
+void UpdateArriving();        // new balls grow, then their lines are checked
+void UpdateBounce();          // the selected ball bounces
+void UpdateMove();            // the moving ball hops along its path
+void UpdateBurn(float* eye);  // the aimed ball burns (normal frames only)
 void CheckBoardFull(int ballsDrawn);
 void UpdateLaunch(float* eye);      // the fireball flies, lands and its trail dies out
 void UpdateExplosions(float* eye);  // found lines burst wave by wave
@@ -23,9 +23,9 @@ void UpdateFadeIn();                // draws the black square and lowers its alp
 void UpdateFadeOut();               // raises it; then a new game, or the end (normal frames only)
 
 // What the player's clicks start (the input handler decides when a click counts as one).
-bool Waiting();                     // the turn waits for the player: GS_WAIT, GS_SELECTED or GS_AIMING
-void ClickBall(int cell);           // select in move mode, aim when a launch is armed
-void ClickField(int field);         // move or launch to an empty field
-bool ClickLaunchButton();           // arm or disarm; false when it did nothing
+bool Waiting();              // the turn waits for the player: GS_WAIT, GS_SELECTED or GS_AIMING
+void ClickBall(int cell);    // select in move mode, aim when a launch is armed
+void ClickField(int field);  // move or launch to an empty field
+bool ClickLaunchButton();    // arm or disarm; false when it did nothing
 void ClickNewGame();
 void ClickClose();

@@ -8,11 +8,9 @@
 
 bool NotCreatingOn(int row, int col)
 {
-    if (t.state != GS_ARRIVING)
-        return true;
+    if (t.state != GS_ARRIVING) return true;
     for (int i = 0; i < t.newCount; i++)
-        if (t.newCells[i] == row * 9 + col)
-            return false;
+        if (t.newCells[i] == row * 9 + col) return false;
     return true;
 }
 
@@ -37,9 +35,20 @@ void FlightFrame(float angle, float* m)
     const float rad = degrees * kPi / 180.0f;
     const float c = std::cos(rad), sn = std::sin(rad), k = 1 - c;
     // Column-major: the axis has no z component.
-    m[0] = ax * ax * k + c;  m[4] = ax * ay * k;      m[8] = ay * sn;   m[12] = tx;
-    m[1] = ay * ax * k;      m[5] = ay * ay * k + c;  m[9] = -ax * sn;  m[13] = ty;
-    m[2] = -ay * sn;         m[6] = ax * sn;          m[10] = c;        m[14] = tz;
-    m[3] = 0;                m[7] = 0;                m[11] = 0;        m[15] = 1;
+    m[0] = ax * ax * k + c;
+    m[4] = ax * ay * k;
+    m[8] = ay * sn;
+    m[12] = tx;
+    m[1] = ay * ax * k;
+    m[5] = ay * ay * k + c;
+    m[9] = -ax * sn;
+    m[13] = ty;
+    m[2] = -ay * sn;
+    m[6] = ax * sn;
+    m[10] = c;
+    m[14] = tz;
+    m[3] = 0;
+    m[7] = 0;
+    m[11] = 0;
+    m[15] = 1;
 }
-

@@ -38,8 +38,7 @@ void LoadTextures()
             continue;
         }
         // The drawn pointer is only needed where the system pointer is hidden.
-        if (slot == TEX_MOUSE && !g_bFullScreen)
-            continue;
+        if (slot == TEX_MOUSE && !g_bFullScreen) continue;
         CreateTexture(g_Texture, kTextureFiles[slot], slot);
     }
 }
@@ -99,19 +98,15 @@ void PlaceScreenBitmaps()
 void Init(PlatformWindow* window)
 {
     sound = new (std::nothrow) Sound();  // value-initialised: every field zero
-    if (sound)
-        sound->Init();
+    if (sound) sound->Init();
 
     hasHiresTimer = PlatformCounterFrequency(&lpPerformanceFreq);
-    if (hasHiresTimer)
-        lpPerformanceCount0 = PlatformCounter();
+    if (hasHiresTimer) lpPerformanceCount0 = PlatformCounter();
 
     isMusicEnabled = Qmidi_Dmusic_Init() != 0;
-    if (isMusicEnabled)
-        midi_song1 = Qmidi_Dmusic_Load_MIDI(kMusicFile);
+    if (isMusicEnabled) midi_song1 = Qmidi_Dmusic_Load_MIDI(kMusicFile);
 
-    for (auto& effect : fire)
-        effect.active = false;
+    for (auto& effect : fire) effect.active = false;
 
     g_hWnd = window;
     int w = 0, h = 0;
@@ -148,6 +143,5 @@ void Init(PlatformWindow* window)
     xPos = -1;
     ppString = 0;
 
-    if (isMusicEnabled)
-        Qmidi_Dmusic_Play(midi_song1);
+    if (isMusicEnabled) Qmidi_Dmusic_Play(midi_song1);
 }

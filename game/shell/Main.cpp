@@ -31,7 +31,4 @@ static int WinMain(PlatformInstance* instance)
     return MainLoop();
 }
 
-int main()
-{
-    return WinMain(PlatformCurrentInstance());
-}
+int main() { return WinMain(PlatformCurrentInstance()); }

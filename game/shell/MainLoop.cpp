@@ -46,8 +46,7 @@ void CountFrameAndRestartMusic()
     }
     oldFrameCount = currentFrameCount;
     totalTime = frameTime;
-    if (isMusicEnabled && playMusic && Qmidi_Dmusic_Status_MIDI(midi_song1) == 3)
-        Qmidi_Dmusic_Play(midi_song1);
+    if (isMusicEnabled && playMusic && Qmidi_Dmusic_Status_MIDI(midi_song1) == 3) Qmidi_Dmusic_Play(midi_song1);
     currentFrameCount = 1;
 }
 

@@ -4,7 +4,8 @@
 #include "core/ByteOrder.h"
 #include <cstring>
 
-DisplaySettings DecodeDisplaySettings(const unsigned char* bytes, size_t size) {
+DisplaySettings DecodeDisplaySettings(const unsigned char* bytes, size_t size)
+{
     unsigned char raw[sizeof(DisplaySettings)] = {};
     if (bytes) std::memcpy(raw, bytes, size < sizeof raw ? size : sizeof raw);
     DisplaySettings s{};
@@ -18,7 +19,8 @@ DisplaySettings DecodeDisplaySettings(const unsigned char* bytes, size_t size) {
     return s;
 }
 
-DisplaySettings ReadDisplaySettings(std::FILE* file) {
+DisplaySettings ReadDisplaySettings(std::FILE* file)
+{
     unsigned char raw[sizeof(DisplaySettings)] = {};
     size_t n = file ? std::fread(raw, 1, sizeof raw, file) : 0;
     return DecodeDisplaySettings(raw, n);

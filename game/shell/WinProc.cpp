@@ -24,8 +24,8 @@ struct HoverButton {
 };
 
 const HoverButton kHoverButtons[] = {
-    {&sbNewGame, TEX_NEWGAME, 2},   {&sbGameOver, TEX_GAMEOVER, 1},   {&sbHiScore, TEX_HISCORE, 3},
-    {&sbSound, TEX_SOUND, 4},       {&sbSoundOff, TEX_SOUND_OFF, 4},  {&sbMusic, TEX_MUSIC, 5},
+    {&sbNewGame, TEX_NEWGAME, 2},    {&sbGameOver, TEX_GAMEOVER, 1},  {&sbHiScore, TEX_HISCORE, 3},
+    {&sbSound, TEX_SOUND, 4},        {&sbSoundOff, TEX_SOUND_OFF, 4}, {&sbMusic, TEX_MUSIC, 5},
     {&sbMusicOff, TEX_MUSIC_OFF, 5},
 };
 
@@ -33,8 +33,7 @@ void HoverButtons()
 {
     for (const auto& b : kHoverButtons) {
         if (b.bitmap->IsInside(xPos, yPos)) {
-            if (b.bitmap->texture == b.bright + 1)
-                b.bitmap->texture = b.bright;
+            if (b.bitmap->texture == b.bright + 1) b.bitmap->texture = b.bright;
             ppString = b.label;
         } else if (b.bitmap->texture == b.bright) {
             b.bitmap->texture = b.bright + 1;
@@ -55,8 +54,7 @@ void MouseMove(int x, int y)
     xPos = x;
     yPos = y;
     sbMouse.Set(x, y, 32, white, TEX_MOUSE, 1.0f, 0.4f);
-    if (t.state == GS_FADE_OUT)
-        return;
+    if (t.state == GS_FADE_OUT) return;
     HoverButtons();
 }
 
@@ -64,13 +62,10 @@ void LeftButtonDown(int x, int y, intptr_t lParam)
 {
     xPos = x;
     yPos = y;
-    if (t.state == GS_FADE_OUT)
-        return;
+    if (t.state == GS_FADE_OUT) return;
 
-    if (sbNewGame.IsInside(xPos, yPos))
-        ClickNewGame();
-    if (sbGameOver.IsInside(xPos, yPos))
-        ClickClose();
+    if (sbNewGame.IsInside(xPos, yPos)) ClickNewGame();
+    if (sbGameOver.IsInside(xPos, yPos)) ClickClose();
     if (!playSound && sbSoundOff.IsInside(xPos, yPos))
         EnableSound();
     else if (playSound && sbSound.IsInside(xPos, yPos))
@@ -80,18 +75,15 @@ void LeftButtonDown(int x, int y, intptr_t lParam)
     else if (playMusic && sbMusic.IsInside(xPos, yPos))
         DisableMusic();
 
-    if (Waiting() && sbLaunch.IsInside(xPos, yPos))
-        ClickLaunchButton();
+    if (Waiting() && sbLaunch.IsInside(xPos, yPos)) ClickLaunchButton();
 
-    if (!Waiting())
-        return;
+    if (!Waiting()) return;
     const int id = RetrieveObjectID((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam));
     if ((unsigned)(id - 100) < 90u) {
         ClickBall(id - 100);
         return;
     }
-    if (id >= 0 && id < 81 && (t.state == GS_SELECTED || t.state == GS_AIMING))
-        ClickField(id);
+    if (id >= 0 && id < 81 && (t.state == GS_SELECTED || t.state == GS_AIMING)) ClickField(id);
 }
 
 }  // namespace
@@ -115,12 +107,10 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
             displayGamma += 0.1f;
             SetGamma(displayGamma);
             break;
-        default:
-            break;
+        default: break;
         }
         return 0;
-    case PM_PAINT:
-        return 0;
+    case PM_PAINT: return 0;
     case PM_SIZE:
         if (!g_bFullScreen) {
             SizeOpenGLScreen((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam));
@@ -129,22 +119,13 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
             g_rRect = {0, 0, w, h};
         }
         return 0;
-    case PM_CLOSE:
-        PlatformPostQuit(0);
-        return 0;
-    case PM_MOUSEMOVE:
-        MouseMove(PlatformLowSigned(lParam), PlatformHighSigned(lParam));
-        return 0;
-    case PM_LBUTTONDOWN:
-        LeftButtonDown(PlatformLowSigned(lParam), PlatformHighSigned(lParam), lParam);
-        return 0;
+    case PM_CLOSE: PlatformPostQuit(0); return 0;
+    case PM_MOUSEMOVE: MouseMove(PlatformLowSigned(lParam), PlatformHighSigned(lParam)); return 0;
+    case PM_LBUTTONDOWN: LeftButtonDown(PlatformLowSigned(lParam), PlatformHighSigned(lParam), lParam); return 0;
     case PM_RBUTTONDOWN:
-        if (!matrixMode)
-            rotating = true;
+        if (!matrixMode) rotating = true;
         return 0;
-    case PM_RBUTTONUP:
-        rotating = false;
-        return 0;
+    case PM_RBUTTONUP: rotating = false; return 0;
     default: {
         PlatformMessage m = {window, message, wParam, lParam};
         return PlatformDefaultMessage(&m);

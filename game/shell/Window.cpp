@@ -12,8 +12,9 @@
 
 static const char kClassName[] = "Quillmoor";
 
-PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigned long style,
-                               bool fullScreen, PlatformInstance* instance) {
+PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigned long style, bool fullScreen,
+                               PlatformInstance* instance)
+{
     // A missing icon file leaves the window without one.
     PlatformRegisterClass(instance, kClassName, kGameIconFile);
     if (fullScreen && style == 0) {
@@ -28,14 +29,15 @@ PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigne
     // The pixel format belongs to the window's surface from its creation on (an X visual, an
     // EGL config), so it is asked for here and checked by bSetupPixelFormat.
     int depthBits = gs.colorBits == 16 ? 16 : 24;
-    PlatformWindow* window = PlatformCreateWindow(kClassName, title, width, height,
-                                                  style == WINDOW_STYLE_POPUP, gs.colorBits, depthBits);
+    PlatformWindow* window =
+        PlatformCreateWindow(kClassName, title, width, height, style == WINDOW_STYLE_POPUP, gs.colorBits, depthBits);
     if (!window) return nullptr;
     PlatformFocusWindow(window);
     return window;
 }
 
-void ChangeToFullScreen() {
+void ChangeToFullScreen()
+{
     PlatformDisplayMode current;
     if (!PlatformGetCurrentDisplayMode(&current)) {
         PlatformMessageBox("Could Not Enum Display Settings", "Error");
@@ -47,7 +49,8 @@ void ChangeToFullScreen() {
     }
 }
 
-bool bSetupPixelFormat(PlatformWindow* dc) {
+bool bSetupPixelFormat(PlatformWindow* dc)
+{
     if (!PlatformChoosePixelFormat(dc)) {
         PlatformMessageBox("ChoosePixelFormat failed", "Error");
         return false;
@@ -59,7 +62,8 @@ bool bSetupPixelFormat(PlatformWindow* dc) {
     return true;
 }
 
-void InitializeOpenGL(int width, int height) {
+void InitializeOpenGL(int width, int height)
+{
     g_hDC = g_hWnd;
     if (!bSetupPixelFormat(g_hDC)) PlatformPostQuit(0);
     g_hRC = PlatformCreateContext(g_hDC);
@@ -74,7 +78,8 @@ void InitializeOpenGL(int width, int height) {
     SizeOpenGLScreen(width, height);
 }
 
-void SizeOpenGLScreen(int width, int height) {
+void SizeOpenGLScreen(int width, int height)
+{
     if (height == 0) height = 1;
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
@@ -84,7 +89,8 @@ void SizeOpenGLScreen(int width, int height) {
     glLoadIdentity();
 }
 
-void DeInit() {
+void DeInit()
+{
     if (g_bFullScreen) PlatformRestoreDisplayMode();
     if (g_hRC) {
         PlatformMakeCurrent(nullptr, nullptr);

@@ -11,8 +11,8 @@ enum : unsigned long {
 };
 
 // Opens the game window, client area width x height at the screen's top-left; null on failure.
-PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigned long style,
-                               bool fullScreen, PlatformInstance* instance);
+PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigned long style, bool fullScreen,
+                               PlatformInstance* instance);
 // Asks for the full-screen display mode of gs; reports and posts quit 0 when refused.
 void ChangeToFullScreen();
 // Checks the surface's pixel format (double-buffered RGBA, colour and depth bits of gs).

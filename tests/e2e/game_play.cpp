@@ -91,16 +91,15 @@ struct Shot {
         int n = 0;
         for (int y = y0; y < y1; y++)
             for (int x = x0; x < x1; x++, n++)
-                sum += rgb[(size_t)(y * w + x) * 3] + rgb[(size_t)(y * w + x) * 3 + 1] +
-                       rgb[(size_t)(y * w + x) * 3 + 2];
+                sum +=
+                    rgb[(size_t)(y * w + x) * 3] + rgb[(size_t)(y * w + x) * 3 + 1] + rgb[(size_t)(y * w + x) * 3 + 2];
         return sum / (3.0 * std::max(n, 1));
     }
 };
 
 double Distance(const double a[3], const double b[3])
 {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                     (a[2] - b[2]) * (a[2] - b[2]));
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 std::string ShotDir()
@@ -116,8 +115,7 @@ protected:
     void SetUp() override
     {
         game = std::string(QUILL_GAME_DIR) + "/Quillmoor";
-        if (access(game.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "Quillmoor is not built into " << QUILL_GAME_DIR;
+        if (access(game.c_str(), X_OK) != 0) GTEST_SKIP() << "Quillmoor is not built into " << QUILL_GAME_DIR;
         if (!fs::is_directory(std::string(QUILL_GAME_DIR) + "/Tex"))
             GTEST_SKIP() << "the game's data is not generated into " << QUILL_GAME_DIR;
         const char* d = std::getenv("DISPLAY");
@@ -152,15 +150,14 @@ protected:
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end && window == 0) {
             std::string out;
-            if (RunProgram({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name",
-                            "^Quillmoor$"},
-                           {}, &out, 20) == 0)
+            if (RunProgram(
+                    {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Quillmoor$"}, {},
+                    &out, 20) == 0)
                 window = std::strtoul(out.c_str(), nullptr, 10);
             int code;
             if (window == 0 && install::WaitChild(pid, 0.1, &code)) {
                 pid = 0;
-                FAIL() << "the game ended with " << code << " before its window showed: "
-                       << install::ReadFile(log);
+                FAIL() << "the game ended with " << code << " before its window showed: " << install::ReadFile(log);
             }
         }
         ASSERT_NE(window, 0u) << "no game window: " << install::ReadFile(log);
@@ -318,10 +315,7 @@ protected:
     }
 
     // Sends the window manager's close request, as the title bar's close box does.
-    void CloseRequest()
-    {
-        xtest::SendCloseRequest(display, window);
-    }
+    void CloseRequest() { xtest::SendCloseRequest(display, window); }
 
     // Measured on this game's pictures: the bare table stays below a hue distance of 0.015
     // and a spread of 2.5; the darkest ball (hue 0.027) has a spread of 6 and more, the

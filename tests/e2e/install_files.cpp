@@ -13,32 +13,37 @@ namespace {
 
 const std::string kAppId = QUILL_APP_ID;
 
-bool BuiltInGameFolder(const char* name) {
+bool BuiltInGameFolder(const char* name)
+{
     return access((std::string(QUILL_GAME_DIR) + "/" + name).c_str(), X_OK) == 0;
 }
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st{};
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 // One install per test, into a prefix whose name needs quoting in any shell.
 class InstalledFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!LayoutIsRelative()) GTEST_SKIP() << "install folders are configured as absolute paths";
         prefix = tmp.path + "/pre fix 'q' $x";
         std::string log;
         ASSERT_EQ(InstallInto(prefix, &log), 0) << log;
     }
-    std::string At(const std::string& dir, const std::string& name = "") const {
+    std::string At(const std::string& dir, const std::string& name = "") const
+    {
         return prefix + "/" + dir + (name.empty() ? "" : "/" + name);
     }
     TempDir tmp;
     std::string prefix;
 };
 
-TEST_F(InstalledFiles, LauncherIsAnExecutableOnThePath) {
+TEST_F(InstalledFiles, LauncherIsAnExecutableOnThePath)
+{
     std::string launcher = At(InstallLayout().bindir, "quillmoor");
     ASSERT_TRUE(IsRegularFile(launcher));
     EXPECT_EQ(ModeOf(launcher) & 0111, 0111u);
@@ -49,7 +54,8 @@ TEST_F(InstalledFiles, LauncherIsAnExecutableOnThePath) {
     EXPECT_EQ(RunProgram({"sh", "-n", launcher}, {}, &out), 0) << out;
 }
 
-TEST_F(InstalledFiles, DesktopEntryValidatesAndStartsTheLauncher) {
+TEST_F(InstalledFiles, DesktopEntryValidatesAndStartsTheLauncher)
+{
     std::string entry = At(InstallLayout().sharedir, "applications/" + kAppId + ".desktop");
     ASSERT_TRUE(IsRegularFile(entry));
     std::string out;
@@ -61,18 +67,19 @@ TEST_F(InstalledFiles, DesktopEntryValidatesAndStartsTheLauncher) {
     EXPECT_NE(text.find("\nName=Quillmoor\n"), std::string::npos);
 }
 
-TEST_F(InstalledFiles, MetainfoValidatesAndNamesTheDesktopEntry) {
+TEST_F(InstalledFiles, MetainfoValidatesAndNamesTheDesktopEntry)
+{
     std::string metainfo = At(InstallLayout().sharedir, "metainfo/" + kAppId + ".metainfo.xml");
     ASSERT_TRUE(IsRegularFile(metainfo));
     std::string out;
     EXPECT_EQ(RunProgram({"appstreamcli", "validate", "--no-net", metainfo}, {}, &out), 0) << out;
     std::string text = ReadFile(metainfo);
     EXPECT_NE(text.find("<id>" + kAppId + "</id>"), std::string::npos);
-    EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
-              std::string::npos);
+    EXPECT_NE(text.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"), std::string::npos);
 }
 
-TEST_F(InstalledFiles, ProgramsGoToTheirPrivateFolder) {
+TEST_F(InstalledFiles, ProgramsGoToTheirPrivateFolder)
+{
     if (!BuiltInGameFolder("Quillmoor") || !BuiltInGameFolder("videosetup"))
         GTEST_SKIP() << "Quillmoor or videosetup is not built into " << QUILL_GAME_DIR;
     for (const char* program : {"Quillmoor", "videosetup"}) {
@@ -85,12 +92,18 @@ TEST_F(InstalledFiles, ProgramsGoToTheirPrivateFolder) {
     EXPECT_FALSE(Exists(At(InstallLayout().bindir, "videosetup")));
 }
 
-TEST_F(InstalledFiles, DataIsReadOnlyCopyOfTheGameFolder) {
+TEST_F(InstalledFiles, DataIsReadOnlyCopyOfTheGameFolder)
+{
     if (!IsDirectory(std::string(QUILL_GAME_DIR) + "/Tex"))
         GTEST_SKIP() << "the game's data is not generated into " << QUILL_GAME_DIR;
     std::string data = At(InstallLayout().datadir);
-    std::vector<std::string> names = {kTextureFiles[TEX_TABLE], kNormalMapFile, kPlainTableFile,
-                                      kTextureFiles[TEX_FONT], kMusicFile, kGameIconFile, kSetupIconFile};
+    std::vector<std::string> names = {kTextureFiles[TEX_TABLE],
+                                      kNormalMapFile,
+                                      kPlainTableFile,
+                                      kTextureFiles[TEX_FONT],
+                                      kMusicFile,
+                                      kGameIconFile,
+                                      kSetupIconFile};
     for (const char* sound : kSoundFiles) names.push_back(sound);
     for (const std::string& name : names) {
         std::string path = data + "/" + name;
@@ -102,13 +115,13 @@ TEST_F(InstalledFiles, DataIsReadOnlyCopyOfTheGameFolder) {
     EXPECT_FALSE(Exists(data + "/video.qm"));
 }
 
-TEST_F(InstalledFiles, MenuIconInEveryHicolorSize) {
+TEST_F(InstalledFiles, MenuIconInEveryHicolorSize)
+{
     if (!IsDirectory(std::string(QUILL_BINARY_DIR) + "/icons/hicolor"))
         GTEST_SKIP() << "the icons are not generated into " << QUILL_BINARY_DIR << "/icons";
     for (int size : {16, 32, 48, 64, 128, 256}) {
         std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        std::string path =
-            At(InstallLayout().sharedir, "icons/hicolor/" + dir + "/apps/" + kAppId + ".png");
+        std::string path = At(InstallLayout().sharedir, "icons/hicolor/" + dir + "/apps/" + kAppId + ".png");
         ASSERT_TRUE(IsRegularFile(path)) << path;
         std::string png = ReadFile(path);
         ASSERT_GE(png.size(), 24u);
@@ -125,14 +138,15 @@ TEST_F(InstalledFiles, MenuIconInEveryHicolorSize) {
 
 // A packager stages the files under DESTDIR; the launcher then still finds its programs
 // from its own place.
-TEST(InstallStaging, DestdirHoldsTheWholePrefix) {
+TEST(InstallStaging, DestdirHoldsTheWholePrefix)
+{
     if (!LayoutIsRelative()) GTEST_SKIP() << "install folders are configured as absolute paths";
     TempDir stage;
     std::string log;
     ASSERT_EQ(InstallInto("/usr", &log, stage.path), 0) << log;
     EXPECT_TRUE(IsRegularFile(stage.path + "/usr/" + InstallLayout().bindir + "/quillmoor"));
-    EXPECT_TRUE(IsRegularFile(stage.path + "/usr/" + InstallLayout().sharedir + "/applications/" +
-                              kAppId + ".desktop"));
+    EXPECT_TRUE(
+        IsRegularFile(stage.path + "/usr/" + InstallLayout().sharedir + "/applications/" + kAppId + ".desktop"));
 }
 
 }  // namespace

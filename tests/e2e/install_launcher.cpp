@@ -26,19 +26,22 @@ const char kStubGame[] = "#!/bin/sh\nexit 0\n";
 // 640 x 480, full screen, bump mapping, 32 bits: a settings record as the dialog writes it.
 const std::string kSettings("\x80\x02\0\0\xe0\x01\0\0\x01\x01\0\0\x20\0\0\0", 16);
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st{};
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-ino_t InodeOf(const std::string& path) {
-    struct stat st{};
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 class Launcher : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!LayoutIsRelative()) GTEST_SKIP() << "install folders are configured as absolute paths";
         prefix = tmp.path + "/inst 'a' \"b\"";
         std::string log;
@@ -68,15 +71,16 @@ protected:
         stubLog = tmp.path + "/stub.log";
     }
 
-    static void WriteProgram(const std::string& path, const char* text) {
+    static void WriteProgram(const std::string& path, const char* text)
+    {
         WriteFile(path, text);
-        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read |
-                                  fs::perms::others_exec);
+        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     }
 
     // Runs the launcher as the desktop would; env entries are added to the player's own.
-    int RunLauncher(std::string* output, Env env = {}) {
+    int RunLauncher(std::string* output, Env env = {})
+    {
         env.set.push_back("HOME=" + home);
         env.set.push_back("QUILL_STUB_LOG=" + stubLog);
         bool xdgGiven = false;
@@ -88,13 +92,15 @@ protected:
     }
 
     // The folder the dialog was started in, as it saw it ("" when it was not started).
-    std::string DialogFolder() const {
+    std::string DialogFolder() const
+    {
         std::string s = ReadFile(stubLog);
         if (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
 
-    void ExpectLinksToInstall(const std::string& dir) const {
+    void ExpectLinksToInstall(const std::string& dir) const
+    {
         EXPECT_EQ(LinkTarget(dir + "/Quillmoor"), programs + "/Quillmoor");
         EXPECT_EQ(LinkTarget(dir + "/videosetup"), programs + "/videosetup");
         for (const char* name : {"Tex", "snd", kGameIconFile, kSetupIconFile})
@@ -107,7 +113,8 @@ protected:
     std::string prefix, launcher, programs, data, home, base, folder, stubLog;
 };
 
-TEST_F(Launcher, FirstRunMakesTheFolderAndStartsTheDialogInIt) {
+TEST_F(Launcher, FirstRunMakesTheFolderAndStartsTheDialogInIt)
+{
     std::string out;
     ASSERT_EQ(RunLauncher(&out), 0) << out;
     ASSERT_TRUE(IsDirectory(folder));
@@ -125,7 +132,8 @@ TEST_F(Launcher, FirstRunMakesTheFolderAndStartsTheDialogInIt) {
     EXPECT_EQ(entries, 6);
 }
 
-TEST_F(Launcher, LaterRunsKeepThePlayersSettings) {
+TEST_F(Launcher, LaterRunsKeepThePlayersSettings)
+{
     std::string out;
     Env writes;
     writes.set.push_back("QUILL_STUB_WRITES=" + std::string("first"));
@@ -142,7 +150,8 @@ TEST_F(Launcher, LaterRunsKeepThePlayersSettings) {
     ExpectLinksToInstall(folder);
 }
 
-TEST_F(Launcher, OldSettingsFileIsKeptAsItIs) {
+TEST_F(Launcher, OldSettingsFileIsKeptAsItIs)
+{
     // A short record from an older setup: the launcher does not judge it; the game and
     // the dialog do.
     fs::create_directories(folder);
@@ -154,7 +163,8 @@ TEST_F(Launcher, OldSettingsFileIsKeptAsItIs) {
     ExpectLinksToInstall(folder);
 }
 
-TEST_F(Launcher, UpgradeRefreshesTheLinks) {
+TEST_F(Launcher, UpgradeRefreshesTheLinks)
+{
     std::string out;
     ASSERT_EQ(RunLauncher(&out), 0) << out;
     // An upgrade drops one file and brings a new one; a link from an earlier installation
@@ -173,7 +183,8 @@ TEST_F(Launcher, UpgradeRefreshesTheLinks) {
     EXPECT_EQ(ReadFile(folder + "/snd/No 1.mid"), "MThd tune");
 }
 
-TEST_F(Launcher, InstallMovedToAnotherPrefix) {
+TEST_F(Launcher, InstallMovedToAnotherPrefix)
+{
     std::string out;
     ASSERT_EQ(RunLauncher(&out), 0) << out;
     // The same version installed again under another prefix, the old one still present:
@@ -189,7 +200,8 @@ TEST_F(Launcher, InstallMovedToAnotherPrefix) {
 
 // A link already in the folder may lead to a folder anyone can write; replacing it must not
 // put anything there.
-TEST_F(Launcher, NeverWritesThroughALinkInTheFolder) {
+TEST_F(Launcher, NeverWritesThroughALinkInTheFolder)
+{
     std::string elsewhere = tmp.path + "/elsewhere";
     fs::create_directories(elsewhere);
     WriteFile(elsewhere + "/settings", "not the game's");
@@ -213,7 +225,8 @@ TEST_F(Launcher, NeverWritesThroughALinkInTheFolder) {
     EXPECT_NE(out.find("video.qm"), std::string::npos) << "the player is told why: " << out;
 }
 
-TEST_F(Launcher, PlayersOwnDataIsLeftInPlace) {
+TEST_F(Launcher, PlayersOwnDataIsLeftInPlace)
+{
     fs::create_directories(folder + "/Tex");
     WriteFile(folder + "/Tex/Table.bmp", "my table");
     // A program copied in by hand earlier gives way to the installed one.
@@ -230,7 +243,7 @@ TEST_F(Launcher, PlayersOwnDataIsLeftInPlace) {
 struct DataHomeCase {
     const char* name;
     bool set;
-    const char* value;  // relative to the test's folder unless it starts with '/'
+    const char* value;     // relative to the test's folder unless it starts with '/'
     const char* expected;  // the game folder, relative to the test's folder
 };
 
@@ -238,7 +251,8 @@ void PrintTo(const DataHomeCase& c, std::ostream* os) { *os << c.name; }
 
 class LauncherDataHome : public Launcher, public ::testing::WithParamInterface<DataHomeCase> {};
 
-TEST_P(LauncherDataHome, FolderFollowsTheBaseDirectoryRules) {
+TEST_P(LauncherDataHome, FolderFollowsTheBaseDirectoryRules)
+{
     const DataHomeCase& c = GetParam();
     Env env;
     if (!c.set)
@@ -255,15 +269,15 @@ TEST_P(LauncherDataHome, FolderFollowsTheBaseDirectoryRules) {
     EXPECT_FALSE(Exists(tmp.path + "/relative")) << "a relative XDG_DATA_HOME was used";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LauncherDataHome,
-    ::testing::Values(DataHomeCase{"Unset", false, "", "home/.local/share/quillmoor"},
-                      DataHomeCase{"Empty", true, "", "home/.local/share/quillmoor"},
-                      DataHomeCase{"Relative", true, "relative", "home/.local/share/quillmoor"},
-                      DataHomeCase{"Absolute", true, "/x y/data", "x y/data/quillmoor"}),
-    [](const ::testing::TestParamInfo<DataHomeCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherDataHome,
+                         ::testing::Values(DataHomeCase{"Unset", false, "", "home/.local/share/quillmoor"},
+                                           DataHomeCase{"Empty", true, "", "home/.local/share/quillmoor"},
+                                           DataHomeCase{"Relative", true, "relative", "home/.local/share/quillmoor"},
+                                           DataHomeCase{"Absolute", true, "/x y/data", "x y/data/quillmoor"}),
+                         [](const ::testing::TestParamInfo<DataHomeCase>& p) { return p.param.name; });
 
-TEST_F(Launcher, FolderNameTakenByAFileIsRefused) {
+TEST_F(Launcher, FolderNameTakenByAFileIsRefused)
+{
     fs::create_directories(base);
     WriteFile(folder, "a file");
     std::string out;
@@ -273,7 +287,8 @@ TEST_F(Launcher, FolderNameTakenByAFileIsRefused) {
     EXPECT_EQ(DialogFolder(), "");
 }
 
-TEST_F(Launcher, FolderNameTakenByADanglingLinkIsRefused) {
+TEST_F(Launcher, FolderNameTakenByADanglingLinkIsRefused)
+{
     fs::create_directories(base);
     fs::create_symlink(tmp.path + "/nowhere", folder);
     std::string out;
@@ -282,7 +297,8 @@ TEST_F(Launcher, FolderNameTakenByADanglingLinkIsRefused) {
     EXPECT_FALSE(Exists(tmp.path + "/nowhere"));
 }
 
-TEST_F(Launcher, IncompleteInstallIsReported) {
+TEST_F(Launcher, IncompleteInstallIsReported)
+{
     fs::remove(programs + "/videosetup");
     std::string out;
     EXPECT_EQ(RunLauncher(&out), 1);
@@ -292,19 +308,23 @@ TEST_F(Launcher, IncompleteInstallIsReported) {
 
 // Started through the PATH and through a link to it (as /usr/games/quillmoor might be), the
 // launcher still finds the installation it belongs to.
-TEST_F(Launcher, FoundThroughThePathAndThroughALink) {
+TEST_F(Launcher, FoundThroughThePathAndThroughALink)
+{
     std::string links = tmp.path + "/games";
     fs::create_directories(links);
     fs::create_symlink(launcher, links + "/quillmoor");
     Env env;
     env.set.push_back("PATH=" + links + ":/usr/bin:/bin");
     std::string out;
-    ASSERT_EQ(RunProgram({"quillmoor"}, [&] {
-                  env.set.push_back("HOME=" + home);
-                  env.set.push_back("XDG_DATA_HOME=" + base);
-                  env.set.push_back("QUILL_STUB_LOG=" + stubLog);
-                  return env;
-              }(), &out, 60, tmp.path),
+    ASSERT_EQ(RunProgram(
+                  {"quillmoor"},
+                  [&] {
+                      env.set.push_back("HOME=" + home);
+                      env.set.push_back("XDG_DATA_HOME=" + base);
+                      env.set.push_back("QUILL_STUB_LOG=" + stubLog);
+                      return env;
+                  }(),
+                  &out, 60, tmp.path),
               0)
         << out;
     ExpectLinksToInstall(folder);

@@ -28,7 +28,8 @@ const std::string kWindowedSettings("\x80\x02\0\0\xe0\x01\0\0\x00\x01\0\0\x20\0\
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string& text)
+{
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
@@ -37,16 +38,17 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The visible windows of process pid whose title matches the regular expression.
-std::vector<std::string> WindowsOf(pid_t pid, const std::string& title) {
+std::vector<std::string> WindowsOf(pid_t pid, const std::string& title)
+{
     std::string out;
-    if (RunProgram({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
-                    "--name", title},
-                   {}, &out, 20) != 0)
+    if (RunProgram({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", title}, {},
+                   &out, 20) != 0)
         return {};
     return Lines(out);
 }
 
-std::string WaitWindow(pid_t pid, const std::string& title, double seconds) {
+std::string WaitWindow(pid_t pid, const std::string& title, double seconds)
+{
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         std::vector<std::string> found = WindowsOf(pid, title);
@@ -57,7 +59,8 @@ std::string WaitWindow(pid_t pid, const std::string& title, double seconds) {
     return "";
 }
 
-bool WindowSize(const std::string& window, int* w, int* h) {
+bool WindowSize(const std::string& window, int* w, int* h)
+{
     std::string out;
     if (RunProgram({"xdotool", "getwindowgeometry", window}, {}, &out, 20) != 0) return false;
     size_t at = out.find("Geometry: ");
@@ -66,17 +69,19 @@ bool WindowSize(const std::string& window, int* w, int* h) {
 
 // Clicks the dialog at a point given in its own units, with the window raised first: other
 // tests share the virtual screen.
-bool ClickDialog(const std::string& window, double ux, double uy) {
+bool ClickDialog(const std::string& window, double ux, double uy)
+{
     int w = 0, h = 0;
     if (!WindowSize(window, &w, &h)) return false;
     int x = int(ux / kDialogW * w), y = int(uy / kDialogH * h);
-    return RunProgram({"xdotool", "windowraise", window, "mousemove", "--window", window,
-                       std::to_string(x), std::to_string(y), "click", "1"},
+    return RunProgram({"xdotool", "windowraise", window, "mousemove", "--window", window, std::to_string(x),
+                       std::to_string(y), "click", "1"},
                       {}, nullptr, 20) == 0;
 }
 
 // The installed game running as one of our descendants, with its window shown.
-pid_t WaitGame(const std::string& exe, double seconds, std::string* window) {
+pid_t WaitGame(const std::string& exe, double seconds, std::string* window)
+{
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         for (pid_t pid : ChildrenRunning(exe)) {
@@ -93,7 +98,8 @@ pid_t WaitGame(const std::string& exe, double seconds, std::string* window) {
 
 class InstalledGame : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* program : {"Quillmoor", "videosetup"}) {
             if (access((std::string(QUILL_GAME_DIR) + "/" + program).c_str(), X_OK) != 0)
                 GTEST_SKIP() << program << " is not built into " << QUILL_GAME_DIR;
@@ -116,19 +122,24 @@ protected:
 
         // The toolkit, fontconfig and the GL driver keep allocations to the end of the
         // process; the sanitizer's leak report would turn that into a failed exit.
-        env.set = {"XDG_DATA_HOME=" + tmp.path + "/data", "HOME=" + tmp.path,
-                   "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+        env.set = {"XDG_DATA_HOME=" + tmp.path + "/data",
+                   "HOME=" + tmp.path,
+                   "SDL_VIDEODRIVER=x11",
+                   "SDL_AUDIODRIVER=dummy",
+                   "ALSOFT_DRIVERS=null",
                    "ASAN_OPTIONS=detect_leaks=0"};
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         EndChild(dialog);
         for (pid_t pid : ChildrenRunning(game)) EndChild(pid);
         EndChild(xServer);
     }
 
     // Starts the launcher and waits for the dialog's window.
-    std::string OpenDialog(const char* logName) {
+    std::string OpenDialog(const char* logName)
+    {
         dialogLog = tmp.path + "/" + logName;
         dialog = Spawn({launcher}, env, tmp.path, dialogLog);
         std::string window = WaitWindow(dialog, "^Video setup$", 60);
@@ -141,7 +152,8 @@ protected:
     // full-screen box (space toggles it), two tabs lead to OK, Return presses it. Should the
     // keys go astray on the shared screen, OK is clicked instead. Returns the dialog's exit
     // code, -1 when it did not end.
-    int AnswerDialog(const std::string& window, bool toggleFullScreen) {
+    int AnswerDialog(const std::string& window, bool toggleFullScreen)
+    {
         std::vector<std::string> keys = {"xdotool", "windowfocus", "--sync", window, "key"};
         if (toggleFullScreen) keys.push_back("space");
         keys.insert(keys.end(), {"Tab", "Tab", "Return"});
@@ -164,12 +176,12 @@ protected:
     pid_t xServer = 0;
 };
 
-TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings) {
+TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
+{
     // First run: an empty data home, the player unchecks full screen and presses OK.
     std::string window = OpenDialog("first.log");
     ASSERT_NE(window, "") << "no setup dialog; the launcher said: " << ReadFile(dialogLog);
-    EXPECT_EQ(LinkTarget(folder + "/videosetup"),
-              RealPath(prefix + "/" + InstallLayout().programdir + "/videosetup"));
+    EXPECT_EQ(LinkTarget(folder + "/videosetup"), RealPath(prefix + "/" + InstallLayout().programdir + "/videosetup"));
     EXPECT_FALSE(Exists(folder + "/video.qm"));
     ASSERT_EQ(AnswerDialog(window, true), 0) << ReadFile(dialogLog);
 
@@ -177,8 +189,7 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings) {
     EXPECT_EQ(ReadFile(folder + "/video.qm"), kWindowedSettings);
     std::string gameWindow;
     pid_t gamePid = WaitGame(game, 120, &gameWindow);
-    ASSERT_NE(gamePid, 0) << "the installed game showed no window; the launcher said: "
-                          << ReadFile(dialogLog);
+    ASSERT_NE(gamePid, 0) << "the installed game showed no window; the launcher said: " << ReadFile(dialogLog);
     int w = 0, h = 0;
     ASSERT_TRUE(WindowSize(gameWindow, &w, &h));
     EXPECT_EQ(w, 640);
@@ -187,11 +198,11 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings) {
 
     // Second run: the settings from the first are still the player's own file, untouched,
     // while the dialog (which always starts from its defaults) is open.
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(lstat((folder + "/video.qm").c_str(), &before), 0);
     window = OpenDialog("second.log");
     ASSERT_NE(window, "") << "no setup dialog on the second run: " << ReadFile(dialogLog);
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(lstat((folder + "/video.qm").c_str(), &after), 0);
     EXPECT_TRUE(S_ISREG(after.st_mode));
     EXPECT_EQ(after.st_ino, before.st_ino);

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace install {
 
-TempDir::TempDir() {
+TempDir::TempDir()
+{
     std::string tmpl = (fs::temp_directory_path() / "quill-install-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) {
         std::perror("mkdtemp");
@@ -34,42 +35,44 @@ TempDir::TempDir() {
     path = tmpl;
 }
 
-TempDir::~TempDir() {
+TempDir::~TempDir()
+{
     std::error_code ec;
     // Folders the tests made read-only must become writable again to be removed.
-    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::end(it);
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::end(it); it.increment(ec)) {
         if (!it->is_symlink(ec) && it->is_directory(ec))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
     fs::remove_all(path, ec);
 }
 
-const Layout& InstallLayout() {
-    static const Layout layout{QUILL_INSTALL_BINDIR, QUILL_INSTALL_PROGRAMDIR,
-                               QUILL_INSTALL_DATADIR, QUILL_INSTALL_SHAREDIR};
+const Layout& InstallLayout()
+{
+    static const Layout layout{QUILL_INSTALL_BINDIR, QUILL_INSTALL_PROGRAMDIR, QUILL_INSTALL_DATADIR,
+                               QUILL_INSTALL_SHAREDIR};
     return layout;
 }
 
-bool LayoutIsRelative() {
+bool LayoutIsRelative()
+{
     const Layout& l = InstallLayout();
     for (const std::string* d : {&l.bindir, &l.programdir, &l.datadir, &l.sharedir})
         if (d->empty() || (*d)[0] == '/') return false;
     return true;
 }
 
-int InstallInto(const std::string& prefix, std::string* log, const std::string& destdir) {
+int InstallInto(const std::string& prefix, std::string* log, const std::string& destdir)
+{
     Env env;
     if (destdir.empty())
         env.unset.push_back("DESTDIR");
     else
         env.set.push_back("DESTDIR=" + destdir);
-    return RunProgram({QUILL_CMAKE_COMMAND, "--install", QUILL_BINARY_DIR, "--prefix", prefix}, env,
-               log, 120);
+    return RunProgram({QUILL_CMAKE_COMMAND, "--install", QUILL_BINARY_DIR, "--prefix", prefix}, env, log, 120);
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const Env& env, const std::string& cwd,
-            const std::string& outPath) {
+pid_t Spawn(const std::vector<std::string>& argv, const Env& env, const std::string& cwd, const std::string& outPath)
+{
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -96,7 +99,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const Env& env, const std::str
     _exit(127);
 }
 
-bool WaitChild(pid_t pid, double seconds, int* code) {
+bool WaitChild(pid_t pid, double seconds, int* code)
+{
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         int status = 0;
@@ -111,7 +115,8 @@ bool WaitChild(pid_t pid, double seconds, int* code) {
     }
 }
 
-void EndChild(pid_t pid, double seconds) {
+void EndChild(pid_t pid, double seconds)
+{
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     if (WaitChild(pid, seconds, nullptr)) return;
@@ -120,7 +125,8 @@ void EndChild(pid_t pid, double seconds) {
 }
 
 int RunProgram(const std::vector<std::string>& argv, const Env& env, std::string* output, double seconds,
-        const std::string& cwd) {
+               const std::string& cwd)
+{
     TempDir out;
     std::string outPath = out.path + "/output";
     pid_t pid = Spawn(argv, env, cwd, outPath);
@@ -133,66 +139,74 @@ int RunProgram(const std::vector<std::string>& argv, const Env& env, std::string
     return code;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+void WriteFile(const std::string& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-std::string LinkTarget(const std::string& path) {
+std::string LinkTarget(const std::string& path)
+{
     std::error_code ec;
     fs::path target = fs::read_symlink(path, ec);
     return ec ? std::string() : target.string();
 }
 
-bool IsLink(const std::string& path) {
+bool IsLink(const std::string& path)
+{
     std::error_code ec;
     return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
-bool IsRegularFile(const std::string& path) {
+bool IsRegularFile(const std::string& path)
+{
     std::error_code ec;
     return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsDirectory(const std::string& path)
+{
     std::error_code ec;
     return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string& path)
+{
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-std::string RealPath(const std::string& path) {
+std::string RealPath(const std::string& path)
+{
     std::error_code ec;
     fs::path p = fs::canonical(path, ec);
     return ec ? std::string() : p.string();
 }
 
-pid_t StartPrivateX() {
+pid_t StartPrivateX()
+{
     static TempDir dir;
     std::string display;
-    pid_t pid = xtest::StartXServer({"Xvfb", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-                                    &display, dir.path + "/xvfb.log");
+    pid_t pid = xtest::StartXServer({"Xvfb", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, &display,
+                                    dir.path + "/xvfb.log");
     if (pid) setenv("DISPLAY", display.c_str(), 1);
     return pid;
 }
 
-void BecomeSubreaper() {
-    prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-}
+void BecomeSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
 
 // The parent of a process, from /proc/<pid>/stat (the field after the command's closing
 // parenthesis and the state); 0 when it cannot be read.
-static pid_t ParentOf(pid_t pid) {
+static pid_t ParentOf(pid_t pid)
+{
     std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     size_t close = stat.rfind(')');
     if (close == std::string::npos) return 0;
@@ -203,7 +217,8 @@ static pid_t ParentOf(pid_t pid) {
     return static_cast<pid_t>(ppid);
 }
 
-std::vector<pid_t> ChildrenRunning(const std::string& exe) {
+std::vector<pid_t> ChildrenRunning(const std::string& exe)
+{
     std::vector<pid_t> found;
     DIR* proc = opendir("/proc");
     if (!proc) return found;

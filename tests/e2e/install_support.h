@@ -45,8 +45,8 @@ bool WaitChild(pid_t pid, double seconds, int* code);
 // Ends a child: SIGTERM, then SIGKILL after a grace of seconds. Reaps it.
 void EndChild(pid_t pid, double seconds = 10);
 // Runs a program to its end (at most seconds); returns its exit code, -1 on a time-out.
-int RunProgram(const std::vector<std::string>& argv, const Env& env, std::string* output = nullptr,
-        double seconds = 60, const std::string& cwd = "");
+int RunProgram(const std::vector<std::string>& argv, const Env& env, std::string* output = nullptr, double seconds = 60,
+               const std::string& cwd = "");
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

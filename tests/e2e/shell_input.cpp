@@ -38,18 +38,15 @@ protected:
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "needs the virtual X server (scripts/with-xvfb.sh)";
         videoDriver = "x11";
         GameTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         Pump(300);
         FILE* p = popen("xdotool search --name '^Quillmoor$' | tail -n 1", "r");
         ASSERT_NE(p, nullptr);
         char id[64] = {0};
-        if (!fgets(id, sizeof id, p))
-            id[0] = 0;
+        if (!fgets(id, sizeof id, p)) id[0] = 0;
         pclose(p);
         xid = std::string(id);
-        while (!xid.empty() && (xid.back() == '\n' || xid.back() == ' '))
-            xid.pop_back();
+        while (!xid.empty() && (xid.back() == '\n' || xid.back() == ' ')) xid.pop_back();
         ASSERT_FALSE(xid.empty()) << "the game window is not on the display";
         Xdo("windowfocus " + xid);
         Pump(100);
@@ -88,13 +85,15 @@ protected:
 
 TEST_F(InputTest, GammaKeysStepAndClamp)
 {
-    struct { const char* key; int presses; float expected; } steps[] = {
-        {"plus", 1, 0.9f}, {"KP_Add", 1, 0.8f}, {"plus", 6, 0.6f},
-        {"minus", 2, 0.8f}, {"KP_Subtract", 10, 1.4f},
+    struct {
+        const char* key;
+        int presses;
+        float expected;
+    } steps[] = {
+        {"plus", 1, 0.9f}, {"KP_Add", 1, 0.8f}, {"plus", 6, 0.6f}, {"minus", 2, 0.8f}, {"KP_Subtract", 10, 1.4f},
     };
     for (const auto& s : steps) {
-        for (int i = 0; i < s.presses; i++)
-            Xdo(std::string("key --window ") + xid + " " + s.key);
+        for (int i = 0; i < s.presses; i++) Xdo(std::string("key --window ") + xid + " " + s.key);
         Pump(200);
         EXPECT_NEAR(displayGamma, s.expected, 1e-4f) << s.key;
     }

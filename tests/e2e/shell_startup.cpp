@@ -32,7 +32,8 @@
 
 namespace {
 
-std::vector<unsigned char> Settings(int32_t w, int32_t h, uint8_t full, uint8_t bump, int32_t bits) {
+std::vector<unsigned char> Settings(int32_t w, int32_t h, uint8_t full, uint8_t bump, int32_t bits)
+{
     return SettingsRecord(w, h, full, bump, bits);
 }
 
@@ -43,7 +44,8 @@ struct GameRun {
 };
 
 // A scratch game folder with the generated data linked in.
-std::string MakeFolder(const std::vector<unsigned char>* settings) {
+std::string MakeFolder(const std::vector<unsigned char>* settings)
+{
     char tmpl[] = "/tmp/quill_e2e_XXXXXX";
     std::string dir = mkdtemp(tmpl);
     for (const char* sub : {"Tex", "snd"}) {
@@ -61,7 +63,8 @@ std::string MakeFolder(const std::vector<unsigned char>* settings) {
 // to runSeconds for it to end by itself while calling `during` every 100 ms (which may ask it
 // to end by returning true after acting), then sends SIGTERM and waits for the end.
 GameRun Start(const std::string& dir, const char* driver, bool withDisplay, double runSeconds,
-          std::function<bool(pid_t)> during = nullptr, const char* displayName = nullptr) {
+              std::function<bool(pid_t)> during = nullptr, const char* displayName = nullptr)
+{
     std::string errPath = dir + "/stderr.txt";
     pid_t pid = fork();
     if (pid == 0) {
@@ -70,8 +73,10 @@ GameRun Start(const std::string& dir, const char* driver, bool withDisplay, doub
         dup2(fd, 2);
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
-        if (driver) setenv("SDL_VIDEODRIVER", driver, 1);
-        else unsetenv("SDL_VIDEODRIVER");
+        if (driver)
+            setenv("SDL_VIDEODRIVER", driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
         if (!withDisplay) unsetenv("DISPLAY");
         if (displayName) setenv("DISPLAY", displayName, 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
@@ -122,11 +127,13 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 struct X {
     explicit X(const char* name = nullptr) : d(XOpenDisplay(name)) { XSetErrorHandler(IgnoreXError); }
     Display* d;
-    ~X() {
+    ~X()
+    {
         if (d) XCloseDisplay(d);
     }
     // The top-level window whose name is exactly name, or 0.
-    Window Find(const char* name, Window w = 0) {
+    Window Find(const char* name, Window w = 0)
+    {
         if (!d) return 0;
         if (!w) w = DefaultRootWindow(d);
         XTextProperty tp{};
@@ -144,7 +151,8 @@ struct X {
         }
         return found;
     }
-    bool Geometry(Window w, int* x, int* y, int* width, int* height) {
+    bool Geometry(Window w, int* x, int* y, int* width, int* height)
+    {
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, w, &a)) return false;
         Window child;
@@ -153,13 +161,15 @@ struct X {
         *height = a.height;
         return true;
     }
-    bool Viewable(Window w) {
+    bool Viewable(Window w)
+    {
         XWindowAttributes a;
         return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
     }
     // The window manager's close request.
     void Close(Window w) { xtest::SendCloseRequest(d, w); }
-    void PressReturn(Window w) {
+    void PressReturn(Window w)
+    {
         for (int type : {KeyPress, KeyRelease}) {
             XEvent e{};
             e.xkey.type = type;
@@ -176,7 +186,8 @@ struct X {
 
 bool HaveX() { return getenv("DISPLAY") && X().d; }
 
-PlatformDisplayMode OffscreenDesktop() {
+PlatformDisplayMode OffscreenDesktop()
+{
     PlatformShutdown();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     PlatformDisplayMode m{};
@@ -187,7 +198,8 @@ PlatformDisplayMode OffscreenDesktop() {
 
 }  // namespace
 
-TEST(GameStart, NoSettingsFileWithoutDisplayWritesTheMessageAndExits1) {
+TEST(GameStart, NoSettingsFileWithoutDisplayWritesTheMessageAndExits1)
+{
     std::string dir = MakeFolder(nullptr);
     GameRun r = Start(dir, "offscreen", false, 20);
     EXPECT_TRUE(r.endedByItself);
@@ -196,7 +208,8 @@ TEST(GameStart, NoSettingsFileWithoutDisplayWritesTheMessageAndExits1) {
 }
 
 // Under X the message is a real box titled "Error"; no game window opens; OK ends with 1.
-TEST(GameStart, NoSettingsFileUnderXShowsTheBoxAndNoWindow) {
+TEST(GameStart, NoSettingsFileUnderXShowsTheBoxAndNoWindow)
+{
     if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
     std::string dir = MakeFolder(nullptr);
     bool sawBox = false, sawGame = false;
@@ -219,12 +232,13 @@ TEST(GameStart, NoSettingsFileUnderXShowsTheBoxAndNoWindow) {
 struct Case {
     const char* name;
     std::vector<unsigned char> file;
-    bool runs;          // still running when the test ends it
-    int exitCode;       // when it ends by itself
-    const char* text;   // on standard error, or null
+    bool runs;         // still running when the test ends it
+    int exitCode;      // when it ends by itself
+    const char* text;  // on standard error, or null
 };
 
-TEST(GameStart, SettingsNoDisplayCanServe) {
+TEST(GameStart, SettingsNoDisplayCanServe)
+{
     PlatformDisplayMode desk = OffscreenDesktop();
     std::vector<unsigned char> shortFile = Settings(640, 480, 0, 0, 32);
     shortFile.resize(8);
@@ -250,13 +264,16 @@ TEST(GameStart, SettingsNoDisplayCanServe) {
         GameRun r = Start(dir, "offscreen", false, 6);
         EXPECT_EQ(r.endedByItself, !c.runs) << c.name << "\n" << r.err;
         EXPECT_EQ(r.exitCode, c.runs ? 0 : c.exitCode) << c.name << "\n" << r.err;
-        if (c.text) { EXPECT_NE(r.err.find(c.text), std::string::npos) << c.name << "\n" << r.err; }
+        if (c.text) {
+            EXPECT_NE(r.err.find(c.text), std::string::npos) << c.name << "\n" << r.err;
+        }
     }
 }
 
 // In a window under X: the client area is exactly the settings' size at the top-left corner,
 // and the window manager's close request ends the game with 0.
-TEST(GameStart, X11WindowExactSizeAndCloseExits0) {
+TEST(GameStart, X11WindowExactSizeAndCloseExits0)
+{
     if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
     std::string dir = MakeFolder(nullptr);
     {
@@ -286,7 +303,8 @@ TEST(GameStart, X11WindowExactSizeAndCloseExits0) {
 
 // Full screen under X in a mode the screen has: an undecorated window covering the screen.
 // A mode the screen lacks: the "Display Mode Not Compatible" box, then the end with code 0.
-TEST(GameStart, X11FullScreen) {
+TEST(GameStart, X11FullScreen)
+{
     if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
     X x0;
     ASSERT_NE(x0.d, nullptr) << "the X server refused a connection";
@@ -336,7 +354,8 @@ TEST(GameStart, X11FullScreen) {
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& argv, const char* display) {
+pid_t Spawn(const std::vector<std::string>& argv, const char* display)
+{
     pid_t pid = fork();
     if (pid == 0) {
         if (display) setenv("DISPLAY", display, 1);
@@ -352,7 +371,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const char* display) {
     return pid;
 }
 
-bool OnPath(const char* prog) {
+bool OnPath(const char* prog)
+{
     std::string cmd = std::string("command -v ") + prog + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
@@ -362,7 +382,8 @@ struct ManagedDisplay {
     std::string name;
     pid_t xvfb = -1, wm = -1;
     bool ok = false;
-    ManagedDisplay() {
+    ManagedDisplay()
+    {
         xvfb = xtest::StartXServer({"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, &name);
         if (!xvfb || !X(name.c_str()).d) return;
         wm = Spawn({"openbox"}, name.c_str());
@@ -375,20 +396,23 @@ struct ManagedDisplay {
             unsigned long items = 0, after;
             unsigned char* data = nullptr;
             if (XGetWindowProperty(x.d, DefaultRootWindow(x.d), check, 0, 1, False, AnyPropertyType, &type, &format,
-                                   &items, &after, &data) == Success && items > 0)
+                                   &items, &after, &data) == Success &&
+                items > 0)
                 ok = true;
             if (data) XFree(data);
             if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
-    ~ManagedDisplay() {
+    ~ManagedDisplay()
+    {
         xtest::EndProcess(wm);
         xtest::EndProcess(xvfb);
     }
 };
 
 // The outer frame of a managed window: the manager's parent just below the root.
-Window FrameOf(X& x, Window w) {
+Window FrameOf(X& x, Window w)
+{
     Window root, parent = w, *kids = nullptr;
     unsigned nk = 0;
     Window cur = w;
@@ -404,25 +428,32 @@ Window FrameOf(X& x, Window w) {
 
 // Under a window manager: the decorated window's client area is exactly the settings' size and
 // its frame's outer corner at the screen's corner; full screen covers the screen undecorated.
-TEST(GameStart, OpenboxWindowAndFullScreen) {
+TEST(GameStart, OpenboxWindowAndFullScreen)
+{
     if (!OnPath("Xvfb") || !OnPath("openbox")) GTEST_SKIP() << "needs Xvfb and openbox";
     ManagedDisplay md;
     ASSERT_TRUE(md.ok) << "openbox did not start on " << md.name;
-    struct { int w, h, full; bool decorated; } cases[] = {{640, 480, 0, true}, {1024, 768, 1, false}};
+    struct {
+        int w, h, full;
+        bool decorated;
+    } cases[] = {{640, 480, 0, true}, {1024, 768, 1, false}};
     for (auto c : cases) {
         auto s = Settings(c.w, c.h, (uint8_t)c.full, 0, 32);
         std::string dir = MakeFolder(&s);
         int cx = -1, cy = -1, cw = 0, ch = 0, fx = -1, fy = -1, fw = 0, fh = 0;
         bool seen = false;
-        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
-            X x(md.name.c_str());
-            Window w = x.Find("Quillmoor");
-            if (!w || !x.Viewable(w)) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // placed and settled
-            seen = x.Geometry(w, &cx, &cy, &cw, &ch) && x.Geometry(FrameOf(x, w), &fx, &fy, &fw, &fh);
-            x.Close(w);
-            return true;
-        }, md.name.c_str());
+        GameRun r = Start(
+            dir, "x11", true, 60,
+            [&](pid_t) {
+                X x(md.name.c_str());
+                Window w = x.Find("Quillmoor");
+                if (!w || !x.Viewable(w)) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // placed and settled
+                seen = x.Geometry(w, &cx, &cy, &cw, &ch) && x.Geometry(FrameOf(x, w), &fx, &fy, &fw, &fh);
+                x.Close(w);
+                return true;
+            },
+            md.name.c_str());
         ASSERT_TRUE(seen) << r.err;
         EXPECT_EQ(cw, c.w) << "full " << c.full;
         EXPECT_EQ(ch, c.h) << "full " << c.full;
@@ -478,21 +509,24 @@ struct DummyXorg {
     std::string name, dir;
     pid_t pid = -1;
     bool ok = false;
-    DummyXorg() {
+    DummyXorg()
+    {
         char tmpl[] = "/tmp/quill_xorg_XXXXXX";
         dir = mkdtemp(tmpl);
         std::ofstream(dir + "/dummy.conf") << kDummyConf;
-        pid = xtest::StartXServer({"Xorg", "-config", dir + "/dummy.conf", "-noreset", "-nolisten", "tcp",
-                                   "-logfile", dir + "/xorg.log"},
-                                  &name);
+        pid = xtest::StartXServer(
+            {"Xorg", "-config", dir + "/dummy.conf", "-noreset", "-nolisten", "tcp", "-logfile", dir + "/xorg.log"},
+            &name);
         ok = pid && X(name.c_str()).d != nullptr;
     }
-    ~DummyXorg() {
+    ~DummyXorg()
+    {
         xtest::EndProcess(pid);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    void Size(int* w, int* h) {
+    void Size(int* w, int* h)
+    {
         X x(name.c_str());
         *w = x.d ? DisplayWidth(x.d, DefaultScreen(x.d)) : 0;
         *h = x.d ? DisplayHeight(x.d, DefaultScreen(x.d)) : 0;
@@ -503,7 +537,8 @@ struct DummyXorg {
 
 // The display really switches to the settings' mode while the game runs full screen and is
 // back in its own mode when the game has ended; a mode it lacks is refused with the box.
-TEST(GameStart, DummyXorgModeSwitchAndBack) {
+TEST(GameStart, DummyXorgModeSwitchAndBack)
+{
     if (geteuid() != 0 || !OnPath("Xorg") || access("/usr/lib/xorg/modules/drivers/dummy_drv.so", F_OK) != 0)
         GTEST_SKIP() << "needs root, Xorg and xserver-xorg-video-dummy";
     DummyXorg xorg;
@@ -512,22 +547,27 @@ TEST(GameStart, DummyXorgModeSwitchAndBack) {
     xorg.Size(&w0, &h0);
     ASSERT_EQ(w0, 1024);
     ASSERT_EQ(h0, 768);
-    struct { int w, h, bits; } modes[] = {{640, 480, 32}, {800, 600, 16}};
+    struct {
+        int w, h, bits;
+    } modes[] = {{640, 480, 32}, {800, 600, 16}};
     for (auto m : modes) {
         auto s = Settings(m.w, m.h, 1, 0, m.bits);
         std::string dir = MakeFolder(&s);
         int sw = 0, sh = 0, cw = 0, ch = 0, cx = -1, cy = -1;
         bool seen = false;
-        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
-            X x(xorg.name.c_str());
-            Window win = x.Find("Quillmoor");
-            if (!win || !x.Viewable(win)) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            xorg.Size(&sw, &sh);
-            seen = x.Geometry(win, &cx, &cy, &cw, &ch);
-            x.Close(win);
-            return true;
-        }, xorg.name.c_str());
+        GameRun r = Start(
+            dir, "x11", true, 60,
+            [&](pid_t) {
+                X x(xorg.name.c_str());
+                Window win = x.Find("Quillmoor");
+                if (!win || !x.Viewable(win)) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                xorg.Size(&sw, &sh);
+                seen = x.Geometry(win, &cx, &cy, &cw, &ch);
+                x.Close(win);
+                return true;
+            },
+            xorg.name.c_str());
         ASSERT_TRUE(seen) << r.err;
         EXPECT_EQ(sw, m.w) << "the display switched to the settings' mode";
         EXPECT_EQ(sh, m.h);
@@ -544,15 +584,18 @@ TEST(GameStart, DummyXorgModeSwitchAndBack) {
     auto s = Settings(1000, 700, 1, 0, 32);  // no such mode
     std::string dir = MakeFolder(&s);
     bool sawBox = false;
-    GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
-        X x(xorg.name.c_str());
-        Window box = x.Find("Error");
-        if (!box || !x.Viewable(box)) return false;
-        sawBox = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        x.PressReturn(box);
-        return false;
-    }, xorg.name.c_str());
+    GameRun r = Start(
+        dir, "x11", true, 60,
+        [&](pid_t) {
+            X x(xorg.name.c_str());
+            Window box = x.Find("Error");
+            if (!box || !x.Viewable(box)) return false;
+            sawBox = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            x.PressReturn(box);
+            return false;
+        },
+        xorg.name.c_str());
     EXPECT_TRUE(sawBox) << "Display Mode Not Compatible";
     EXPECT_TRUE(r.endedByItself);
     EXPECT_EQ(r.exitCode, 0) << r.err;

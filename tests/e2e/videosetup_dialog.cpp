@@ -57,16 +57,14 @@ static std::string ReadText(const std::string& path)
 static std::string RunHelper(const std::vector<std::string>& args, int* status)
 {
     int out[2];
-    if (pipe(out) != 0)
-        return "";
+    if (pipe(out) != 0) return "";
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
         std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -76,8 +74,7 @@ static std::string RunHelper(const std::vector<std::string>& args, int* status)
     char buffer[256];
     ssize_t n;
     while ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            text.append(buffer, (size_t)n);
+        if (n > 0) text.append(buffer, (size_t)n);
     close(out[0]);
     int st = 0;
     while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
@@ -102,8 +99,7 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        if (display)
-            XCloseDisplay(display);
+        if (display) XCloseDisplay(display);
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, ec);
         fs::remove_all(dir, ec);
@@ -129,14 +125,11 @@ protected:
     {
         pid = fork();
         if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
+            if (chdir(dir.c_str()) != 0) _exit(126);
             int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0)
-                dup2(err, 2);
+            if (err >= 0) dup2(err, 2);
             if (asUser >= 0) {
-                if (setgid((gid_t)asUser) != 0 || setuid((uid_t)asUser) != 0)
-                    _exit(125);
+                if (setgid((gid_t)asUser) != 0 || setuid((uid_t)asUser) != 0) _exit(125);
                 setenv("HOME", "/nonexistent", 1);
             }
             setenv("NO_AT_BRIDGE", "1", 1);
@@ -153,9 +146,9 @@ protected:
     unsigned long FindWindow(const char* title)
     {
         int status;
-        std::string out = RunHelper({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
-                               "--pid", std::to_string(pid), "--name", title},
-                              &status);
+        std::string out = RunHelper({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                     std::to_string(pid), "--name", title},
+                                    &status);
         return status == 0 ? std::stoul(out) : 0;
     }
 
@@ -168,9 +161,9 @@ protected:
         size_t at = out.find("Geometry: ");
         ASSERT_NE(at, std::string::npos) << out;
         ASSERT_EQ(std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h), 2) << out;
-        RunHelper({"xdotool", "windowraise", std::to_string(target), "mousemove", "--sync",
-                   "--window", std::to_string(target), std::to_string(int(ux / 208 * w)),
-                   std::to_string(int(uy / 86 * h)), "click", "1"},
+        RunHelper({"xdotool", "windowraise", std::to_string(target), "mousemove", "--sync", "--window",
+                   std::to_string(target), std::to_string(int(ux / 208 * w)), std::to_string(int(uy / 86 * h)), "click",
+                   "1"},
                   &status);
         ASSERT_EQ(status, 0);
     }
@@ -195,9 +188,8 @@ protected:
                 ASSERT_NO_FATAL_FAILURE(Click(target, 40, 65));
                 continue;
             }
-            RunHelper({"xdotool", "windowfocus", "--sync", std::to_string(target), "key", "--delay", "30",
-                 key},
-                &status);
+            RunHelper({"xdotool", "windowfocus", "--sync", std::to_string(target), "key", "--delay", "30", key},
+                      &status);
             ASSERT_EQ(status, 0) << key;
         }
     }
@@ -205,8 +197,7 @@ protected:
     // What the close box does: the window manager's request to close the window.
     void CloseBox(unsigned long target)
     {
-        if (!display)
-            display = XOpenDisplay(nullptr);
+        if (!display) display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         xtest::SendCloseRequest(display, target);
     }
@@ -267,8 +258,8 @@ static const std::vector<OkCase> okCases = {
      {"Tab", "Tab", "Tab", "Down", "Down", "Tab", "Up", "shift+Tab", "shift+Tab", "Return"},
      Record(1024, 768, 1, 1, 16)},
     {"16-bit forgotten by unchecking and checking",
-     {"Tab", "Tab", "Tab", "Tab", "Up", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab",
-      "space", "space", "Tab", "Tab", "Return"},
+     {"Tab", "Tab", "Tab", "Tab", "Up", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space", "space", "Tab",
+      "Tab", "Return"},
      DEFAULT_RECORD},
     // Windowed, the colour list is disabled and Tab passes it by, to bump mapping.
     {"windowed without bump mapping",
@@ -365,10 +356,9 @@ TEST_F(VideoSetupDialog, AReadOnlyFolderIsReported)
         std::ofstream log(Path("stderr.txt"));
     }
     fs::permissions(Path("stderr.txt"), fs::perms::all);
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-    if (geteuid() != 0)
-        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    if (geteuid() != 0) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     asUser = geteuid() == 0 ? 65534 : -1;
     ASSERT_NO_FATAL_FAILURE(StartDialog());
     ASSERT_NO_FATAL_FAILURE(Keys(window, {"Tab", "Tab", "Return"}));

@@ -12,12 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ALsizei n, frequency;
     ALboolean loop;
     alutLoadWAVMemory(data, size, &format, &samples, &n, &frequency, &loop);
-    if (n < 0 || size_t(n) > size || (n > 0 && !samples))
-        abort();
+    if (n < 0 || size_t(n) > size || (n > 0 && !samples)) abort();
     if (samples) {
         static const unsigned char zeros[31] = {};
-        if (memcmp(static_cast<unsigned char*>(samples) + n, zeros, 31) != 0)
-            abort();
+        if (memcmp(static_cast<unsigned char*>(samples) + n, zeros, 31) != 0) abort();
     }
     free(samples);
     return 0;

@@ -20,18 +20,31 @@
 class TestGLContext {
 public:
     // videoDriver: SDL's driver ("offscreen": EGL without X; "x11": the virtual X server).
-    TestGLContext(int width, int height, const char* videoDriver = "offscreen", int colorBits = 32,
-                  int depthBits = 24, bool popup = false) {
+    TestGLContext(int width, int height, const char* videoDriver = "offscreen", int colorBits = 32, int depthBits = 24,
+                  bool popup = false)
+    {
         PlatformShutdown();
         setenv("SDL_VIDEODRIVER", videoDriver, 1);
         window_ = PlatformCreateWindow("QuillTest", "QuillTest", width, height, popup, colorBits, depthBits);
-        if (!window_) { error_ = "no window on the "; error_ += videoDriver; error_ += " driver"; return; }
+        if (!window_) {
+            error_ = "no window on the ";
+            error_ += videoDriver;
+            error_ += " driver";
+            return;
+        }
         context_ = PlatformCreateContext(window_);
-        if (!context_) { error_ = "no GL context"; return; }
-        if (!PlatformMakeCurrent(window_, context_)) { error_ = "context not current"; return; }
+        if (!context_) {
+            error_ = "no GL context";
+            return;
+        }
+        if (!PlatformMakeCurrent(window_, context_)) {
+            error_ = "context not current";
+            return;
+        }
         glViewport(0, 0, width, height);
     }
-    ~TestGLContext() {
+    ~TestGLContext()
+    {
         PlatformDeleteContext(context_);
         PlatformDestroyWindow(window_);
         PlatformShutdown();

@@ -16,10 +16,8 @@ PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDri
 {
     setenv("SDL_VIDEODRIVER", videoDriver, 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
-    if (chdir(QUILL_GAME_DIR) != 0)
-        return nullptr;  // the game's folder is made by the build
-    if (!pObj)
-        pObj = gluNewQuadric();
+    if (chdir(QUILL_GAME_DIR) != 0) return nullptr;  // the game's folder is made by the build
+    if (!pObj) pObj = gluNewQuadric();
     rrr = true;
     quitGame = false;
     matrixMode = false;
@@ -31,12 +29,10 @@ PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDri
     gs = DisplaySettings{width, height, 0, (uint8_t)(bump ? 1 : 0), {0, 0}, 32};
     g_bFullScreen = false;
     PlatformWindow* window = CreateMyWindow("Quillmoor", width, height, 0, false, PlatformCurrentInstance());
-    if (!window)
-        return nullptr;
+    if (!window) return nullptr;
     Init(window);
     PlatformFlushMessages();
-    if (!present)
-        g_hDC = nullptr;
+    if (!present) g_hDC = nullptr;
     return window;
 }
 

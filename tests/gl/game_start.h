@@ -11,7 +11,6 @@ struct PlatformWindow;
 // close) are put back to their start first. With present false, g_hDC is cleared afterwards,
 // so that RenderScene draws into the back buffer and leaves it there to be read back instead of
 // presenting it. Null when no window could be opened.
-PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver = "offscreen",
-                          bool present = true);
+PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver = "offscreen", bool present = true);
 // The program's own end: the quit message through the main loop's shutdown; its exit code.
 int EndGame();

@@ -25,10 +25,7 @@ void GameTest::SetUp()
     ASSERT_EQ(t.state, GS_FADE_IN);
 }
 
-void GameTest::TearDown()
-{
-    EXPECT_EQ(EndGame(), 0);
-}
+void GameTest::TearDown() { EXPECT_EQ(EndGame(), 0); }
 
 void GameTest::Frames(int n, float step)
 {
@@ -41,8 +38,7 @@ void GameTest::Frames(int n, float step)
 bool GameTest::RunUntil(int state, int maxFrames, float step)
 {
     for (int i = 0; i < maxFrames; i++) {
-        if (t.state == state)
-            return true;
+        if (t.state == state) return true;
         Frames(1, step);
     }
     return t.state == state;
@@ -55,8 +51,7 @@ void GameTest::SetBoard(const char* const rows[9])
             char ch = rows[row][col];
             t.board[row][col] = ch == '.' ? EMPTY : ch == 'J' ? JOKER : (COLORS)(ch - '0');
         }
-    for (auto& f : fire)
-        f.active = false;
+    for (auto& f : fire) f.active = false;
     t.state = GS_WAIT;
     sbMaster.rgba[3] = 0;
 }
@@ -64,16 +59,14 @@ void GameTest::SetBoard(const char* const rows[9])
 int GameTest::Balls() const
 {
     int n = 0;
-    for (int i = 0; i < 81; i++)
-        n += (&t.board[0][0])[i] != EMPTY;
+    for (int i = 0; i < 81; i++) n += (&t.board[0][0])[i] != EMPTY;
     return n;
 }
 
 void GameTest::FieldPixel(int row, int col, float z, int* x, int* y) const
 {
     double model[16], proj[16];
-    for (int i = 0; i < 16; i++)
-        model[i] = gameStartMatrix[i];
+    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
     glMatrixMode(GL_PROJECTION);
     glGetDoublev(GL_PROJECTION_MATRIX, proj);
     glMatrixMode(GL_MODELVIEW);
@@ -85,12 +78,6 @@ void GameTest::FieldPixel(int row, int col, float z, int* x, int* y) const
     *y = viewport[3] - (int)wy;
 }
 
-void GameTest::ClickAt(int x, int y)
-{
-    WinProc(window, PM_LBUTTONDOWN, 0, PlatformPackParam(x, y));
-}
+void GameTest::ClickAt(int x, int y) { WinProc(window, PM_LBUTTONDOWN, 0, PlatformPackParam(x, y)); }
 
-void GameTest::ClickButton(const ScreenBitmap& b)
-{
-    ClickAt(b.x + b.side / 2, b.y + b.side / 2);
-}
+void GameTest::ClickButton(const ScreenBitmap& b) { ClickAt(b.x + b.side / 2, b.y + b.side / 2); }

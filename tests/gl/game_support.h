@@ -25,8 +25,18 @@ protected:
     void FieldPixel(int row, int col, float z, int* x, int* y) const;
     // A left click through the input handler, at a window pixel.
     void ClickAt(int x, int y);
-    void ClickField(int row, int col) { int x, y; FieldPixel(row, col, 0.02f, &x, &y); ClickAt(x, y); }
-    void ClickBallOn(int row, int col) { int x, y; FieldPixel(row, col, 0.5f, &x, &y); ClickAt(x, y); }
+    void ClickField(int row, int col)
+    {
+        int x, y;
+        FieldPixel(row, col, 0.02f, &x, &y);
+        ClickAt(x, y);
+    }
+    void ClickBallOn(int row, int col)
+    {
+        int x, y;
+        FieldPixel(row, col, 0.5f, &x, &y);
+        ClickAt(x, y);
+    }
     void ClickButton(const class ScreenBitmap& b);
 
     PlatformWindow* window = nullptr;

@@ -16,9 +16,9 @@
 #include <set>
 
 namespace {
-#define ROWS_EMPTY ".........", ".........", ".........", ".........", ".........", \
-                   ".........", ".........", ".........", "........."
-}
+#define ROWS_EMPTY                                                                                                     \
+    ".........", ".........", ".........", ".........", ".........", ".........", ".........", ".........", "........."
+}  // namespace
 
 TEST_F(GameTest, TheGameFadesInAndWaits)
 {
@@ -89,8 +89,7 @@ TEST_F(GameTest, AMoveWithoutALineBringsThreeGrowingBalls)
         << "the field the ball left is free, unless a new ball arrives on it";
     EXPECT_EQ(Balls(), 4);
     std::multiset<int> colours;
-    for (int i = 0; i < t.newCount; i++)
-        colours.insert((&t.board[0][0])[t.newCells[i]]);
+    for (int i = 0; i < t.newCount; i++) colours.insert((&t.board[0][0])[t.newCells[i]]);
     EXPECT_EQ(colours, (std::multiset<int>{GREEN, GREEN, BLUE}));
     int frames = 0;
     while (t.state == GS_ARRIVING && frames < 100) {
@@ -116,10 +115,8 @@ TEST_F(GameTest, AMoveAlongAPathChangesFieldsStepByStep)
         Frames(1, 0.5f);
         int at = -1;
         for (int i = 0; i < 81; i++)
-            if ((&t.board[0][0])[i] == ORANGE && t.state == GS_MOVING)
-                at = i;
-        if (at >= 0 && visited.back() != at)
-            visited.push_back(at);
+            if ((&t.board[0][0])[i] == ORANGE && t.state == GS_MOVING) at = i;
+        if (at >= 0 && visited.back() != at) visited.push_back(at);
     }
     visited.push_back(3);  // the last step ends the move in the same frame
     EXPECT_EQ(visited, std::vector<int>(t.path, t.path + 12));
@@ -152,16 +149,33 @@ struct WaveCase {
 TEST_F(GameTest, LinesBurstWaveByWaveNearestFirst)
 {
     const WaveCase cases[] = {
-        {"moved ball in the middle", {".........", ".........", ".........", "..1......", "11.11....",
-                                      ".........", ".........", ".........", "........."},
-         3, 2, 4, 2, {1, 2, 2}, 10},
-        {"moved ball at the end", {".........", ".........", ".........", ".........", "1111.....",
-                                   ".........", "....1....", ".........", "........."},
-         6, 4, 4, 4, {1, 1, 1, 1, 1}, 10},
+        {"moved ball in the middle",
+         {".........", ".........", ".........", "..1......", "11.11....", ".........", ".........", ".........",
+          "........."},
+         3,
+         2,
+         4,
+         2,
+         {1, 2, 2},
+         10},
+        {"moved ball at the end",
+         {".........", ".........", ".........", ".........", "1111.....", ".........", "....1....", ".........",
+          "........."},
+         6,
+         4,
+         4,
+         4,
+         {1, 1, 1, 1, 1},
+         10},
         {"a row and a column through the moved ball",
-         {".........", ".........", "....2....", "....2....", "2222....2", "....2....",
-          "....2....", ".........", "........."},
-         4, 8, 4, 4, {1, 3, 3, 1, 1}, 42},
+         {".........", ".........", "....2....", "....2....", "2222....2", "....2....", "....2....", ".........",
+          "........."},
+         4,
+         8,
+         4,
+         4,
+         {1, 3, 3, 1, 1},
+         42},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,10 +209,8 @@ TEST_F(GameTest, ArrivingBallsThatCloseALineScore)
     // Every free field but one is taken by a pattern without lines; the one arriving ball
     // closes a row of five.
     for (int row = 0; row < 9; row++)
-        for (int col = 0; col < 9; col++)
-            t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
-    for (int col = 0; col < 5; col++)
-        t.board[8][col] = WHITE;
+        for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+    for (int col = 0; col < 5; col++) t.board[8][col] = WHITE;
     t.board[8][4] = EMPTY;  // the arriving ball's field
     t.board[8][6] = EMPTY;  // the moving ball's target
     t.board[8][5] = ORANGE;
@@ -214,8 +226,7 @@ TEST_F(GameTest, ArrivingBallsThatCloseALineScore)
     ASSERT_TRUE(RunUntil(GS_EXPLODING, 100));
     EXPECT_EQ(score, 10);
     ASSERT_TRUE(RunUntil(GS_WAIT, 2000));
-    for (int col = 0; col < 5; col++)
-        EXPECT_EQ(t.board[8][col], EMPTY);
+    for (int col = 0; col < 5; col++) EXPECT_EQ(t.board[8][col], EMPTY);
 }
 
 TEST_F(GameTest, TheLastFreeFieldEndsTheGameAndANewOneBegins)
@@ -223,8 +234,7 @@ TEST_F(GameTest, TheLastFreeFieldEndsTheGameAndANewOneBegins)
     const char* rows[9] = {ROWS_EMPTY};
     SetBoard(rows);
     for (int row = 0; row < 9; row++)
-        for (int col = 0; col < 9; col++)
-            t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+        for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
     t.board[0][0] = EMPTY;
     t.board[0][1] = EMPTY;
     t.board[1][0] = EMPTY;
@@ -313,8 +323,7 @@ TEST_F(GameTest, AnArmedLaunchSurvivesANewGame)
     EXPECT_NE(sbLaunch.fadeCount, 0) << "the button still blinks";
     int ball = -1;
     for (int i = 0; i < 81 && ball < 0; i++)
-        if ((&t.board[0][0])[i] != EMPTY)
-            ball = i;
+        if ((&t.board[0][0])[i] != EMPTY) ball = i;
     ASSERT_GE(ball, 0);
     t.launches = 1;
     t.Init();  // a known board: clear and place one ball where the camera sees it
@@ -333,8 +342,7 @@ TEST_F(GameTest, AMoveEndingInALineHandsItsSoundToTheFirstBurst)
     ClickBallOn(3, 2);
     ClickField(4, 2);
     ASSERT_EQ(t.state, GS_MOVING);
-    for (int i = 0; i < 100 && t.state == GS_MOVING; i++)
-        Frames(1);
+    for (int i = 0; i < 100 && t.state == GS_MOVING; i++) Frames(1);
     ASSERT_EQ(t.state, GS_EXPLODING);
     if (sound->sources[0].id) {
         // Source 0 now sounds the first burst; the step sound was stopped, not played again.
@@ -366,8 +374,7 @@ TEST_F(GameTest, ALaunchFliesSpinsTheTableAndLands)
         << "the launch field is free, unless a new ball arrives on it";
     EXPECT_EQ(t.launches, 0);
     EXPECT_TRUE(rrr);
-    for (int i = 0; i < 1000 && matrixMode; i++)
-        Frames(1, 0.5f);
+    for (int i = 0; i < 1000 && matrixMode; i++) Frames(1, 0.5f);
     EXPECT_FALSE(matrixMode);
     // One full turn: the view is back where it was.
     EXPECT_NEAR(std::cos(count), 0.0f, 1e-4f);

@@ -9,7 +9,8 @@
 // (the virtual X server's GLX always adds more).
 class DepthBits : public ::testing::TestWithParam<int> {};
 
-TEST_P(DepthBits, OffscreenContextHasRequestedDepth) {
+TEST_P(DepthBits, OffscreenContextHasRequestedDepth)
+{
     TestGLContext gl(64, 48, "offscreen", GetParam() == 16 ? 16 : 32, GetParam());
     ASSERT_TRUE(gl.ok()) << gl.error();
     GLint bits = 0;
@@ -19,7 +20,8 @@ TEST_P(DepthBits, OffscreenContextHasRequestedDepth) {
 }
 INSTANTIATE_TEST_SUITE_P(Platform, DepthBits, ::testing::Values(16, 24));
 
-TEST(PlatformContext, LegacyContextOffersTheGameExtensions) {
+TEST(PlatformContext, LegacyContextOffersTheGameExtensions)
+{
     TestGLContext gl(32, 32, "offscreen");
     ASSERT_TRUE(gl.ok()) << gl.error();
     const char* ext = (const char*)glGetString(GL_EXTENSIONS);
@@ -33,7 +35,8 @@ TEST(PlatformContext, LegacyContextOffersTheGameExtensions) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
-TEST(PlatformContext, ClearedFrameReadsBack) {
+TEST(PlatformContext, ClearedFrameReadsBack)
+{
     TestGLContext gl(40, 30, "offscreen");
     ASSERT_TRUE(gl.ok()) << gl.error();
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
@@ -47,7 +50,8 @@ TEST(PlatformContext, ClearedFrameReadsBack) {
 }
 
 // In a window under X the client area is exactly the size asked for, its frame at (0, 0).
-TEST(PlatformWindow, X11ClientSizeExactAtTopLeft) {
+TEST(PlatformWindow, X11ClientSizeExactAtTopLeft)
+{
     if (!getenv("DISPLAY")) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
     TestGLContext gl(320, 200, "x11");
     ASSERT_TRUE(gl.ok()) << gl.error();

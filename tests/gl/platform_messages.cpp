@@ -13,7 +13,8 @@ namespace {
 
 Uint32 GameWindowId() { return SDL_GetWindowID(SDL_GL_GetCurrentWindow()); }
 
-PlatformMessage PushAndPeek(SDL_Event e) {
+PlatformMessage PushAndPeek(SDL_Event e)
+{
     e.common.timestamp = SDL_GetTicks();
     EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     // SDL stops a poll at the marker of its last pump; the pushed event comes on a later one.
@@ -24,13 +25,15 @@ PlatformMessage PushAndPeek(SDL_Event e) {
     return m;
 }
 
-bool PeekSoon(PlatformMessage* m) {
+bool PeekSoon(PlatformMessage* m)
+{
     for (int i = 0; i < 3; i++)
         if (PlatformPeekMessage(m)) return true;
     return false;
 }
 
-SDL_Event Key(SDL_Keycode sym, SDL_Scancode sc) {
+SDL_Event Key(SDL_Keycode sym, SDL_Scancode sc)
+{
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = GameWindowId();
@@ -40,7 +43,8 @@ SDL_Event Key(SDL_Keycode sym, SDL_Scancode sc) {
     return e;
 }
 
-SDL_Event WindowEvent(Uint8 kind, int a = 0, int b = 0) {
+SDL_Event WindowEvent(Uint8 kind, int a = 0, int b = 0)
+{
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = GameWindowId();
@@ -54,18 +58,24 @@ SDL_Event WindowEvent(Uint8 kind, int a = 0, int b = 0) {
 
 class PlatformMessages : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.ok()) << gl.error();
         PlatformFlushMessages();
     }
     TestGLContext gl{64, 64, "offscreen"};
 };
 
-TEST_F(PlatformMessages, KeysTranslateToGameKeyCodes) {
-    struct { SDL_Keycode sym; SDL_Scancode sc; unsigned key; } cases[] = {
+TEST_F(PlatformMessages, KeysTranslateToGameKeyCodes)
+{
+    struct {
+        SDL_Keycode sym;
+        SDL_Scancode sc;
+        unsigned key;
+    } cases[] = {
         {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, PK_ESCAPE},
         {SDLK_EQUALS, SDL_SCANCODE_EQUALS, PK_PLUS},
-        {SDLK_PLUS, SDL_SCANCODE_RIGHTBRACKET, PK_PLUS},   // a layout with its own plus key
+        {SDLK_PLUS, SDL_SCANCODE_RIGHTBRACKET, PK_PLUS},  // a layout with its own plus key
         {SDLK_MINUS, SDL_SCANCODE_MINUS, PK_MINUS},
         {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, PK_KEYPAD_PLUS},
         {SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, PK_KEYPAD_MINUS},
@@ -80,7 +90,8 @@ TEST_F(PlatformMessages, KeysTranslateToGameKeyCodes) {
     }
 }
 
-TEST_F(PlatformMessages, MousePositionsPackedAsSigned16BitHalves) {
+TEST_F(PlatformMessages, MousePositionsPackedAsSigned16BitHalves)
+{
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = GameWindowId();
@@ -91,11 +102,13 @@ TEST_F(PlatformMessages, MousePositionsPackedAsSigned16BitHalves) {
     EXPECT_EQ(PlatformLowSigned(m.lParam), -5);
     EXPECT_EQ(PlatformHighSigned(m.lParam), 300);
 
-    struct { Uint32 type; Uint8 button; unsigned kind; } buttons[] = {
-        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, PM_LBUTTONDOWN},
-        {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, PM_LBUTTONUP},
-        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, PM_RBUTTONDOWN},
-        {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, PM_RBUTTONUP},
+    struct {
+        Uint32 type;
+        Uint8 button;
+        unsigned kind;
+    } buttons[] = {
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, PM_LBUTTONDOWN},  {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, PM_LBUTTONUP},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, PM_RBUTTONDOWN}, {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, PM_RBUTTONUP},
         {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, PM_OTHER},
     };
     for (auto b : buttons) {
@@ -113,7 +126,8 @@ TEST_F(PlatformMessages, MousePositionsPackedAsSigned16BitHalves) {
     }
 }
 
-TEST_F(PlatformMessages, WindowEventsSizePaintClose) {
+TEST_F(PlatformMessages, WindowEventsSizePaintClose)
+{
     PlatformMessage m = PushAndPeek(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 0));
     EXPECT_EQ(m.kind, (unsigned)PM_SIZE);
     EXPECT_EQ(PlatformLowUnsigned(m.lParam), 800u);
@@ -133,7 +147,8 @@ TEST_F(PlatformMessages, WindowEventsSizePaintClose) {
     EXPECT_FALSE(PeekSoon(&m));
 }
 
-TEST_F(PlatformMessages, PostedMessagesThenEventsThenQuitWithItsCode) {
+TEST_F(PlatformMessages, PostedMessagesThenEventsThenQuitWithItsCode)
+{
     PlatformPostQuit(0);
     PlatformPostQuit(1);  // the later code counts
     PlatformPostMinimize(gl.window());
@@ -154,7 +169,8 @@ TEST_F(PlatformMessages, PostedMessagesThenEventsThenQuitWithItsCode) {
     EXPECT_FALSE(PeekSoon(&m)) << "the quit message is handed out once";
 }
 
-TEST(PlatformClock, TestStepMakesEveryFrameExactlyTheStep) {
+TEST(PlatformClock, TestStepMakesEveryFrameExactlyTheStep)
+{
     uint64_t freq = 0;
     ASSERT_TRUE(PlatformCounterFrequency(&freq));
     ASSERT_GT(freq, 0u);
@@ -170,7 +186,8 @@ TEST(PlatformClock, TestStepMakesEveryFrameExactlyTheStep) {
 }
 
 // The virtual X server keeps a gamma ramp per screen: what is set reads back.
-TEST(PlatformGamma, X11RampSetReadBackAndRestore) {
+TEST(PlatformGamma, X11RampSetReadBackAndRestore)
+{
     if (!getenv("DISPLAY")) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
     TestGLContext gl(64, 64, "x11");
     ASSERT_TRUE(gl.ok()) << gl.error();

@@ -32,7 +32,8 @@ unsigned int Solid(uint8_t r, uint8_t g, uint8_t b, int n = 8)
 
 class Board : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(SetupScene(kSide, kSide, UseBump()));
         ResetSituation();
         // Plain pictures: the table white, the shadow black inside a one-texel white frame,
@@ -58,7 +59,8 @@ protected:
     void TearDown() override { TearDownScene(); }
     virtual bool UseBump() const { return false; }
 
-    void TopDown() {
+    void TopDown()
+    {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, 9, 0, 9, -10, 10);
@@ -68,29 +70,30 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     // The pixel at fraction (fx, fy) of field (row, col).
-    const uint8_t* Field(const Frame& f, int row, int col, float fx, float fy) {
+    const uint8_t* Field(const Frame& f, int row, int col, float fx, float fy)
+    {
         int x = (int)((row + fx) * kPx);
         int yUp = (int)((col + fy) * kPx);
         return f.at(x, kSide - 1 - yUp);
     }
     Frame Read() { return ReadFrame(kSide, kSide); }
-
 };
 
 // In the plain path, with lighting off, a field shows (255, 235, 200) times the shadow picture.
 bool Lit(const uint8_t* p) { return p[0] == 255 && p[1] == 235 && p[2] == 200; }
 bool Shadowed(const uint8_t* p) { return p[0] < 10 && p[1] < 10 && p[2] < 10; }
 
-TEST_F(Board, EmptyBoardHasNoShadows) {
+TEST_F(Board, EmptyBoardHasNoShadows)
+{
     glDisable(GL_LIGHTING);
     DrawTable();
     Frame f = Read();
     for (int row = 0; row < 9; row++)
-        for (int col = 0; col < 9; col++)
-            ASSERT_TRUE(Lit(Field(f, row, col, 0.5f, 0.5f))) << row << "," << col;
+        for (int col = 0; col < 9; col++) ASSERT_TRUE(Lit(Field(f, row, col, 0.5f, 0.5f))) << row << "," << col;
 }
 
-TEST_F(Board, RestingBallShadowCoversItsField) {
+TEST_F(Board, RestingBallShadowCoversItsField)
+{
     t.board[4][6] = BLUE;
     glDisable(GL_LIGHTING);
     DrawTable();
@@ -101,7 +104,8 @@ TEST_F(Board, RestingBallShadowCoversItsField) {
     EXPECT_TRUE(Lit(Field(f, 5, 6, 0.5f, 0.5f)));
 }
 
-TEST_F(Board, ArrivingBallShadowGrowsFromAThirdToTheField) {
+TEST_F(Board, ArrivingBallShadowGrowsFromAThirdToTheField)
+{
     t.board[3][3] = GREEN;
     t.state = GS_ARRIVING;
     t.newCount = 1;
@@ -124,7 +128,8 @@ TEST_F(Board, ArrivingBallShadowGrowsFromAThirdToTheField) {
     EXPECT_TRUE(Shadowed(Field(f, 3, 3, 0.9f, 0.5f)));
 }
 
-TEST_F(Board, BouncingBallShadowShrinks) {
+TEST_F(Board, BouncingBallShadowShrinks)
+{
     t.board[5][2] = PEACH;
     t.state = GS_SELECTED;
     t.selected = 5 * 9 + 2;
@@ -142,7 +147,8 @@ TEST_F(Board, BouncingBallShadowShrinks) {
 
 class MovingShadow : public Board {
 protected:
-    void Move(float ballZ) {
+    void Move(float ballZ)
+    {
         t.board[2][3] = ORANGE;
         t.state = GS_MOVING;
         t.selected = 2 * 9 + 3;
@@ -158,7 +164,8 @@ protected:
     }
 };
 
-TEST_F(MovingShadow, SlidesAQuarterFieldTowardsTheNextField) {
+TEST_F(MovingShadow, SlidesAQuarterFieldTowardsTheNextField)
+{
     Move(0.6f);
     Frame f = Read();
     // Field it heads to: coordinates 0.75 .. 1.75 across the rows, only its first quarter inside.
@@ -171,14 +178,16 @@ TEST_F(MovingShadow, SlidesAQuarterFieldTowardsTheNextField) {
     EXPECT_TRUE(Shadowed(Field(f, 2, 3, 0.9f, 0.5f)));
 }
 
-TEST_F(MovingShadow, NoShadowOnTheNextFieldAtRestingHeight) {
+TEST_F(MovingShadow, NoShadowOnTheNextFieldAtRestingHeight)
+{
     Move(0.5f);
     Frame f = Read();
     EXPECT_TRUE(Lit(Field(f, 3, 3, 0.1f, 0.5f)));
     EXPECT_TRUE(Shadowed(Field(f, 2, 3, 0.9f, 0.5f)));
 }
 
-TEST_F(Board, LaunchedBallLeavesNoShadowAtItsOrigin) {
+TEST_F(Board, LaunchedBallLeavesNoShadowAtItsOrigin)
+{
     t.board[1][1] = WHITE;
     t.board[7][7] = WHITE;
     t.state = GS_LAUNCHING;
@@ -191,7 +200,8 @@ TEST_F(Board, LaunchedBallLeavesNoShadowAtItsOrigin) {
     EXPECT_TRUE(Shadowed(Field(f, 7, 7, 0.5f, 0.5f)));
 }
 
-TEST_F(Board, TableLeavesTheStateTheBallsNeed) {
+TEST_F(Board, TableLeavesTheStateTheBallsNeed)
+{
     t.board[0][0] = YELLOW;
     DrawTable();
     GLint active = 0;
@@ -214,10 +224,14 @@ TEST_F(Board, TableLeavesTheStateTheBallsNeed) {
 }
 
 // The picture bound for each ball colour.
-struct BallCase { COLORS colour; int slot; };
+struct BallCase {
+    COLORS colour;
+    int slot;
+};
 class BallTexture : public Board, public ::testing::WithParamInterface<BallCase> {};
 
-TEST_P(BallTexture, BindsTheColoursPicture) {
+TEST_P(BallTexture, BindsTheColoursPicture)
+{
     DrawBall(4.5f, 4.5f, 0.5f, GetParam().colour, 4, 4, 0.5f);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -233,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Colours, BallTexture,
                                            BallCase{BLUE, 6}, BallCase{WHITE, 7}, BallCase{GREEN, 8},
                                            BallCase{PURPLE, 9}, BallCase{JOKER, 10}));
 
-TEST_F(Board, BallCentreCarriesItsTint) {
+TEST_F(Board, BallCentreCarriesItsTint)
+{
     glDeleteTextures(1, &g_Texture[5]);
     g_Texture[5] = Solid(255, 255, 255);
     glDisable(GL_LIGHTING);
@@ -251,7 +266,8 @@ TEST_F(Board, BallCentreCarriesItsTint) {
     EXPECT_EQ(Field(f, 6, 2, 0.1f, 0.5f)[1], 0);
 }
 
-TEST_F(Board, AimedBallBurnsAndTheLightsComeBack) {
+TEST_F(Board, AimedBallBurnsAndTheLightsComeBack)
+{
     const float flame[4] = {1, 0.5f, 0, 1};
     fire[0].Init(EM_BURN, 3, 4, GL_LIGHT1, flame, ORANGE);
     t.state = GS_AIMING;
@@ -266,8 +282,8 @@ TEST_F(Board, AimedBallBurnsAndTheLightsComeBack) {
     glDisable(GL_LIGHT1);
     const float blackDiffuse[4] = {0, 0, 0, 1};
     glLightfv(GL_LIGHT1, GL_DIFFUSE, blackDiffuse);
-    DrawBall(3.5f, 4.5f, 0.5f, ORANGE, 3, 4, 0.5f);   // burning: ambient 0.6 x flame
-    DrawBall(6.5f, 4.5f, 0.5f, ORANGE, 6, 4, 0.5f);   // an ordinary ball
+    DrawBall(3.5f, 4.5f, 0.5f, ORANGE, 3, 4, 0.5f);  // burning: ambient 0.6 x flame
+    DrawBall(6.5f, 4.5f, 0.5f, ORANGE, 6, 4, 0.5f);  // an ordinary ball
     Frame f = Read();
     const uint8_t* burning = Field(f, 3, 4, 0.5f, 0.5f);
     const uint8_t* plain = Field(f, 6, 4, 0.5f, 0.5f);
@@ -294,7 +310,8 @@ std::vector<GLuint> Names(const GLuint* buf, int hits)
     return names;
 }
 
-TEST_F(Board, SelectionPassNamesFieldsBallsAndThePreview) {
+TEST_F(Board, SelectionPassNamesFieldsBallsAndThePreview)
+{
     GLuint buf[256];
     glSelectBuffer(256, buf);
     glRenderMode(GL_SELECT);
@@ -331,11 +348,13 @@ TEST_F(Board, SelectionPassNamesFieldsBallsAndThePreview) {
 class Bump : public Board {
 protected:
     bool UseBump() const override { return true; }
-    void FlatNormals() {
+    void FlatNormals()
+    {
         glDeleteTextures(1, &g_Texture[11]);
         g_Texture[11] = Solid(128, 128, 255);
     }
-    void Pass(bool mainLight) {
+    void Pass(bool mainLight)
+    {
         qglActiveTextureARB(GL_TEXTURE1_ARB);
         glBindTexture(GL_TEXTURE_2D, g_Texture[1]);
         qglActiveTextureARB(GL_TEXTURE0_ARB);
@@ -346,7 +365,8 @@ protected:
     }
 };
 
-TEST_F(Bump, ArraysHoldEveryFieldOnce) {
+TEST_F(Bump, ArraysHoldEveryFieldOnce)
+{
     EXPECT_EQ(nBumpVert, 972);
     EXPECT_EQ(nBumpTex, 648);
     EXPECT_EQ(nBumpInd, 486);
@@ -359,7 +379,8 @@ TEST_F(Bump, ArraysHoldEveryFieldOnce) {
     EXPECT_EQ(nBumpVert, 972) << "set-up twice builds the same arrays";
 }
 
-TEST_F(Bump, LightStraightAboveACornerLightsItFully) {
+TEST_F(Bump, LightStraightAboveACornerLightsItFully)
+{
     FlatNormals();
     bumplightColor[0] = bumplightColor[1] = bumplightColor[2] = 1;
     g_LightBumpPosition[0] = 3;
@@ -373,7 +394,8 @@ TEST_F(Bump, LightStraightAboveACornerLightsItFully) {
     EXPECT_LT(Field(f, 7, 7, 0.5f, 0.5f)[0], 120);
 }
 
-TEST_F(Bump, TiltedNormalsDotTheLightDirection) {
+TEST_F(Bump, TiltedNormalsDotTheLightDirection)
+{
     glDeleteTextures(1, &g_Texture[11]);
     g_Texture[11] = Solid(255, 128, 128);  // every normal along +x
     bumplightColor[0] = bumplightColor[1] = bumplightColor[2] = 1;
@@ -388,7 +410,8 @@ TEST_F(Bump, TiltedNormalsDotTheLightDirection) {
     EXPECT_LT(Field(f, 6, 4, 0.5f, 0.5f)[0], 5) << "the light behind the normal";
 }
 
-TEST_F(Bump, MainLightIsBrightestAtTheNearCorner) {
+TEST_F(Bump, MainLightIsBrightestAtTheNearCorner)
+{
     FlatNormals();
     DrawTable();  // main pass only, colour (1.0, 0.85, 0.75), white table picture over it
     Frame f = Read();
@@ -408,7 +431,8 @@ TEST_F(Bump, MainLightIsBrightestAtTheNearCorner) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
-TEST_F(Bump, MainLightTurnsWithTheView) {
+TEST_F(Bump, MainLightTurnsWithTheView)
+{
     FlatNormals();
     // The table turned by 90 degrees about its centre (counter-clockwise from above): in table
     // space the light now stands beyond the corner (0, 9), not beyond (9, 0).
@@ -428,7 +452,8 @@ TEST_F(Bump, MainLightTurnsWithTheView) {
     EXPECT_LT(Field(f, 0, 0, 0.03f, 0.03f)[0], 200);
 }
 
-TEST_F(Bump, EffectPassesAddTheirLightFromTheFirstEffectOn) {
+TEST_F(Bump, EffectPassesAddTheirLightFromTheFirstEffectOn)
+{
     FlatNormals();
     const float blue[4] = {0, 0, 1, 1};
     DrawTable();
@@ -468,15 +493,20 @@ TEST_F(Bump, EffectPassesAddTheirLightFromTheFirstEffectOn) {
     fire[0].active = fire[1].active = false;
 }
 
-TEST_F(Bump, FireballLightsTheTableFromWhereItFlies) {
+TEST_F(Bump, FireballLightsTheTableFromWhereItFlies)
+{
     FlatNormals();
     const float red[4] = {1, 0, 0, 1};
     fire[0].Init(EM_TRAIL, 0, 0, GL_LIGHT1, red, ORANGE);
     t.state = GS_LAUNCHING;
-    r.originRow = 0; r.originCol = 0;
-    r.startX = 0.5f; r.startY = 0.5f;
-    r.distance = 8; r.dirX = 1; r.dirY = 0;
-    r.angle = kPi * 0.75f;   // at x = 6.5, height 0.5 + 4.5 sin = 3.68
+    r.originRow = 0;
+    r.originCol = 0;
+    r.startX = 0.5f;
+    r.startY = 0.5f;
+    r.distance = 8;
+    r.dirX = 1;
+    r.dirY = 0;
+    r.angle = kPi * 0.75f;  // at x = 6.5, height 0.5 + 4.5 sin = 3.68
     DrawTable();
     Frame f = Read();
     const float zLight = 0.5f + 4.5f * std::sin(kPi * 0.75f);

@@ -16,7 +16,8 @@ const float kOne[4] = {1, 1, 1, 1};
 
 class Effects : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(SetupScene(64, 64, false));
         ResetSituation();
         glLoadMatrixf(gameStartMatrix);
@@ -24,7 +25,8 @@ protected:
     void TearDown() override { TearDownScene(); }
 };
 
-TEST_F(Effects, JokerSparksSpanTheScaleOrangeSparksHaveNoBlue) {
+TEST_F(Effects, JokerSparksSpanTheScaleOrangeSparksHaveNoBlue)
+{
     Explosion e{};
     e.Init(EM_EXPLODE, 4, 4, GL_LIGHT1, kOne, JOKER);
     int zeroChannels = 0, full = 0;
@@ -41,7 +43,7 @@ TEST_F(Effects, JokerSparksSpanTheScaleOrangeSparksHaveNoBlue) {
     e.Init(EM_EXPLODE, 4, 4, GL_LIGHT1, kOne, ORANGE);
     for (const Particle& p : e.particles) {
         EXPECT_EQ(p.blue, 0u);
-        EXPECT_GE(p.red, 95u);   // (1 - 159/255) x 255 at the least
+        EXPECT_GE(p.red, 95u);  // (1 - 159/255) x 255 at the least
         EXPECT_LE(p.red, 255u);
         EXPECT_GE(p.green, 37u);
         EXPECT_LE(p.green, 100u);
@@ -52,7 +54,8 @@ TEST_F(Effects, JokerSparksSpanTheScaleOrangeSparksHaveNoBlue) {
     EXPECT_FLOAT_EQ(e.colors[3], 1.0f);
 }
 
-TEST_F(Effects, InitBuildsTheLayoutAndTheLight) {
+TEST_F(Effects, InitBuildsTheLayoutAndTheLight)
+{
     Explosion e{};
     const float colour[4] = {1, 0.5f, 0.25f, 1};
     e.Init(EM_BURN, 2, 7, GL_LIGHT3, colour, BLUE);
@@ -88,7 +91,8 @@ TEST_F(Effects, InitBuildsTheLayoutAndTheLight) {
     for (const Particle& p : trail.particles) EXPECT_FLOAT_EQ(p.dist, 0.4f);
 }
 
-TEST_F(Effects, TwoEffectsStartedTogetherShareThePattern) {
+TEST_F(Effects, TwoEffectsStartedTogetherShareThePattern)
+{
     Explosion a{}, b{};
     a.Init(EM_EXPLODE, 1, 2, GL_LIGHT1, kOne, GREEN);
     b.Init(EM_EXPLODE, 6, 5, GL_LIGHT2, kOne, BLUE);
@@ -99,7 +103,8 @@ TEST_F(Effects, TwoEffectsStartedTogetherShareThePattern) {
     EXPECT_NE(a.particles[0].red, b.particles[0].red);
 }
 
-TEST_F(Effects, ExplosionEndsWhenParticleOneReachesPointEight) {
+TEST_F(Effects, ExplosionEndsWhenParticleOneReachesPointEight)
+{
     Explosion& e = fire[0];
     e.Init(EM_EXPLODE, 4, 4, GL_LIGHT1, kOne, YELLOW);
     int frames = 0;
@@ -117,7 +122,7 @@ TEST_F(Effects, ExplosionEndsWhenParticleOneReachesPointEight) {
         for (int k = 0; k < 200; k += 3) ASSERT_EQ(e.particles[k].dist, 0.5f) << "spark " << k;
     }
     ASSERT_TRUE(done);
-    EXPECT_GE(frames, 15);   // about 20 units of delta
+    EXPECT_GE(frames, 15);  // about 20 units of delta
     EXPECT_LE(frames, 25);
     EXPECT_TRUE(e.Do(1.0f, kEye)) << "a finished explosion stays finished";
     for (int k = 1; k < 200; k++) {
@@ -127,7 +132,8 @@ TEST_F(Effects, ExplosionEndsWhenParticleOneReachesPointEight) {
     }
 }
 
-TEST_F(Effects, ExplosionFadesWithParticleOneAndDimsItsLight) {
+TEST_F(Effects, ExplosionFadesWithParticleOneAndDimsItsLight)
+{
     Explosion& e = fire[2];
     e.Init(EM_EXPLODE, 4, 4, GL_LIGHT3, kOne, WHITE);
     e.Do(1.0f, kEye);
@@ -147,7 +153,8 @@ TEST_F(Effects, ExplosionFadesWithParticleOneAndDimsItsLight) {
     EXPECT_NEAR(diffuse[0], e.glow, 1e-6f);
 }
 
-TEST_F(Effects, BurnSparkPastOneStartsAgainAtTheCentre) {
+TEST_F(Effects, BurnSparkPastOneStartsAgainAtTheCentre)
+{
     Explosion& e = fire[0];
     e.Init(EM_BURN, 3, 3, GL_LIGHT1, kOne, PEACH);
     e.particles[4].dist = 0.99f;
@@ -186,7 +193,8 @@ void Launch(int fromRow, int fromCol, int toRow, int toCol)
     v0[2] = 0;
 }
 
-TEST_F(Effects, MoveToStartsAndEndsHalfABallAboveTheTable) {
+TEST_F(Effects, MoveToStartsAndEndsHalfABallAboveTheTable)
+{
     Launch(1, 2, 7, 5);
     float m[16];
     glLoadIdentity();
@@ -214,7 +222,8 @@ TEST_F(Effects, MoveToStartsAndEndsHalfABallAboveTheTable) {
     EXPECT_NEAR(m[10], 0.0f, 1e-4f);
 }
 
-TEST_F(Effects, TrailDiesOutAfterTheLandingWithoutMoving) {
+TEST_F(Effects, TrailDiesOutAfterTheLandingWithoutMoving)
+{
     Launch(0, 0, 8, 8);
     Explosion& e = fire[0];
     e.Init(EM_TRAIL, 0, 0, GL_LIGHT1, kOne, GREEN);
@@ -259,7 +268,8 @@ TEST_F(Effects, TrailDiesOutAfterTheLandingWithoutMoving) {
     EXPECT_EQ(mv[12], 0.0f) << "the trail leaves the identity";
 }
 
-TEST_F(Effects, SpritesFaceTheEye) {
+TEST_F(Effects, SpritesFaceTheEye)
+{
     Explosion& e = fire[0];
     e.Init(EM_EXPLODE, 4, 4, GL_LIGHT1, kOne, WHITE);
     glLoadIdentity();  // eye coordinates = table coordinates

@@ -20,7 +20,8 @@ const int kW = 640, kH = 480;
 
 class Overlay : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(SetupScene(kW, kH, false));
         // Font: every cell one flat colour of its own, so each glyph shows which cell it read.
         std::vector<uint8_t> font;
@@ -59,14 +60,15 @@ protected:
 // Over black, the text blend (source colour, one minus source colour) leaves c x c.
 int Squared(int c) { return c * c / 255; }
 
-TEST_F(Overlay, TextA1DrawsGlyphZeroThenGlyph27) {
+TEST_F(Overlay, TextA1DrawsGlyphZeroThenGlyph27)
+{
     const float white4[4] = {1, 1, 1, 1};
     EXPECT_EQ(DrawTextA("A1", 40, 50, 32, white4), 1);
     Frame f = ReadFrame(kW, kH);
     const uint8_t* a = f.at(40 + 8, 50 + 8);
     const uint8_t* one = f.at(40 + 32 + 8, 50 + 8);
-    EXPECT_NEAR(a[0], Squared(40), 2);        // column 0
-    EXPECT_NEAR(a[1], Squared(40), 2);        // row 0
+    EXPECT_NEAR(a[0], Squared(40), 2);             // column 0
+    EXPECT_NEAR(a[1], Squared(40), 2);             // row 0
     EXPECT_NEAR(one[0], Squared(40 + 40 * 3), 2);  // glyph 27: column 3
     EXPECT_NEAR(one[1], Squared(40 + 40 * 4), 2);  // row 4
     // Not mirrored, not upside down: the cell's top-left quadrant at the glyph's top-left.
@@ -89,7 +91,8 @@ TEST_F(Overlay, TextA1DrawsGlyphZeroThenGlyph27) {
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_COLOR);
 }
 
-TEST_F(Overlay, TextWithASpaceDrawsNothingAndChangesNothing) {
+TEST_F(Overlay, TextWithASpaceDrawsNothingAndChangesNothing)
+{
     const float white4[4] = {1, 1, 1, 1};
     glBlendFunc(GL_ONE, GL_SRC_COLOR);
     glDisable(GL_LIGHTING);
@@ -106,7 +109,8 @@ TEST_F(Overlay, TextWithASpaceDrawsNothingAndChangesNothing) {
     EXPECT_GT(ReadFrame(kW, kH).lum(10 + 10, 10 + 10), 0) << "the next call draws normally";
 }
 
-TEST_F(Overlay, EmptyTextDrawsNothingAndRestoresTheState) {
+TEST_F(Overlay, EmptyTextDrawsNothingAndRestoresTheState)
+{
     const float white4[4] = {1, 1, 1, 1};
     glDisable(GL_DEPTH_TEST);
     EXPECT_EQ(DrawTextA("", 10, 10, 20, white4), 1);
@@ -115,7 +119,8 @@ TEST_F(Overlay, EmptyTextDrawsNothingAndRestoresTheState) {
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
 }
 
-TEST_F(Overlay, ScreenBitmapIsMirroredAndPlaced) {
+TEST_F(Overlay, ScreenBitmapIsMirroredAndPlaced)
+{
     ScreenBitmap b{};
     b.Set(100, 60, 40, white, 13, 1.0f, 0.4f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -135,7 +140,8 @@ TEST_F(Overlay, ScreenBitmapIsMirroredAndPlaced) {
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
 }
 
-TEST_F(Overlay, MasterSquareDarkensTheScreenByItsAlpha) {
+TEST_F(Overlay, MasterSquareDarkensTheScreenByItsAlpha)
+{
     glClearColor(0.8f, 0.8f, 0.8f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const float black[4] = {0, 0, 0, 1};
@@ -149,7 +155,8 @@ TEST_F(Overlay, MasterSquareDarkensTheScreenByItsAlpha) {
     EXPECT_NEAR(f.at(kW - 1, kH - 1)[0], 102, 2) << "as wide as the screen, and square, so it covers it";
 }
 
-TEST_F(Overlay, BlinkOfOneTurnFallsBelowTheMinimumThenRests) {
+TEST_F(Overlay, BlinkOfOneTurnFallsBelowTheMinimumThenRests)
+{
     ScreenBitmap b{};
     b.Set(0, 0, 8, white, 12, 1.0f, 0.4f);
     b.Fade(1, 0.25f, -1);
@@ -166,12 +173,16 @@ TEST_F(Overlay, BlinkOfOneTurnFallsBelowTheMinimumThenRests) {
     EXPECT_FLOAT_EQ(b.rgba[3], 1.0f) << "the blink is over";
 }
 
-TEST_F(Overlay, LongBlinkSwingsBetweenItsLimitsUnclamped) {
+TEST_F(Overlay, LongBlinkSwingsBetweenItsLimitsUnclamped)
+{
     ScreenBitmap b{};
     b.Set(0, 0, 8, white, 12, 1.0f, 0.4f);
     b.Fade(12000, 0.25f, -1);
     float seen[6];
-    for (float& a : seen) { b.Display(); a = b.rgba[3]; }
+    for (float& a : seen) {
+        b.Display();
+        a = b.rgba[3];
+    }
     EXPECT_FLOAT_EQ(seen[2], 0.25f) << "the value past the limit is drawn";
     EXPECT_FLOAT_EQ(seen[3], 0.5f);
     EXPECT_EQ(b.fadeCount, 11999);
@@ -183,15 +194,19 @@ TEST_F(Overlay, LongBlinkSwingsBetweenItsLimitsUnclamped) {
 // ---- the frame's own overlay ----------------------------------------------------------
 
 // The cell of a glyph in the font: A-Z, then the digits, six to a row.
-struct Cell { int col, row; };
-Cell CellOf(char ch) {
+struct Cell {
+    int col, row;
+};
+Cell CellOf(char ch)
+{
     const int g = ch >= 'A' && ch <= 'Z' ? ch - 'A' : 26 + (ch - '0');
     return {g % 6, g / 6};
 }
 
 // The glyph drawn with its top-left corner at (x, y), size s, in colour c: its cell's colour
 // as the text blend leaves it over black, read in the cell's top-left quadrant.
-void ExpectGlyph(const Frame& f, int x, int y, int s, char ch, const float* c) {
+void ExpectGlyph(const Frame& f, int x, int y, int s, char ch, const float* c)
+{
     const Cell cell = CellOf(ch);
     const uint8_t* p = f.at(x + s / 4, y + s / 4);
     EXPECT_NEAR(p[0], Squared((int)((40 + 40 * cell.col) * c[0] + 0.5f)), 3) << "glyph " << ch << " at " << x;
@@ -200,7 +215,8 @@ void ExpectGlyph(const Frame& f, int x, int y, int s, char ch, const float* c) {
 }
 
 // The overlay the frame lays over the scene, over a black frame.
-Frame OverlayOnly() {
+Frame OverlayOnly()
+{
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawOverlay();
     return ReadFrame(kW, kH);
@@ -208,13 +224,15 @@ Frame OverlayOnly() {
 
 class FrameOverlay : public Overlay {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Overlay::SetUp();
         ResetSituation();
     }
 };
 
-TEST_F(FrameOverlay, ScoreShowsTheGamesPointsRightAligned) {
+TEST_F(FrameOverlay, ScoreShowsTheGamesPointsRightAligned)
+{
     for (int points : {0, 7, 2450, 1234567}) {
         SCOPED_TRACE(points);
         score = points;
@@ -228,9 +246,13 @@ TEST_F(FrameOverlay, ScoreShowsTheGamesPointsRightAligned) {
     }
 }
 
-TEST_F(FrameOverlay, SoundAndMusicButtonsFollowTheSwitches) {
+TEST_F(FrameOverlay, SoundAndMusicButtonsFollowTheSwitches)
+{
     // Each picture the two pairs rest on in a flat colour of its own.
-    struct Picture { const ScreenBitmap* button; uint8_t r, g, b; };
+    struct Picture {
+        const ScreenBitmap* button;
+        uint8_t r, g, b;
+    };
     const Picture pictures[4] = {
         {&sbSound, 255, 0, 0}, {&sbSoundOff, 0, 255, 0}, {&sbMusic, 0, 0, 255}, {&sbMusicOff, 255, 255, 0}};
     for (const Picture& p : pictures) {
@@ -239,9 +261,12 @@ TEST_F(FrameOverlay, SoundAndMusicButtonsFollowTheSwitches) {
         glDeleteTextures(1, &g_Texture[p.button->texture]);
         g_Texture[p.button->texture] = MakeTexture(8, 8, texels);
     }
-    struct Case { bool sound, music; int soundShown, musicShown; };
-    for (const Case& c : {Case{true, true, 0, 2}, Case{false, true, 1, 2}, Case{true, false, 0, 3},
-                          Case{false, false, 1, 3}}) {
+    struct Case {
+        bool sound, music;
+        int soundShown, musicShown;
+    };
+    for (const Case& c :
+         {Case{true, true, 0, 2}, Case{false, true, 1, 2}, Case{true, false, 0, 3}, Case{false, false, 1, 3}}) {
         SCOPED_TRACE(std::string("sound ") + (c.sound ? "on" : "off") + ", music " + (c.music ? "on" : "off"));
         playSound = c.sound;
         playMusic = c.music;
@@ -256,7 +281,8 @@ TEST_F(FrameOverlay, SoundAndMusicButtonsFollowTheSwitches) {
     }
 }
 
-TEST_F(FrameOverlay, HoverLabelOfTheButtonUnderThePointer) {
+TEST_F(FrameOverlay, HoverLabelOfTheButtonUnderThePointer)
+{
     for (int label = 0; label <= 5; label++) {
         SCOPED_TRACE(label);
         ppString = label;

@@ -20,7 +20,9 @@ namespace {
 
 const int kW = 1024, kH = 768;
 
-struct Pixel { int x, y; };
+struct Pixel {
+    int x, y;
+};
 
 // Where a table-space point lands on the screen in the unturned view (row 0 at the top).
 Pixel Project(float x, float y, float z)
@@ -65,7 +67,8 @@ using ShotParam = std::tuple<bool, bool>;
 
 class Shots : public ::testing::TestWithParam<ShotParam> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (std::get<1>(GetParam())) {
             struct stat st;
             std::string tex = std::string(QUILL_GAME_DIR) + "/Tex/ball.bmp";
@@ -77,14 +80,16 @@ protected:
     }
     void TearDown() override { TearDownScene(); }
     bool Bump() const { return std::get<0>(GetParam()); }
-    std::string Name(const char* base) const {
+    std::string Name(const char* base) const
+    {
         std::string n = base;
         n += Bump() ? "_bump" : "_plain";
         if (textures == TextureSet::GameFolder) n += "_game";
         return n;
     }
     // One frame of the game, kept as a picture.
-    Frame Shot(const char* base) {
+    Frame Shot(const char* base)
+    {
         Frame f = DrawFrame(kW, kH);
         EXPECT_TRUE(WritePng(f, ShotPath(Name(base))));
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
@@ -93,7 +98,8 @@ protected:
     TextureSet textures = TextureSet::Synthetic;
 };
 
-TEST_P(Shots, BoardBallsAreTintedAndLit) {
+TEST_P(Shots, BoardBallsAreTintedAndLit)
+{
     BusyBoard();
     Frame f = Shot("board");
     // The top of the orange ball at (4, 6) and of the blue one at (2, 6).
@@ -108,7 +114,8 @@ TEST_P(Shots, BoardBallsAreTintedAndLit) {
     EXPECT_GT(f.lum(freeField.x, freeField.y), 60);
 }
 
-TEST_P(Shots, BouncingBallCastsAShadowDarkerThanTheTable) {
+TEST_P(Shots, BouncingBallCastsAShadowDarkerThanTheTable)
+{
     BusyBoard();
     t.state = GS_SELECTED;
     t.curRow = 4;
@@ -124,7 +131,8 @@ TEST_P(Shots, BouncingBallCastsAShadowDarkerThanTheTable) {
         << "the shadow under the raised ball is darker than the bare table";
 }
 
-TEST_P(Shots, ExplosionSparksBrightenAroundTheirFields) {
+TEST_P(Shots, ExplosionSparksBrightenAroundTheirFields)
+{
     BusyBoard();
     Frame before = DrawFrame(kW, kH);
     // The first wave of a line, started: its five fields emptied, their effects running.
@@ -147,7 +155,8 @@ TEST_P(Shots, ExplosionSparksBrightenAroundTheirFields) {
     for (int k = 0; k < 5; k++) EXPECT_TRUE(fire[k].active);
 }
 
-TEST_P(Shots, AimedBallBurns) {
+TEST_P(Shots, AimedBallBurns)
+{
     BusyBoard();
     Frame before = DrawFrame(kW, kH);
     t.state = GS_AIMING;
@@ -161,7 +170,8 @@ TEST_P(Shots, AimedBallBurns) {
     EXPECT_GT(Brightness(f, ball, 25), Brightness(before, ball, 25) * 11 / 10);
 }
 
-TEST_P(Shots, FireballDragsATrail) {
+TEST_P(Shots, FireballDragsATrail)
+{
     BusyBoard();
     t.board[1][1] = PURPLE;
     t.board[7][3] = EMPTY;
@@ -192,7 +202,8 @@ TEST_P(Shots, FireballDragsATrail) {
     EXPECT_TRUE(fire[0].active);
 }
 
-TEST_P(Shots, MovingAndArrivingBalls) {
+TEST_P(Shots, MovingAndArrivingBalls)
+{
     BusyBoard();
     t.state = GS_MOVING;
     t.curRow = 4;
@@ -225,7 +236,8 @@ TEST_P(Shots, MovingAndArrivingBalls) {
     Shot("arriving");
 }
 
-TEST_P(Shots, OverlayTextAndButtonsStandWhereTheLayoutPutsThem) {
+TEST_P(Shots, OverlayTextAndButtonsStandWhereTheLayoutPutsThem)
+{
     Frame f = Shot("overlay");
     if (textures != TextureSet::Synthetic) return;
     // The synthetic font draws every glyph in a 42-texel cell with a frame from texel 6 to 36:
@@ -250,7 +262,8 @@ TEST_P(Shots, OverlayTextAndButtonsStandWhereTheLayoutPutsThem) {
     EXPECT_GT(f.lum(80, 50), 100) << "logo";
 }
 
-TEST_P(Shots, FadeOutDarkensEverything) {
+TEST_P(Shots, FadeOutDarkensEverything)
+{
     BusyBoard();
     Frame full = DrawFrame(kW, kH);
     t.state = GS_FADE_OUT;

@@ -27,7 +27,6 @@
 #include "rules/Turn.h"
 #include "core/Globals.h"
 
-
 Frame ReadFrame(int width, int height)
 {
     Frame f;
@@ -38,8 +37,7 @@ Frame ReadFrame(int width, int height)
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, up.data());
     f.rgb.resize(up.size());
-    for (int y = 0; y < height; y++)
-        std::memcpy(&f.rgb[3 * width * y], &up[3 * width * (height - 1 - y)], 3 * width);
+    for (int y = 0; y < height; y++) std::memcpy(&f.rgb[3 * width * y], &up[3 * width * (height - 1 - y)], 3 * width);
     return f;
 }
 
@@ -79,8 +77,7 @@ static Texels Fill(int w, int h, uint8_t (*f)(int x, int y, int c, int w, int h)
     Texels t(3 * w * h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
-            for (int c = 0; c < 3; c++)
-                t[3 * (y * w + x) + c] = f(x, y, c, w, h);
+            for (int c = 0; c < 3; c++) t[3 * (y * w + x) + c] = f(x, y, c, w, h);
     return t;
 }
 
@@ -133,9 +130,12 @@ static uint8_t NormalTexel(int x, int y, int c, int w, int h)
     float n[3] = {0, 0, 1};
     if (r > 0.3f && r < 0.45f) {
         float s = (r < 0.375f ? 0.6f : -0.6f) / r;
-        n[0] = u * s; n[1] = v * s;
+        n[0] = u * s;
+        n[1] = v * s;
         float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + 1);
-        n[0] /= l; n[1] /= l; n[2] = 1 / l;
+        n[0] /= l;
+        n[1] /= l;
+        n[2] = 1 / l;
     }
     return (uint8_t)((n[c] * 0.5f + 0.5f) * 255 + 0.5f);
 }
@@ -180,28 +180,20 @@ static void SyntheticTextures(bool bump)
     make(3, 32, 32, StarTexel);
     make(4, 256, 256, FontTexel);
     make(5, 64, 64, BallTexel);
-    for (int s = 6; s <= 10; s++)
-        make(s, 64, 64, SpecialBallTexel);
+    for (int s = 6; s <= 10; s++) make(s, 64, 64, SpecialBallTexel);
     make(11, 128, 128, bump ? NormalTexel : TableTexel);
-    for (int s = 12; s <= 29; s++)
-        make(s, 64, 64, s % 2 == 0 && s >= 14 ? GreyButtonTexel : ButtonTexel);
+    for (int s = 12; s <= 29; s++) make(s, 64, 64, s % 2 == 0 && s >= 14 ? GreyButtonTexel : ButtonTexel);
 }
 
 bool SetupScene(int width, int height, bool bump, TextureSet textures)
 {
-    if (!StartGame(width, height, bump, "offscreen", false))
-        return false;
-    if (bump && !hasDot3)
-        return false;
-    if (textures == TextureSet::Synthetic)
-        SyntheticTextures(hasDot3);
+    if (!StartGame(width, height, bump, "offscreen", false)) return false;
+    if (bump && !hasDot3) return false;
+    if (textures == TextureSet::Synthetic) SyntheticTextures(hasDot3);
     return glGetError() == GL_NO_ERROR;
 }
 
-void TearDownScene()
-{
-    EndGame();
-}
+void TearDownScene() { EndGame(); }
 
 void ResetSituation()
 {

@@ -13,7 +13,11 @@ struct Frame {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
     const uint8_t* at(int x, int y) const { return &rgb[3 * (y * width + x)]; }
-    int lum(int x, int y) const { const uint8_t* p = at(x, y); return p[0] + p[1] + p[2]; }
+    int lum(int x, int y) const
+    {
+        const uint8_t* p = at(x, y);
+        return p[0] + p[1] + p[2];
+    }
 };
 
 // Reads the current colour buffer (back buffer before the swap).
@@ -24,7 +28,10 @@ bool WritePng(const Frame& frame, const std::string& path);
 std::string ShotPath(const std::string& name);
 
 // Texture sources for the scene.
-enum class TextureSet { Synthetic, GameFolder };
+enum class TextureSet {
+    Synthetic,
+    GameFolder
+};
 
 // The game's own start-up (StartGame: CreateMyWindow and Init in the game's folder) into a
 // window of width x height on the offscreen driver, with frames left in the back buffer to be

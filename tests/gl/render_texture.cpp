@@ -16,13 +16,15 @@ using namespace bmptest;
 
 namespace {
 
-std::string TempPath(const char* tag) {
+std::string TempPath(const char* tag)
+{
     return std::string(::testing::TempDir()) + "quill_tex_" + std::to_string(getpid()) + "_" + tag + ".bmp";
 }
 
 // A 2 x 2 picture, bottom row first in the file: bottom red, green; top blue, white (4th byte
 // 0x80 in 32-bit files).
-std::vector<uint8_t> Quad(int bits) {
+std::vector<uint8_t> Quad(int bits)
+{
     std::vector<uint8_t> b = Make(2, 2, bits);
     int bpp = bits / 8;
     size_t line = (size_t)((2 * bpp + 3) / 4 * 4);
@@ -41,7 +43,8 @@ std::vector<uint8_t> Quad(int bits) {
 
 class TextureUpload : public ::testing::TestWithParam<int> {};
 
-TEST_P(TextureUpload, ReadsBackInRgbOrderBottomRowFirst) {
+TEST_P(TextureUpload, ReadsBackInRgbOrderBottomRowFirst)
+{
     TestGLContext gl(16, 16, "offscreen");
     ASSERT_TRUE(gl.ok()) << gl.error();
     int bits = GetParam();
@@ -83,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Bmp, TextureUpload, ::testing::Values(24, 32));
 
 // A picture whose sides are not powers of two is scaled by the GLU call; drawing it over the
 // whole viewport shows the bottom row of the file at the bottom of the frame.
-TEST(Texture, OddSizeScaledAndDrawnUpright) {
+TEST(Texture, OddSizeScaledAndDrawnUpright)
+{
     TestGLContext gl(32, 32, "offscreen");
     ASSERT_TRUE(gl.ok()) << gl.error();
     std::vector<uint8_t> b = Make(3, 3, 24);
@@ -91,7 +95,7 @@ TEST(Texture, OddSizeScaledAndDrawnUpright) {
         for (int x = 0; x < 3; x++) {
             uint8_t* p = &b[54 + 12 * y + 3 * x];
             p[0] = 0;
-            p[1] = y == 0 ? 0 : 255;   // bottom row red, the rest yellow
+            p[1] = y == 0 ? 0 : 255;  // bottom row red, the rest yellow
             p[2] = 255;
         }
     std::string path = TempPath("odd");
@@ -108,10 +112,14 @@ TEST(Texture, OddSizeScaledAndDrawnUpright) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glClear(GL_COLOR_BUFFER_BIT);
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
     glEnd();
     unsigned char bottom[4] = {}, top[4] = {};
     glReadPixels(16, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
@@ -122,7 +130,8 @@ TEST(Texture, OddSizeScaledAndDrawnUpright) {
     EXPECT_GT(top[1], 128) << "top is yellow";
 }
 
-TEST(Texture, UnreadableFileLeavesSlotAndMakesNoTexture) {
+TEST(Texture, UnreadableFileLeavesSlotAndMakesNoTexture)
+{
     TestGLContext gl(16, 16, "offscreen");
     ASSERT_TRUE(gl.ok()) << gl.error();
     unsigned int tex[3] = {0, 77, 0};
@@ -140,7 +149,8 @@ TEST(Texture, UnreadableFileLeavesSlotAndMakesNoTexture) {
     EXPECT_EQ(next, 1u) << "no texture name was used up";
 }
 
-TEST(Texture, CheckExtensionOnTheContext) {
+TEST(Texture, CheckExtensionOnTheContext)
+{
     TestGLContext gl(16, 16, "offscreen");
     ASSERT_TRUE(gl.ok()) << gl.error();
     EXPECT_TRUE(CheckExtension("GL_ARB_multitexture"));

@@ -16,7 +16,8 @@ namespace {
 
 // Opens the game window and its context the way WinMain and Init do, for the given settings.
 struct StartUp {
-    StartUp(const char* driver, DisplaySettings settings) {
+    StartUp(const char* driver, DisplaySettings settings)
+    {
         PlatformShutdown();
         PlatformFlushMessages();
         setenv("SDL_VIDEODRIVER", driver, 1);
@@ -29,7 +30,8 @@ struct StartUp {
         g_rRect = {0, 0, w, h};
         InitializeOpenGL(w, h);
     }
-    ~StartUp() {
+    ~StartUp()
+    {
         DeInit();
         PlatformFlushMessages();
         gs = DisplaySettings{};
@@ -37,7 +39,8 @@ struct StartUp {
     }
 };
 
-DisplaySettings Settings(int w, int h, int full, int bits) {
+DisplaySettings Settings(int w, int h, int full, int bits)
+{
     DisplaySettings s{};
     s.width = w;
     s.height = h;
@@ -46,7 +49,8 @@ DisplaySettings Settings(int w, int h, int full, int bits) {
     return s;
 }
 
-bool QuitPosted(int* code) {
+bool QuitPosted(int* code)
+{
     PlatformMessage m{};
     for (int i = 0; i < 50; i++) {
         if (!PlatformPeekMessage(&m)) continue;
@@ -67,7 +71,8 @@ class StartUpDepth : public ::testing::TestWithParam<DepthCase> {};
 
 // colorBits 16 gives a 16-bit depth buffer, everything else 24; SDL's offscreen driver gives
 // exactly the bits asked for.
-TEST_P(StartUpDepth, DepthBufferFollowsColorBits) {
+TEST_P(StartUpDepth, DepthBufferFollowsColorBits)
+{
     StartUp s("offscreen", Settings(96, 64, 0, GetParam().colorBits));
     ASSERT_NE(g_hWnd, nullptr);
     ASSERT_NE(g_hRC, nullptr);
@@ -81,10 +86,11 @@ TEST_P(StartUpDepth, DepthBufferFollowsColorBits) {
     EXPECT_FALSE(QuitPosted(&code)) << "a working start-up posts no quit";
 }
 INSTANTIATE_TEST_SUITE_P(Shell, StartUpDepth,
-                         ::testing::Values(DepthCase{16, 16}, DepthCase{32, 24}, DepthCase{24, 24},
-                                           DepthCase{15, 24}, DepthCase{0, 24}, DepthCase{7, 24}));
+                         ::testing::Values(DepthCase{16, 16}, DepthCase{32, 24}, DepthCase{24, 24}, DepthCase{15, 24},
+                                           DepthCase{0, 24}, DepthCase{7, 24}));
 
-TEST(StartUp, ProjectionIsPerspective45AndModelviewIsCurrent) {
+TEST(StartUp, ProjectionIsPerspective45AndModelviewIsCurrent)
+{
     StartUp s("offscreen", Settings(200, 100, 0, 32));
     ASSERT_NE(g_hRC, nullptr);
     GLint vp[4] = {};
@@ -103,7 +109,8 @@ TEST(StartUp, ProjectionIsPerspective45AndModelviewIsCurrent) {
     EXPECT_NEAR(p[14], -2.0f * 150.0f * 0.5f / (150.0f - 0.5f), 1e-4);
 }
 
-TEST(StartUp, SizeWithHeightZeroUsesOne) {
+TEST(StartUp, SizeWithHeightZeroUsesOne)
+{
     StartUp s("offscreen", Settings(64, 64, 0, 32));
     ASSERT_NE(g_hRC, nullptr);
     SizeOpenGLScreen(300, 0);
@@ -116,7 +123,8 @@ TEST(StartUp, SizeWithHeightZeroUsesOne) {
     EXPECT_NEAR(p[5] / p[0], 300.0f, 0.01f) << "aspect width / 1";
 }
 
-TEST(StartUp, DeInitReleasesEverything) {
+TEST(StartUp, DeInitReleasesEverything)
+{
     {
         StartUp s("offscreen", Settings(64, 48, 0, 32));
         ASSERT_NE(g_hRC, nullptr);
@@ -128,7 +136,8 @@ TEST(StartUp, DeInitReleasesEverything) {
 }
 
 // Sizes no window can have: no window, as when the window system refuses it.
-TEST(StartUp, ImpossibleSizesGiveNoWindow) {
+TEST(StartUp, ImpossibleSizesGiveNoWindow)
+{
     for (auto size : {std::pair<int, int>{0, 480}, {640, 0}, {-640, 480}, {640, -1}, {INT32_MIN, INT32_MIN}}) {
         PlatformShutdown();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -144,7 +153,8 @@ TEST(StartUp, ImpossibleSizesGiveNoWindow) {
 
 // A window larger than the display is cut to the display's size; the game reads its client
 // size and lays itself out on that.
-TEST(StartUp, OversizedWindowCutToTheDisplay) {
+TEST(StartUp, OversizedWindowCutToTheDisplay)
+{
     PlatformShutdown();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     PlatformDisplayMode desk{};
@@ -162,7 +172,8 @@ TEST(StartUp, OversizedWindowCutToTheDisplay) {
 
 // In a window under X: the client area is exactly the settings' size, the frame's corner at
 // the screen's corner, and a decorated window.
-TEST(StartUp, X11WindowClientSizeExact) {
+TEST(StartUp, X11WindowClientSizeExact)
+{
     if (!getenv("DISPLAY")) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
     StartUp s("x11", Settings(640, 480, 0, 32));
     ASSERT_NE(g_hWnd, nullptr);
@@ -182,20 +193,24 @@ TEST(StartUp, X11WindowClientSizeExact) {
 // box that would wait for a press.
 class NoDisplay {
 public:
-    NoDisplay() {
+    NoDisplay()
+    {
         const char* d = getenv("DISPLAY");
         if (d) saved_ = d, had_ = true;
         unsetenv("DISPLAY");
     }
-    ~NoDisplay() {
+    ~NoDisplay()
+    {
         if (had_) setenv("DISPLAY", saved_.c_str(), 1);
     }
+
 private:
     std::string saved_;
     bool had_ = false;
 };
 
-TEST(StartUp, FullScreenInTheDisplaysModeAndRefusedMode) {
+TEST(StartUp, FullScreenInTheDisplaysModeAndRefusedMode)
+{
     NoDisplay noBoxes;
     PlatformDisplayMode desk{};
     PlatformShutdown();
@@ -217,7 +232,8 @@ TEST(StartUp, FullScreenInTheDisplaysModeAndRefusedMode) {
     for (int bits : {32, 7}) {
         ::testing::internal::CaptureStderr();
         {
-            StartUp s("offscreen", Settings(bits == 32 ? desk.width + 1 : desk.width, 333 + (bits == 7 ? desk.height : 0), 1, bits));
+            StartUp s("offscreen",
+                      Settings(bits == 32 ? desk.width + 1 : desk.width, 333 + (bits == 7 ? desk.height : 0), 1, bits));
             ASSERT_NE(g_hWnd, nullptr) << "the pop-up window is still made";
             EXPECT_FALSE(PlatformDisplayModeChanged());
             int code = -1;

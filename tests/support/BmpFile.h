@@ -18,7 +18,8 @@ inline uint8_t PatternByte(int x, int row, int c) { return (uint8_t)(x * 16 + ro
 
 // A bottom-up BMP of the given size and bit depth with the pattern above; row padding bytes
 // are 0xEE so that reading them as pixels shows. infoSize: the info header's size field.
-inline std::vector<uint8_t> Make(int width, int height, int bits, uint32_t infoSize = 40) {
+inline std::vector<uint8_t> Make(int width, int height, int bits, uint32_t infoSize = 40)
+{
     int bpp = bits / 8;
     size_t row = (size_t)width * (bpp > 0 ? bpp : 1);
     size_t line = (row + 3) / 4 * 4;
@@ -42,7 +43,8 @@ inline std::vector<uint8_t> Make(int width, int height, int bits, uint32_t infoS
     return b;
 }
 
-inline bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+inline bool Write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -17,14 +17,12 @@ inline void SetBoard(COLORS (*board)[9], const char* const rows[9])
 
 inline void ClearBoard(COLORS (*board)[9])
 {
-    for (int i = 0; i < 81; i++)
-        (&board[0][0])[i] = EMPTY;
+    for (int i = 0; i < 81; i++) (&board[0][0])[i] = EMPTY;
 }
 
 inline void ClearMarks(int (*marks)[9])
 {
-    for (int i = 0; i < 81; i++)
-        (&marks[0][0])[i] = -1;
+    for (int i = 0; i < 81; i++) (&marks[0][0])[i] = -1;
 }
 
 // The marks as nine rows: '.' for -1, otherwise the digit.
@@ -32,8 +30,7 @@ inline std::string MarksPicture(int (*marks)[9])
 {
     std::string s;
     for (int row = 0; row < 9; row++) {
-        for (int col = 0; col < 9; col++)
-            s += marks[row][col] < 0 ? '.' : (char)('0' + marks[row][col]);
+        for (int col = 0; col < 9; col++) s += marks[row][col] < 0 ? '.' : (char)('0' + marks[row][col]);
         s += '\n';
     }
     return s;

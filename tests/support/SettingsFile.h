@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-inline std::vector<unsigned char> SettingsRecord(int32_t w, int32_t h, uint8_t full, uint8_t bump,
-                                                 int32_t bits, unsigned char padding = 0)
+inline std::vector<unsigned char> SettingsRecord(int32_t w, int32_t h, uint8_t full, uint8_t bump, int32_t bits,
+                                                 unsigned char padding = 0)
 {
     std::vector<unsigned char> b(16, padding);
     WriteLE32(&b[0], (uint32_t)w);

@@ -20,8 +20,8 @@ pid_t StartXServer(const std::vector<std::string>& command, std::string* display
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        int out = logFile.empty() ? open("/dev/null", O_WRONLY)
-                                  : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out =
+            logFile.empty() ? open("/dev/null", O_WRONLY) : open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {
             dup2(out, 1);
             dup2(out, 2);

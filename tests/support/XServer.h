@@ -15,8 +15,7 @@ namespace xtest {
 // "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}); its output goes to logFile (or is
 // dropped when empty). On success sets *display to ":N" and returns the server's pid once it
 // accepts connections; 0 when it did not come up within about ten seconds.
-pid_t StartXServer(const std::vector<std::string>& command, std::string* display,
-                   const std::string& logFile = "");
+pid_t StartXServer(const std::vector<std::string>& command, std::string* display, const std::string& logFile = "");
 
 // Ends a process started for a test: SIGTERM, then SIGKILL after five seconds; reaps it.
 void EndProcess(pid_t pid);

@@ -37,8 +37,8 @@ std::vector<std::string> GameFiles()
 
 int RunGenerator(const std::string& out)
 {
-    std::vector<std::string> args = {QUILL_ASSET_GENERATOR, "--out", out, "--font", QUILL_FONT_BOLD,
-                                     "--logo-font", QUILL_FONT_SERIF_BOLD};
+    std::vector<std::string> args = {QUILL_ASSET_GENERATOR, "--out", out, "--font", QUILL_FONT_BOLD, "--logo-font",
+                                     QUILL_FONT_SERIF_BOLD};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -58,11 +58,12 @@ std::string TempDir()
 
 void RemoveTree(const std::string& dir)
 {
-    nftw(dir.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 8,
-         FTW_DEPTH | FTW_PHYS);
+    nftw(
+        dir.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 8,
+        FTW_DEPTH | FTW_PHYS);
 }
 
-} // namespace
+}  // namespace
 
 TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild)
 {
@@ -89,8 +90,8 @@ TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild)
 TEST(AssetGenerator, FailsWithAMessageWhenTheFontIsMissing)
 {
     const std::string a = TempDir();
-    std::vector<std::string> args = {QUILL_ASSET_GENERATOR, "--out", a, "--font", "/nonexistent/font.ttf",
-                                     "--logo-font", "/nonexistent/font.ttf"};
+    std::vector<std::string> args = {
+        QUILL_ASSET_GENERATOR, "--out", a, "--font", "/nonexistent/font.ttf", "--logo-font", "/nonexistent/font.ttf"};
     std::vector<char*> argv;
     for (auto& s : args) argv.push_back(s.data());
     argv.push_back(nullptr);

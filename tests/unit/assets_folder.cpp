@@ -45,17 +45,11 @@ std::set<std::string> List(const std::string& dir)
     return names;
 }
 
-} // namespace
+}  // namespace
 
-TEST(AssetFolder, TexHoldsExactlyTheGamesPictures)
-{
-    EXPECT_EQ(List(kGame + "/Tex"), kPictures);
-}
+TEST(AssetFolder, TexHoldsExactlyTheGamesPictures) { EXPECT_EQ(List(kGame + "/Tex"), kPictures); }
 
-TEST(AssetFolder, SndHoldsExactlyTheGamesSoundsAndTune)
-{
-    EXPECT_EQ(List(kGame + "/snd"), kSounds);
-}
+TEST(AssetFolder, SndHoldsExactlyTheGamesSoundsAndTune) { EXPECT_EQ(List(kGame + "/snd"), kSounds); }
 
 TEST(AssetFolder, TheGamesBitmapReaderLoadsEveryPicture)
 {
@@ -114,7 +108,7 @@ TEST(AssetFolder, IconsAre256WithAlphaInTheGameFolder)
     EXPECT_EQ(p.width, 256u);
     EXPECT_EQ(p.height, 256u);
     EXPECT_EQ(p.bitDepth, 8);
-    EXPECT_EQ(p.colourType, 6); // RGBA
+    EXPECT_EQ(p.colourType, 6);  // RGBA
 }
 
 TEST(AssetFolder, HicolorIconsAtEveryInstalledSize)

@@ -61,18 +61,26 @@ const size_t kBallCount = TEX_JOKER_BALL - TEX_BALL + 1;
 const char* const* const kScreen = &kTextureFiles[TEX_LAUNCH];
 const size_t kScreenCount = TEXTURE_FILE_SLOTS - TEX_LAUNCH;
 
-} // namespace
+}  // namespace
 
 TEST(AssetPictures, EveryPictureIsAnUncompressedBottomUpBmpOfPowerOfTwoSides)
 {
-    const std::map<std::string, std::pair<int, int>> sizes = {
-        {kTextureFiles[TEX_TABLE], {256, 256}}, {kPlainTableFile, {256, 256}}, {kNormalMapFile, {256, 256}},
-        {kTextureFiles[TEX_SHADOW], {256, 256}}, {kTextureFiles[TEX_FONT], {256, 256}}, {kTextureFiles[TEX_BALL], {256, 256}},
-        {kTextureFiles[TEX_STAR1], {128, 128}}, {kTextureFiles[TEX_STAR2], {128, 128}}, {kTextureFiles[TEX_LOGO], {256, 256}},
-        {kTextureFiles[TEX_MOUSE], {64, 64}}, {kTextureFiles[TEX_UNDERLINE], {256, 32}}, {kTextureFiles[TEX_SOUND], {128, 128}}};
+    const std::map<std::string, std::pair<int, int>> sizes = {{kTextureFiles[TEX_TABLE], {256, 256}},
+                                                              {kPlainTableFile, {256, 256}},
+                                                              {kNormalMapFile, {256, 256}},
+                                                              {kTextureFiles[TEX_SHADOW], {256, 256}},
+                                                              {kTextureFiles[TEX_FONT], {256, 256}},
+                                                              {kTextureFiles[TEX_BALL], {256, 256}},
+                                                              {kTextureFiles[TEX_STAR1], {128, 128}},
+                                                              {kTextureFiles[TEX_STAR2], {128, 128}},
+                                                              {kTextureFiles[TEX_LOGO], {256, 256}},
+                                                              {kTextureFiles[TEX_MOUSE], {64, 64}},
+                                                              {kTextureFiles[TEX_UNDERLINE], {256, 32}},
+                                                              {kTextureFiles[TEX_SOUND], {128, 128}}};
     std::vector<std::string> all(kBalls, kBalls + kBallCount);
     all.insert(all.end(), kScreen, kScreen + kScreenCount);
-    for (const char* n : {kTextureFiles[TEX_TABLE], kPlainTableFile, kNormalMapFile, kTextureFiles[TEX_SHADOW], kTextureFiles[TEX_FONT], kTextureFiles[TEX_STAR1], kTextureFiles[TEX_STAR2]})
+    for (const char* n : {kTextureFiles[TEX_TABLE], kPlainTableFile, kNormalMapFile, kTextureFiles[TEX_SHADOW],
+                          kTextureFiles[TEX_FONT], kTextureFiles[TEX_STAR1], kTextureFiles[TEX_STAR2]})
         all.push_back(n);
     for (const std::string& name : all) {
         SCOPED_TRACE(name);
@@ -258,7 +266,8 @@ TEST(AssetPictures, FontGlyphsAreDistinctAndUpright)
         double s = 0;
         for (int y = 0; y < cell; ++y)
             for (int x = 0; x < cell; ++x)
-                s += std::fabs(b.Lum((g % 6) * cell + x, (g / 6) * cell + y) - b.Lum((h % 6) * cell + x, (h / 6) * cell + y));
+                s += std::fabs(b.Lum((g % 6) * cell + x, (g / 6) * cell + y) -
+                               b.Lum((h % 6) * cell + x, (h / 6) * cell + y));
         return s;
     };
     for (int g = 0; g < 36; ++g)

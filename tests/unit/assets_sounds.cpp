@@ -21,11 +21,11 @@ struct Expect {
     bool loops;
 };
 const Expect kSounds[] = {
-    {kSoundFiles[SND_CHAIN], 0.05, 0.4, false},    // a short clink at every bounce and step
-    {kSoundFiles[SND_EXPLOSION], 0.3, 1.5, false}, // a burst, several may overlap
-    {kSoundFiles[SND_HEARTBEAT], 1.5, 4.0, false}, // covers the table spin of about 2.5 s
-    {kSoundFiles[SND_FIRE], 0.8, 3.0, false},      // the launch whoosh
-    {kSoundFiles[SND_FIREX], 1.0, 4.0, true},      // the burning loop
+    {kSoundFiles[SND_CHAIN], 0.05, 0.4, false},     // a short clink at every bounce and step
+    {kSoundFiles[SND_EXPLOSION], 0.3, 1.5, false},  // a burst, several may overlap
+    {kSoundFiles[SND_HEARTBEAT], 1.5, 4.0, false},  // covers the table spin of about 2.5 s
+    {kSoundFiles[SND_FIRE], 0.8, 3.0, false},       // the launch whoosh
+    {kSoundFiles[SND_FIREX], 1.0, 4.0, true},       // the burning loop
 };
 
 double Rms(const std::vector<float>& s, size_t from, size_t to)
@@ -35,7 +35,7 @@ double Rms(const std::vector<float>& s, size_t from, size_t to)
     return std::sqrt(sum / double(std::max<size_t>(1, to - from)));
 }
 
-} // namespace
+}  // namespace
 
 TEST(AssetSounds, EachIsShortAudibleMono16BitPcmWithoutClipping)
 {

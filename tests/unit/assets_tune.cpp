@@ -22,7 +22,7 @@ TEST(AssetTune, IsAFormatOneFileWhoseTracksAllEndCleanly)
     EXPECT_EQ(m.format, 1);
     EXPECT_EQ(m.tracks, m.trackChunks);
     EXPECT_GE(m.tracks, 4);
-    EXPECT_EQ(m.unmatchedNotes, 0); // every note is released before its track ends
+    EXPECT_EQ(m.unmatchedNotes, 0);  // every note is released before its track ends
     EXPECT_GT(m.noteOns, 500);
     EXPECT_GE(m.seconds, 60.0);
     EXPECT_LE(m.seconds, 180.0);
@@ -48,7 +48,11 @@ TEST(AssetTune, PlaysInFluidSynthWithTheGeneralMidiSoundfont)
                            "/usr/share/soundfonts/default.sf2"};
     const char* font = nullptr;
     for (const char* f : fonts)
-        if (FILE* fp = std::fopen(f, "rb")) { std::fclose(fp); font = f; break; }
+        if (FILE* fp = std::fopen(f, "rb")) {
+            std::fclose(fp);
+            font = f;
+            break;
+        }
     if (!font) GTEST_SKIP() << "no General MIDI soundfont installed";
 
     ASSERT_TRUE(fluid_is_midifile(kTune.c_str()));

@@ -24,8 +24,7 @@ inline Bytes Chunk(const char* id, const Bytes& body, int64_t declared = -1, boo
     PutTag(b, id);
     AppendLE32(b, declared < 0 ? uint32_t(body.size()) : uint32_t(declared));
     Append(b, body);
-    if (pad && (body.size() & 1))
-        b.push_back(0);
+    if (pad && (body.size() & 1)) b.push_back(0);
     return b;
 }
 
@@ -51,8 +50,7 @@ inline Bytes SmplBody(uint32_t loops, size_t bodyBytes = 0)
     Bytes b(36, 0);
     WriteLE16(&b[28], loops);
     b.resize(36 + 24 * loops, 0);
-    if (bodyBytes)
-        b.resize(bodyBytes, 0);
+    if (bodyBytes) b.resize(bodyBytes, 0);
     return b;
 }
 
@@ -61,8 +59,7 @@ inline Bytes Riff(const std::vector<Bytes>& chunks, int64_t riffSize = -1)
 {
     Bytes body;
     PutTag(body, "WAVE");
-    for (const Bytes& c : chunks)
-        Append(body, c);
+    for (const Bytes& c : chunks) Append(body, c);
     Bytes b;
     PutTag(b, "RIFF");
     AppendLE32(b, riffSize < 0 ? uint32_t(body.size()) : uint32_t(riffSize));
@@ -74,8 +71,7 @@ inline Bytes Riff(const std::vector<Bytes>& chunks, int64_t riffSize = -1)
 inline Bytes Ramp(size_t n, unsigned start = 1)
 {
     Bytes b(n);
-    for (size_t i = 0; i < n; i++)
-        b[i] = (unsigned char)(start + i);
+    for (size_t i = 0; i < n; i++) b[i] = (unsigned char)(start + i);
     return b;
 }
 
@@ -96,8 +92,7 @@ inline Bytes MonoWav16(const Bytes& samples, uint32_t rate)
 inline bool WriteFile(const std::string& path, const Bytes& b)
 {
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     const bool ok = b.empty() || fwrite(b.data(), 1, b.size(), f) == b.size();
     return fclose(f) == 0 && ok;
 }
@@ -109,10 +104,8 @@ inline void PutVarLen(Bytes& b, uint32_t v)
     unsigned char tmp[5];
     int n = 0;
     tmp[n++] = v & 0x7F;
-    while (v >>= 7)
-        tmp[n++] = 0x80 | (v & 0x7F);
-    while (n)
-        b.push_back(tmp[--n]);
+    while (v >>= 7) tmp[n++] = 0x80 | (v & 0x7F);
+    while (n) b.push_back(tmp[--n]);
 }
 
 inline Bytes MidiHeader(unsigned format, unsigned tracks, unsigned division)

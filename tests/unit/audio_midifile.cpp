@@ -15,8 +15,7 @@ MidiSong Parse(const Bytes& b, bool* ok = nullptr)
 {
     MidiSong song;
     const bool r = ParseMidiFile(b.data(), b.size(), rate, &song);
-    if (ok)
-        *ok = r;
+    if (ok) *ok = r;
     return song;
 }
 
@@ -42,13 +41,13 @@ TEST(MidiFile, ShortTuneIsTimedInFrames)
 TEST(MidiFile, TempoOfTheFirstTrackTimesTheOthersAndTracksMerge)
 {
     Bytes conductor;  // format 1: tempo 60 from the start, 240 from beat 2, end at beat 4
-    PutVarLen(conductor, 0), conductor.insert(conductor.end(), {0xFF, 0x51, 3, 0x0F, 0x42, 0x40});  // 1 s
+    PutVarLen(conductor, 0), conductor.insert(conductor.end(), {0xFF, 0x51, 3, 0x0F, 0x42, 0x40});       // 1 s
     PutVarLen(conductor, 2 * 96), conductor.insert(conductor.end(), {0xFF, 0x51, 3, 0x03, 0xD0, 0x90});  // 0.25 s
     PutVarLen(conductor, 2 * 96), conductor.insert(conductor.end(), {0xFF, 0x2F, 0});
     Bytes notes;
-    PutVarLen(notes, 96), notes.insert(notes.end(), {0x91, 60, 90});    // beat 1: 1 s
+    PutVarLen(notes, 96), notes.insert(notes.end(), {0x91, 60, 90});        // beat 1: 1 s
     PutVarLen(notes, 0), notes.insert(notes.end(), {0xF0, 2, 0x7E, 0xF7});  // sysex, skipped
-    PutVarLen(notes, 2 * 96), notes.insert(notes.end(), {0x81, 60, 0});  // beat 3: 2.25 s
+    PutVarLen(notes, 2 * 96), notes.insert(notes.end(), {0x81, 60, 0});     // beat 3: 2.25 s
     PutVarLen(notes, 0), notes.insert(notes.end(), {0xE1, 0x00, 0x40});
     PutVarLen(notes, 0), notes.insert(notes.end(), {0xFF, 0x2F, 0});
     Bytes b = MidiHeader(1, 2, 96);
@@ -94,8 +93,13 @@ TEST(MidiFile, RejectsWhatIsNotAStandardMidiFile)
     Bytes smpte0 = ShortTune();
     smpte0[12] = 0xE7, smpte0[13] = 0;  // -25 frames of 0 ticks
     const std::pair<const char*, Bytes> cases[] = {
-        {"empty", {}}, {"a WAV file", riff}, {"header length 4", shortHead}, {"format 3", format3},
-        {"division 0", division0}, {"no track", noTracks}, {"SMPTE with 0 ticks a frame", smpte0},
+        {"empty", {}},
+        {"a WAV file", riff},
+        {"header length 4", shortHead},
+        {"format 3", format3},
+        {"division 0", division0},
+        {"no track", noTracks},
+        {"SMPTE with 0 ticks a frame", smpte0},
         {"header only, cut", Bytes(tune.begin(), tune.begin() + 12)},
     };
     for (const auto& c : cases) {
@@ -165,8 +169,7 @@ TEST(MidiFile, RandomMutationsNeverBreakTheReader)
                 if (at + 4 <= b.size()) {
                     const uint32_t vals[] = {0, 1, 0x7FFFFFFF, 0xFFFFFFFF, uint32_t(rng())};
                     const uint32_t v = vals[rng() % 5];
-                    for (int k = 0; k < 4; k++)
-                        b[at + k] = (v >> (24 - 8 * k)) & 0xFF;
+                    for (int k = 0; k < 4; k++) b[at + k] = (v >> (24 - 8 * k)) & 0xFF;
                 }
                 break;
             }
@@ -174,8 +177,7 @@ TEST(MidiFile, RandomMutationsNeverBreakTheReader)
         std::vector<unsigned char> exact(b);
         exact.shrink_to_fit();
         MidiSong song;
-        if (!ParseMidiFile(exact.data(), exact.size(), rate, &song))
-            continue;
+        if (!ParseMidiFile(exact.data(), exact.size(), rate, &song)) continue;
         parsed++;
         uint64_t last = 0;
         for (const MidiEvent& ev : song.events) {

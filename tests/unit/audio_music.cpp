@@ -28,8 +28,7 @@ bool WaitForStatus(int handle, int wanted, double seconds)
 {
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < until) {
-        if (Qmidi_Dmusic_Status_MIDI(handle) == wanted)
-            return true;
+        if (Qmidi_Dmusic_Status_MIDI(handle) == wanted) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return Qmidi_Dmusic_Status_MIDI(handle) == wanted;
@@ -49,8 +48,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(nullBackend);
-        if (!FindMidiSoundfont())
-            GTEST_SKIP() << "no General MIDI soundfont installed";
+        if (!FindMidiSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
         char tmpl[] = "/tmp/quill-mid-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         tune = std::string(tmpl) + "/No 1.mid";
@@ -168,8 +166,7 @@ TEST_F(MusicTest, ProcessEndsCleanlyWhileASongPlays)
     const std::string path = tune;
     EXPECT_EXIT(
         {
-            if (!Qmidi_Dmusic_Init() || Qmidi_Dmusic_Play(Qmidi_Dmusic_Load_MIDI(path.c_str())) != 1)
-                exit(3);
+            if (!Qmidi_Dmusic_Init() || Qmidi_Dmusic_Play(Qmidi_Dmusic_Load_MIDI(path.c_str())) != 1) exit(3);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             exit(0);
         },
@@ -194,8 +191,8 @@ TEST_F(MusicTest, RenderedMusicIsNotSilence)
     ASSERT_TRUE(open && render);
     ALCdevice* device = open(nullptr);
     ASSERT_NE(device, nullptr);
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, 44100, 0};
+    const ALCint attrs[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, 44100, 0};
     ASSERT_NE(QmidiInitOn(device, attrs, FindMidiSoundfont()), 0);
     const int h = Qmidi_Dmusic_Load_MIDI(tune.c_str());
     ASSERT_EQ(h, 0);

@@ -21,8 +21,7 @@ TEST(NoDevice, SoundObjectIsHarmless)
     sound = new Sound();
     EXPECT_EQ(sound->Init(), 0);
     EXPECT_FALSE(sound->enabled);
-    for (const Source& src : sound->sources)
-        EXPECT_EQ(src.id, 0u);
+    for (const Source& src : sound->sources) EXPECT_EQ(src.id, 0u);
     sound->Setup(0, 3, 0, 1);
     EXPECT_EQ(sound->sources[0].gain, 1.0f);
     sound->sources[0].SetPosition(1, 2, 3);

@@ -97,7 +97,9 @@ TEST_F(SoundTest, InitLoadsFiveBuffersAndEightPreparedSources)
         EXPECT_FLOAT_EQ(SourceFloat(src.id, AL_REFERENCE_DISTANCE), 6.2f);
         ALfloat v[3] = {1, 1, 1};
         alGetSourcefv(src.id, AL_VELOCITY, v);
-        EXPECT_EQ(v[0], 0); EXPECT_EQ(v[1], 0); EXPECT_EQ(v[2], 0);
+        EXPECT_EQ(v[0], 0);
+        EXPECT_EQ(v[1], 0);
+        EXPECT_EQ(v[2], 0);
     }
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
@@ -136,7 +138,9 @@ TEST_F(SoundTest, SetupAndSettersReachOpenAL)
     src.SetGain(0.4f);
     ALfloat p[3];
     alGetSourcefv(src.id, AL_POSITION, p);
-    EXPECT_EQ(p[0], 4.5f); EXPECT_EQ(p[1], 2.5f); EXPECT_EQ(p[2], 0.5f);
+    EXPECT_EQ(p[0], 4.5f);
+    EXPECT_EQ(p[1], 2.5f);
+    EXPECT_EQ(p[2], 0.5f);
     EXPECT_FLOAT_EQ(SourceFloat(src.id, AL_GAIN), 0.4f);
     EXPECT_EQ(src.gain, 0.4f);
 
@@ -146,7 +150,8 @@ TEST_F(SoundTest, SetupAndSettersReachOpenAL)
     alGetListenerfv(AL_POSITION, lp);
     alGetListenerfv(AL_ORIENTATION, lo);
     EXPECT_EQ(lp[2], 3.0f);
-    EXPECT_EQ(lo[1], 1.0f); EXPECT_EQ(lo[5], 1.0f);
+    EXPECT_EQ(lo[1], 1.0f);
+    EXPECT_EQ(lo[5], 1.0f);
     EXPECT_EQ(s->listener.orientation[5], 1.0f);
 
     DisableSound();
@@ -170,8 +175,7 @@ TEST_F(SoundTest, KillDataReleasesEverythingAndLaterCallsAreHarmless)
     s->KillData();
     EXPECT_FALSE(SoundIsOpen());
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
-    for (Source& src : s->sources)
-        EXPECT_EQ(src.id, 0u);
+    for (Source& src : s->sources) EXPECT_EQ(src.id, 0u);
     s->sources[0].Play();
     s->sources[0].Stop();
     s->Setup(0, 0, 1, 1);
@@ -208,14 +212,22 @@ protected:
     {
         SoundTest::SetUp();
         ASSERT_TRUE(alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"));
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto open =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         ASSERT_TRUE(open && render);
         device = open(nullptr);
         ASSERT_NE(device, nullptr);
         WriteSounds();
-        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                ALC_STEREO_SOFT,
+                                ALC_FORMAT_TYPE_SOFT,
+                                ALC_FLOAT_SOFT,
+                                ALC_FREQUENCY,
+                                rate,
+                                ALC_HRTF_SOFT,
+                                ALC_FALSE,
+                                0};
         ASSERT_EQ(SoundInitOnDevice(s, device, attrs), 1);
         s->listener.SetPosition(0, 0, 0);
         s->listener.SetOrientation(0, 0, -1, 0, 1, 0);
@@ -226,8 +238,7 @@ protected:
         std::vector<float> buf(size_t(frames) * 2);
         render(device, buf.data(), frames);
         double sum = 0;
-        for (float v : buf)
-            sum += double(v) * v;
+        for (float v : buf) sum += double(v) * v;
         return std::sqrt(sum / buf.size());
     }
     // Loudness of buffer 3 played once from source 0 at (x, y, z), after the gain ramps settle.
@@ -254,7 +265,8 @@ TEST_F(LoopbackTest, PlacedSourceIsHeardAndFadesWithDistance)
     EXPECT_GT(near, 0.05);
     // Inverse distance with reference 6.2 and rolloff 1: a tenth of the loudness at 62.
     EXPECT_NEAR(far / near, 6.2 / 62, 0.02);
-    RecordProperty("near", std::to_string(near)); RecordProperty("far", std::to_string(far));
+    RecordProperty("near", std::to_string(near));
+    RecordProperty("far", std::to_string(far));
 }
 
 TEST_F(LoopbackTest, NonPositionalSourceKeepsItsLoudnessAtAnyDistance)

@@ -43,8 +43,7 @@ protected:
     {
         // An exact-size heap copy: any read past the image is caught by the address sanitizer.
         unsigned char* copy = static_cast<unsigned char*>(malloc(image.size() ? image.size() : 1));
-        if (!image.empty())
-            memcpy(copy, image.data(), image.size());
+        if (!image.empty()) memcpy(copy, image.data(), image.size());
         Result r;
         alutLoadWAVMemory(copy, image.size(), &r.format, &r.data, &r.size, &r.frequency, &r.loop);
         free(copy);
@@ -69,8 +68,7 @@ protected:
             }
             if (r->data) {
                 const unsigned char* tail = static_cast<const unsigned char*>(r->data) + r->size;
-                for (int i = 0; i < 31; i++)
-                    EXPECT_EQ(tail[i], 0) << "tail byte " << i;
+                for (int i = 0; i < 31; i++) EXPECT_EQ(tail[i], 0) << "tail byte " << i;
             }
         }
         EXPECT_EQ(m.format, f.format);
@@ -123,14 +121,12 @@ TEST_F(WavReaderTest, ChunkLayoutsAroundTheData)
         {"odd chunk and its pad byte before the data",
          Riff({Chunk("fmt ", FmtBody(1, 1, 22000, 16)), Chunk("LIST", Ramp(3, 200)), Chunk("data", samples)}),
          AL_FALSE},
-        {"odd fmt chunk with pad",
-         Riff({Chunk("fmt ", FmtBody(1, 1, 22000, 16, -1, {9})), Chunk("data", samples)}), AL_FALSE},
-        {"smpl with one loop after the data",
-         Riff({Chunk("fmt ", FmtBody(1, 1, 22000, 16)), Chunk("data", samples), Chunk("smpl", SmplBody(1))}),
-         AL_TRUE},
-        {"smpl without loops",
-         Riff({Chunk("fmt ", FmtBody(1, 1, 22000, 16)), Chunk("smpl", SmplBody(0)), Chunk("data", samples)}),
+        {"odd fmt chunk with pad", Riff({Chunk("fmt ", FmtBody(1, 1, 22000, 16, -1, {9})), Chunk("data", samples)}),
          AL_FALSE},
+        {"smpl with one loop after the data",
+         Riff({Chunk("fmt ", FmtBody(1, 1, 22000, 16)), Chunk("data", samples), Chunk("smpl", SmplBody(1))}), AL_TRUE},
+        {"smpl without loops",
+         Riff({Chunk("fmt ", FmtBody(1, 1, 22000, 16)), Chunk("smpl", SmplBody(0)), Chunk("data", samples)}), AL_FALSE},
         {"unknown chunks skipped",
          Riff({Chunk("JUNK", Ramp(28)), Chunk("fmt ", FmtBody(1, 1, 22000, 16)), Chunk("fact", Ramp(4)),
                Chunk("data", samples)}),
@@ -149,8 +145,8 @@ TEST_F(WavReaderTest, ChunkLayoutsAroundTheData)
 
 TEST_F(WavReaderTest, SecondDataChunkReplacesTheFirst)
 {
-    Result r = Read(Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 8)), Chunk("data", Ramp(10)),
-                          Chunk("data", Ramp(6, 100))}));
+    Result r =
+        Read(Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 8)), Chunk("data", Ramp(10)), Chunk("data", Ramp(6, 100))}));
     EXPECT_EQ(r.samples(), Ramp(6, 100));
     free(r.data);  // the leak checker sees whether the first buffer was freed
 }
@@ -192,15 +188,28 @@ TEST_F(WavReaderTest, MalformedFilesStayInsideAndReturnWhatIsThere)
         {"empty", {}, {}, AL_FORMAT_MONO16, 22050},
         {"only part of the RIFF header", Bytes{'R', 'I', 'F', 'F', 4, 0}, {}, AL_FORMAT_MONO16, 22050},
         {"header, no chunks", Riff({}), {}, AL_FORMAT_MONO16, 22050},
-        {"chunk header cut short", [] { Bytes b = Riff({}); b.insert(b.end(), {'f', 'm', 't'}); return b; }(),
-         {}, AL_FORMAT_MONO16, 22050},
-        {"fmt shorter than 16 bytes, then data", Riff({Chunk("fmt ", Ramp(10)), Chunk("data", Ramp(8))}), {},
-         AL_FORMAT_MONO16, 22050},
+        {"chunk header cut short",
+         [] {
+             Bytes b = Riff({});
+             b.insert(b.end(), {'f', 'm', 't'});
+             return b;
+         }(),
+         {},
+         AL_FORMAT_MONO16,
+         22050},
+        {"fmt shorter than 16 bytes, then data",
+         Riff({Chunk("fmt ", Ramp(10)), Chunk("data", Ramp(8))}),
+         {},
+         AL_FORMAT_MONO16,
+         22050},
         {"data before any fmt", Riff({Chunk("data", Ramp(8)), fmt16}), {}, AL_FORMAT_MONO16, 16000},
-        {"data before and after fmt", Riff({Chunk("data", Ramp(8)), fmt16, Chunk("data", Ramp(4, 50))}),
-         Ramp(4, 50), AL_FORMAT_MONO16, 16000},
-        {"non-PCM fmt of 16 bytes: data skipped", Riff({Chunk("fmt ", FmtBody(3, 1, 16000, 32)), Chunk("data", Ramp(8))}),
-         {}, AL_FORMAT_MONO16, 22050},
+        {"data before and after fmt", Riff({Chunk("data", Ramp(8)), fmt16, Chunk("data", Ramp(4, 50))}), Ramp(4, 50),
+         AL_FORMAT_MONO16, 16000},
+        {"non-PCM fmt of 16 bytes: data skipped",
+         Riff({Chunk("fmt ", FmtBody(3, 1, 16000, 32)), Chunk("data", Ramp(8))}),
+         {},
+         AL_FORMAT_MONO16,
+         22050},
         {"PCM then non-PCM fmt: later data skipped",
          Riff({fmt16, Chunk("data", Ramp(4)), Chunk("fmt ", FmtBody(2, 1, 9000, 4)), Chunk("data", Ramp(8, 9))}),
          Ramp(4), AL_FORMAT_MONO16, 16000},
@@ -211,16 +220,19 @@ TEST_F(WavReaderTest, MalformedFilesStayInsideAndReturnWhatIsThere)
          Riff({Chunk("fmt ", FmtBody(1, 2, 8000, 16)), Chunk("data", Ramp(11))}), Ramp(8), AL_FORMAT_STEREO16, 8000},
         {"block align 0: one frame per block",
          Riff({Chunk("fmt ", FmtBody(1, 2, 8000, 16, 0)), Chunk("data", Ramp(10))}), Ramp(8), AL_FORMAT_STEREO16, 8000},
-        {"block align larger than the data", Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 8, 64)), Chunk("data", Ramp(10))}),
-         {}, AL_FORMAT_MONO8, 8000},
+        {"block align larger than the data",
+         Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 8, 64)), Chunk("data", Ramp(10))}),
+         {},
+         AL_FORMAT_MONO8,
+         8000},
         {"RIFF size 0: scanned to the end of the file", Riff({fmt16, Chunk("data", Ramp(6))}, 0), Ramp(6),
          AL_FORMAT_MONO16, 16000},
         {"RIFF size ends before a second data chunk",
          Riff({fmt16, Chunk("data", Ramp(6)), Chunk("data", Ramp(2, 77))}, 4 + 24 + 14), Ramp(6), AL_FORMAT_MONO16,
          16000},
         {"RIFF size 0xFFFFFFFF", Riff({fmt16, Chunk("data", Ramp(6))}, 0xFFFFFFFF), Ramp(6), AL_FORMAT_MONO16, 16000},
-        {"odd chunk without its pad byte at the end", Riff({fmt16, Chunk("data", Ramp(6)), Chunk("LIST", Ramp(3), -1, false)}),
-         Ramp(6), AL_FORMAT_MONO16, 16000},
+        {"odd chunk without its pad byte at the end",
+         Riff({fmt16, Chunk("data", Ramp(6)), Chunk("LIST", Ramp(3), -1, false)}), Ramp(6), AL_FORMAT_MONO16, 16000},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,17 +277,16 @@ TEST_F(WavReaderTest, RandomMutationsNeverBreakTheReader)
         for (int e = 0; e < edits && !b.empty(); e++) {
             const size_t at = rng() % b.size();
             switch (rng() % 6) {
-            case 0: b[at] = (unsigned char)rng(); break;                       // one byte
-            case 1: b[at] ^= (unsigned char)(1u << (rng() % 8)); break;         // one bit
-            case 2:                                                             // a 32-bit field
+            case 0: b[at] = (unsigned char)rng(); break;                 // one byte
+            case 1: b[at] ^= (unsigned char)(1u << (rng() % 8)); break;  // one bit
+            case 2:                                                      // a 32-bit field
                 if (at + 4 <= b.size()) {
                     const uint32_t vals[] = {0, 1, 2, 15, 16, 17, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, uint32_t(rng())};
                     uint32_t v = vals[rng() % 10];
-                    for (int k = 0; k < 4; k++)
-                        b[at + k] = (v >> (8 * k)) & 0xFF;
+                    for (int k = 0; k < 4; k++) b[at + k] = (v >> (8 * k)) & 0xFF;
                 }
                 break;
-            case 3: b.resize(at); break;                                        // cut
+            case 3: b.resize(at); break;                                                         // cut
             case 4: b.insert(b.begin() + at, b.begin(), b.begin() + (rng() % (at + 1))); break;  // splice
             case 5: b.erase(b.begin() + at, b.begin() + std::min(b.size(), at + 1 + rng() % 8)); break;
             }
@@ -285,15 +296,13 @@ TEST_F(WavReaderTest, RandomMutationsNeverBreakTheReader)
         ASSERT_TRUE(r.size == 0 || r.data) << "round " << i;
         if (r.data) {
             const unsigned char* tail = static_cast<const unsigned char*>(r.data) + r.size;
-            for (int k = 0; k < 31; k++)
-                ASSERT_EQ(tail[k], 0) << "round " << i;
+            for (int k = 0; k < 31; k++) ASSERT_EQ(tail[k], 0) << "round " << i;
             withData++;
         }
         free(r.data);
         if (i % 40 == 0)  // the file reader on a share of them, compared with the image reader
             free(Read(b).data);
-        if (HasFailure())
-            FAIL() << "round " << i;
+        if (HasFailure()) FAIL() << "round " << i;
     }
     RecordProperty("inputs", rounds);
     RecordProperty("with_data", withData);

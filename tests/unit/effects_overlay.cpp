@@ -7,10 +7,14 @@
 
 namespace {
 
-struct NumCase { int n; const char* digits; };
+struct NumCase {
+    int n;
+    const char* digits;
+};
 class Num : public ::testing::TestWithParam<NumCase> {};
 
-TEST_P(Num, WritesTheDigitsWithoutATerminator) {
+TEST_P(Num, WritesTheDigitsWithoutATerminator)
+{
     char buf[15];
     std::memset(buf, 'x', sizeof buf);
     int len = -1;
@@ -21,10 +25,11 @@ TEST_P(Num, WritesTheDigitsWithoutATerminator) {
     EXPECT_EQ(buf[want], 'x') << "nothing written after the digits";
 }
 INSTANTIATE_TEST_SUITE_P(Counts, Num,
-                         ::testing::Values(NumCase{0, "0"}, NumCase{7, "7"}, NumCase{10, "10"},
-                                           NumCase{120, "120"}, NumCase{2147483647, "2147483647"}));
+                         ::testing::Values(NumCase{0, "0"}, NumCase{7, "7"}, NumCase{10, "10"}, NumCase{120, "120"},
+                                           NumCase{2147483647, "2147483647"}));
 
-TEST(ScreenBitmap, AllFourEdgesBelongToTheSquare) {
+TEST(ScreenBitmap, AllFourEdgesBelongToTheSquare)
+{
     ScreenBitmap b{};
     const float c[4] = {1, 1, 1, 1};
     b.Set(942, 376, 76, c, 12, 1.0f, 0.4f);
@@ -38,7 +43,8 @@ TEST(ScreenBitmap, AllFourEdgesBelongToTheSquare) {
     EXPECT_FALSE(b.IsInside(960, 376 + 77));
 }
 
-TEST(ScreenBitmap, SetCopiesEverythingButTheBlink) {
+TEST(ScreenBitmap, SetCopiesEverythingButTheBlink)
+{
     ScreenBitmap b{};
     float c[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     b.Set(-5, -53, 163, c, 20, 1.0f, 0.4f);

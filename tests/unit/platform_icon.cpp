@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(WindowIcon, GeneratedIconLoadsAsClassIcon) {
+TEST(WindowIcon, GeneratedIconLoadsAsClassIcon)
+{
     std::string path = std::string(QUILL_GAME_DIR) + "/" + kGameIconFile;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) GTEST_SKIP() << "no generated icon at " << path;
@@ -26,7 +27,8 @@ TEST(WindowIcon, GeneratedIconLoadsAsClassIcon) {
     EXPECT_FALSE(PlatformClassIcon(inst, &w, &h));
 }
 
-TEST(WindowIcon, MissingOrBrokenFilesLeaveNoIcon) {
+TEST(WindowIcon, MissingOrBrokenFilesLeaveNoIcon)
+{
     const std::string dir = testing::TempDir();
     const std::string cut = dir + "/cut.bmp", text = dir + "/text.bmp";
     std::vector<uint8_t> bmp = bmptest::Make(16, 16, 32);

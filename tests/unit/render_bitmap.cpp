@@ -14,11 +14,13 @@ using namespace bmptest;
 
 namespace {
 
-std::string TempPath(const char* tag) {
+std::string TempPath(const char* tag)
+{
     return std::string(::testing::TempDir()) + "quill_bmp_" + std::to_string(getpid()) + "_" + tag + ".bmp";
 }
 
-bool LoadBytes(MY_BITMAP& b, const std::vector<uint8_t>& bytes, const char* tag = "t") {
+bool LoadBytes(MY_BITMAP& b, const std::vector<uint8_t>& bytes, const char* tag = "t")
+{
     std::string path = TempPath(tag);
     EXPECT_TRUE(Write(path, bytes));
     bool ok = b.Load(path.c_str());
@@ -26,7 +28,8 @@ bool LoadBytes(MY_BITMAP& b, const std::vector<uint8_t>& bytes, const char* tag 
     return ok;
 }
 
-void ExpectEmpty(const MY_BITMAP& b) {
+void ExpectEmpty(const MY_BITMAP& b)
+{
     EXPECT_EQ(b.width, 0);
     EXPECT_EQ(b.height, 0);
     EXPECT_EQ(b.bytesPerPixel, 0);
@@ -44,7 +47,8 @@ class BitmapLayout : public ::testing::TestWithParam<Layout> {};
 
 // Rows land in file order with the padding skipped: every pixel byte where it belongs and no
 // padding byte (0xEE) read as a pixel.
-TEST_P(BitmapLayout, RowsReadInFileOrderPaddingSkipped) {
+TEST_P(BitmapLayout, RowsReadInFileOrderPaddingSkipped)
+{
     Layout l = GetParam();
     MY_BITMAP b;
     ASSERT_TRUE(LoadBytes(b, Make(l.width, l.height, l.bits)));
@@ -63,18 +67,19 @@ TEST_P(BitmapLayout, RowsReadInFileOrderPaddingSkipped) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Bmp, BitmapLayout,
-                         ::testing::Values(Layout{3, 2, 24, 12},   // 9 bytes and 3 of padding
-                                           Layout{1, 1, 24, 4}, Layout{4, 3, 24, 12},
-                                           Layout{5, 2, 24, 16}, Layout{3, 2, 32, 12},
-                                           Layout{1, 4, 32, 4}));
+                         ::testing::Values(Layout{3, 2, 24, 12},  // 9 bytes and 3 of padding
+                                           Layout{1, 1, 24, 4}, Layout{4, 3, 24, 12}, Layout{5, 2, 24, 16},
+                                           Layout{3, 2, 32, 12}, Layout{1, 4, 32, 4}));
 
-TEST(Bitmap, LongerInfoHeaderIsHarmless) {
+TEST(Bitmap, LongerInfoHeaderIsHarmless)
+{
     MY_BITMAP b;
     ASSERT_TRUE(LoadBytes(b, Make(2, 2, 24, 124)));
     EXPECT_EQ(b.GetLinePtr(1)[0], PatternByte(0, 1, 0));
 }
 
-TEST(Bitmap, ReloadAndFreeMemLeaveNoTrace) {
+TEST(Bitmap, ReloadAndFreeMemLeaveNoTrace)
+{
     MY_BITMAP b;
     ASSERT_TRUE(LoadBytes(b, Make(4, 4, 32)));
     EXPECT_FALSE(b.Load("/nonexistent/file.bmp"));
@@ -90,7 +95,8 @@ struct Bad {
     std::vector<uint8_t> bytes;
 };
 
-static std::vector<Bad> BadFiles() {
+static std::vector<Bad> BadFiles()
+{
     std::vector<Bad> v;
     v.push_back({"8-bit", Make(4, 4, 8)});
     v.push_back({"16-bit", Make(4, 4, 16)});
@@ -141,7 +147,8 @@ static std::vector<Bad> BadFiles() {
     return v;
 }
 
-TEST(Bitmap, RejectsBadFilesAndStaysEmpty) {
+TEST(Bitmap, RejectsBadFilesAndStaysEmpty)
+{
     int i = 0;
     for (const Bad& bad : BadFiles()) {
         MY_BITMAP b;
@@ -152,7 +159,8 @@ TEST(Bitmap, RejectsBadFilesAndStaysEmpty) {
     }
 }
 
-TEST(Bitmap, SetSizeLimits) {
+TEST(Bitmap, SetSizeLimits)
+{
     MY_BITMAP b;
     EXPECT_TRUE(b.SetSize(3, 2, 3));
     EXPECT_EQ(b.bytesPerLine, 12);
@@ -169,7 +177,8 @@ TEST(Bitmap, SetSizeLimits) {
 // Bounded random mutation of valid files: every result is either a clean failure or a
 // picture whose fields keep the class's invariant. Under the sanitizers any out-of-bounds
 // read or write fails the test.
-TEST(BitmapFuzz, RandomMutationsNeverFault) {
+TEST(BitmapFuzz, RandomMutationsNeverFault)
+{
     std::mt19937 rng(20261218);
     const std::vector<std::vector<uint8_t>> seeds = {Make(3, 2, 24), Make(5, 3, 32), Make(1, 1, 24),
                                                      Make(7, 4, 24, 108)};
@@ -181,11 +190,17 @@ TEST(BitmapFuzz, RandomMutationsNeverFault) {
         int edits = 1 + rng() % 6;
         for (int e = 0; e < edits; e++) {
             switch (rng() % 5) {
-            case 0: if (!b.empty()) b[rng() % b.size()] = (uint8_t)rng(); break;
-            case 1: b.resize(rng() % (b.size() + 1)); break;                         // truncate
-            case 2: b.insert(b.end(), rng() % 64, (uint8_t)rng()); break;            // extend
-            case 3: if (b.size() >= 30) Put32(b, 18 + 4 * (rng() % 2), rng()); break;  // size fields
-            case 4: if (b.size() >= 14) Put32(b, 10, rng() % 200); break;           // pixel offset
+            case 0:
+                if (!b.empty()) b[rng() % b.size()] = (uint8_t)rng();
+                break;
+            case 1: b.resize(rng() % (b.size() + 1)); break;               // truncate
+            case 2: b.insert(b.end(), rng() % 64, (uint8_t)rng()); break;  // extend
+            case 3:
+                if (b.size() >= 30) Put32(b, 18 + 4 * (rng() % 2), rng());
+                break;  // size fields
+            case 4:
+                if (b.size() >= 14) Put32(b, 10, rng() % 200);
+                break;  // pixel offset
             }
         }
         ASSERT_TRUE(Write(path, b));

@@ -5,7 +5,8 @@
 
 #include "render/Texture.h"
 
-TEST(GammaRamp, IdentityAtOne) {
+TEST(GammaRamp, IdentityAtOne)
+{
     uint16_t ramp[768];
     BuildGammaRamp(1.0f, ramp);
     for (int k = 0; k < 256; k++) {
@@ -15,7 +16,8 @@ TEST(GammaRamp, IdentityAtOne) {
     }
 }
 
-TEST(GammaRamp, FormulaTruncatesAndStaysInRange) {
+TEST(GammaRamp, FormulaTruncatesAndStaysInRange)
+{
     for (float g : {0.6f, 0.9f, 1.4f}) {
         uint16_t ramp[768];
         BuildGammaRamp(g, ramp);
@@ -26,15 +28,21 @@ TEST(GammaRamp, FormulaTruncatesAndStaysInRange) {
             EXPECT_GT(ramp[k], ramp[k - 1]);
         }
         // A smaller exponent brightens the mid-tones, a larger one darkens them.
-        if (g < 1.0f) { EXPECT_GT(ramp[128], 128 * 256); }
-        if (g > 1.0f) { EXPECT_LT(ramp[128], 128 * 256); }
+        if (g < 1.0f) {
+            EXPECT_GT(ramp[128], 128 * 256);
+        }
+        if (g > 1.0f) {
+            EXPECT_LT(ramp[128], 128 * 256);
+        }
     }
 }
 
 // Clamping without a display: the ramp cannot be set (no window) but the value is stored.
-TEST(GammaRamp, SetGammaClampsAndStores) {
-    struct { float in, stored; } cases[] = {{2.0f, 1.4f}, {1.4f, 1.4f}, {0.1f, 0.6f}, {0.6f, 0.6f},
-                                            {1.0f, 1.0f}, {0.7f, 0.7f}, {-3.0f, 0.6f}};
+TEST(GammaRamp, SetGammaClampsAndStores)
+{
+    struct {
+        float in, stored;
+    } cases[] = {{2.0f, 1.4f}, {1.4f, 1.4f}, {0.1f, 0.6f}, {0.6f, 0.6f}, {1.0f, 1.0f}, {0.7f, 0.7f}, {-3.0f, 0.6f}};
     for (auto c : cases) {
         EXPECT_FALSE(SetGamma(c.in)) << "no window: the display cannot take a ramp";
         EXPECT_FLOAT_EQ(displayGamma, c.stored) << c.in;
@@ -46,12 +54,14 @@ TEST(GammaRamp, SetGammaClampsAndStores) {
     SetGamma(1.0f);
 }
 
-TEST(GammaRamp, NothingRestoredWhenNothingWasRead) {
+TEST(GammaRamp, NothingRestoredWhenNothingWasRead)
+{
     EXPECT_FALSE(SaveGammaRamp());
     EXPECT_FALSE(RestoreGammaRamp());
 }
 
-TEST(CheckExtension, WholeNamesOnly) {
+TEST(CheckExtension, WholeNamesOnly)
+{
     const char* ext = "GL_EXT_bgra GL_ARB_multitexture";
     EXPECT_TRUE(CheckExtensionIn(ext, "GL_ARB_multitexture"));
     EXPECT_TRUE(CheckExtensionIn(ext, "GL_EXT_bgra"));

@@ -80,17 +80,14 @@ TEST(VectorMath, InverseOfRigidTransforms)
     float m[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 4.5f, -2, 7, 1};
     float separate[16], inPlace[16];
     MatrixInverse(m, separate);
-    for (int i = 0; i < 16; i++)
-        inPlace[i] = m[i];
+    for (int i = 0; i < 16; i++) inPlace[i] = m[i];
     MatrixInverse(inPlace, inPlace);
     const float q[3] = {1.5f, 2.5f, -3};
     float moved[3], back[3];
     VectorMatrixMult(q, m, moved);
     VectorMatrixMult(moved, separate, back);
-    for (int i = 0; i < 3; i++)
-        EXPECT_NEAR(back[i], q[i], 1e-5f);
-    for (int i = 0; i < 16; i++)
-        EXPECT_FLOAT_EQ(inPlace[i], separate[i]);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(back[i], q[i], 1e-5f);
+    for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(inPlace[i], separate[i]);
     EXPECT_EQ(separate[3], 0);
     EXPECT_EQ(separate[15], 1);
 }

@@ -16,11 +16,10 @@ struct PathCase {
     std::vector<int> path;  // field indices, start first
 };
 
-
 int F(int row, int col) { return row * 9 + col; }
 
-#define EMPTY_ROWS ".........", ".........", ".........", ".........", ".........", \
-                   ".........", ".........", ".........", "........."
+#define EMPTY_ROWS                                                                                                     \
+    ".........", ".........", ".........", ".........", ".........", ".........", ".........", ".........", "........."
 
 }  // namespace
 
@@ -30,32 +29,56 @@ TEST(Bfs, ShortestPathsAndTheirTieBreak)
         {"same field", {EMPTY_ROWS}, 3, 3, 3, 3, true, {F(3, 3)}},
         {"adjacent", {EMPTY_ROWS}, 4, 4, 5, 4, true, {F(4, 4), F(5, 4)}},
         {"straight along a row", {EMPTY_ROWS}, 4, 4, 4, 6, true, {F(4, 4), F(4, 5), F(4, 6)}},
-        {"diagonal target prefers rows backwards", {EMPTY_ROWS}, 0, 0, 2, 2, true,
+        {"diagonal target prefers rows backwards",
+         {EMPTY_ROWS},
+         0,
+         0,
+         2,
+         2,
+         true,
          {F(0, 0), F(0, 1), F(0, 2), F(1, 2), F(2, 2)}},
         {"around a wall",
-         {"1.2......", "..2......", "..2......", "..2......", ".........", ".........",
-          ".........", ".........", "........."},
-         0, 0, 0, 3, true,
-         {F(0, 0), F(0, 1), F(1, 1), F(2, 1), F(3, 1), F(4, 1), F(4, 2), F(4, 3), F(3, 3),
-          F(2, 3), F(1, 3), F(0, 3)}},
-        {"target occupied", {"1.3......", ".........", ".........", ".........", ".........",
-                             ".........", ".........", ".........", "........."},
-         0, 0, 0, 2, false, {}},
+         {"1.2......", "..2......", "..2......", "..2......", ".........", ".........", ".........", ".........",
+          "........."},
+         0,
+         0,
+         0,
+         3,
+         true,
+         {F(0, 0), F(0, 1), F(1, 1), F(2, 1), F(3, 1), F(4, 1), F(4, 2), F(4, 3), F(3, 3), F(2, 3), F(1, 3), F(0, 3)}},
+        {"target occupied",
+         {"1.3......", ".........", ".........", ".........", ".........", ".........", ".........", ".........",
+          "........."},
+         0,
+         0,
+         0,
+         2,
+         false,
+         {}},
         {"walled in by balls and the edge",
-         {"12.......", "3........", ".........", ".........", ".........", ".........",
-          ".........", ".........", "........."},
-         0, 0, 5, 5, false, {}},
+         {"12.......", "3........", ".........", ".........", ".........", ".........", ".........", ".........",
+          "........."},
+         0,
+         0,
+         5,
+         5,
+         false,
+         {}},
         {"target enclosed",
-         {".........", ".........", ".........", ".........", "....4....", "...4.4...",
-          "....4....", ".........", "........."},
-         0, 0, 5, 4, false, {}},
+         {".........", ".........", ".........", ".........", "....4....", "...4.4...", "....4....", ".........",
+          "........."},
+         0,
+         0,
+         5,
+         4,
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetBoard(t.board, c.rows);
         int path[81];
-        for (int& p : path)
-            p = -7;
+        for (int& p : path) p = -7;
         int len = 99;
         bool ok = Bfs(c.fromRow, c.fromCol, c.toRow, c.toCol, t.board, path, len);
         ASSERT_EQ(ok, c.reachable);
@@ -73,12 +96,10 @@ TEST(Bfs, EveryStepIsOrthogonalFreeAndNoLongerThanNeededOnRandomBoards)
 {
     srand(99);
     for (int trial = 0; trial < 3000; trial++) {
-        for (int i = 0; i < 81; i++)
-            (&t.board[0][0])[i] = rand() % 3 == 0 ? ORANGE : EMPTY;
+        for (int i = 0; i < 81; i++) (&t.board[0][0])[i] = rand() % 3 == 0 ? ORANGE : EMPTY;
         int from = rand() % 81, to = rand() % 81;
         (&t.board[0][0])[from] = GREEN;
-        if (to == from)
-            continue;
+        if (to == from) continue;
         int path[81], len = -1;
         if (!Bfs(from / 9, from % 9, to / 9, to % 9, t.board, path, len)) {
             ASSERT_EQ(len, 0);

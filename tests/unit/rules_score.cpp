@@ -9,8 +9,7 @@
 TEST(Score, PointsGrowWithTheBallsRemovedTogether)
 {
     const int expected[][2] = {{4, 0}, {5, 10}, {6, 12}, {7, 18}, {8, 28}, {9, 42}, {10, 60}, {13, 138}};
-    for (auto& e : expected)
-        EXPECT_EQ(LinePoints(e[0]), e[1]) << e[0] << " balls";
+    for (auto& e : expected) EXPECT_EQ(LinePoints(e[0]), e[1]) << e[0] << " balls";
 }
 
 namespace {

@@ -20,13 +20,11 @@ TEST(Table, InitStartsAGameOfFiveBallsWithOneLaunch)
             COLORS c = (&t.board[0][0])[i];
             ASSERT_GE(c, EMPTY);
             ASSERT_LE(c, JOKER);
-            if (c != EMPTY)
-                taken.insert(i);
+            if (c != EMPTY) taken.insert(i);
         }
         ASSERT_EQ(taken.size(), 5u);
         ASSERT_EQ(t.newCount, 5);
-        for (int i = 0; i < 5; i++)
-            ASSERT_EQ(taken.count(t.newCells[i]), 1u);
+        for (int i = 0; i < 5; i++) ASSERT_EQ(taken.count(t.newCells[i]), 1u);
         EXPECT_EQ(t.launches, 1);
         EXPECT_EQ(t.state, GS_FADE_IN);
         EXPECT_FALSE(t.linesFound);
@@ -39,13 +37,19 @@ TEST(Table, InitStartsAGameOfFiveBallsWithOneLaunch)
 
 TEST(Table, ColourFromRandomValue)
 {
-    struct { int value; COLORS expected; } cases[] = {
-        {0, ORANGE}, {29, ORANGE}, {30, GREEN}, {59, GREEN}, {60, BLUE}, {90, YELLOW},
-        {120, PEACH}, {150, PURPLE}, {180, WHITE}, {209, WHITE}, {210, JOKER},
-        {211, ORANGE}, {211 + 210, JOKER}, {32767, (COLORS)(1 + (32767 % 211) / 30)},
+    struct {
+        int value;
+        COLORS expected;
+    } cases[] = {
+        {0, ORANGE},        {29, ORANGE},
+        {30, GREEN},        {59, GREEN},
+        {60, BLUE},         {90, YELLOW},
+        {120, PEACH},       {150, PURPLE},
+        {180, WHITE},       {209, WHITE},
+        {210, JOKER},       {211, ORANGE},
+        {211 + 210, JOKER}, {32767, (COLORS)(1 + (32767 % 211) / 30)},
     };
-    for (auto& c : cases)
-        EXPECT_EQ(ColorFromRandom(c.value), c.expected) << "value " << c.value;
+    for (auto& c : cases) EXPECT_EQ(ColorFromRandom(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(Table, CalcNColorsChangesOnlyTheFirstN)
@@ -63,8 +67,7 @@ TEST(Table, CalcNColorsChangesOnlyTheFirstN)
 
 TEST(Table, AddNewWithOneFreeFieldGivesThatField)
 {
-    for (int i = 0; i < 81; i++)
-        (&t.board[0][0])[i] = BLUE;
+    for (int i = 0; i < 81; i++) (&t.board[0][0])[i] = BLUE;
     t.board[6][2] = EMPTY;
     t.AddNew(3);
     ASSERT_EQ(t.newCount, 1);
@@ -73,8 +76,7 @@ TEST(Table, AddNewWithOneFreeFieldGivesThatField)
 
 TEST(Table, AddNewOnAFullBoardDrawsNothing)
 {
-    for (int i = 0; i < 81; i++)
-        (&t.board[0][0])[i] = BLUE;
+    for (int i = 0; i < 81; i++) (&t.board[0][0])[i] = BLUE;
     srand(7);
     int expectedNext = rand();
     srand(7);
@@ -111,8 +113,7 @@ TEST(Table, AddNewLeavesTheBoardUnchanged)
     t.board[0][0] = PURPLE;
     t.AddNew(3);
     int balls = 0;
-    for (int i = 0; i < 81; i++)
-        balls += (&t.board[0][0])[i] != EMPTY;
+    for (int i = 0; i < 81; i++) balls += (&t.board[0][0])[i] != EMPTY;
     EXPECT_EQ(balls, 1);
     EXPECT_EQ(t.newCount, 3);
 }

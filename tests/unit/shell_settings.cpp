@@ -13,11 +13,13 @@
 
 namespace {
 
-std::vector<unsigned char> Record(int32_t w, int32_t h, uint8_t full, uint8_t bump, int32_t bits) {
+std::vector<unsigned char> Record(int32_t w, int32_t h, uint8_t full, uint8_t bump, int32_t bits)
+{
     return SettingsRecord(w, h, full, bump, bits, 0xAB);  // padding bytes are never read
 }
 
-DisplaySettings ReadFile(const std::vector<unsigned char>& bytes) {
+DisplaySettings ReadFile(const std::vector<unsigned char>& bytes)
+{
     std::string path = std::string(::testing::TempDir()) + "quill_video_" + std::to_string(getpid()) + ".qm";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
@@ -32,7 +34,8 @@ DisplaySettings ReadFile(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-TEST(DisplaySettingsFile, ReadsTheRecordLittleEndian) {
+TEST(DisplaySettingsFile, ReadsTheRecordLittleEndian)
+{
     DisplaySettings s = ReadFile(Record(1024, 768, 1, 0, 32));
     EXPECT_EQ(s.width, 1024);
     EXPECT_EQ(s.height, 768);
@@ -46,7 +49,8 @@ TEST(DisplaySettingsFile, ReadsTheRecordLittleEndian) {
     EXPECT_EQ(s.colorBits, 16);
 }
 
-TEST(DisplaySettingsFile, AnyNonZeroFlagByteCounts) {
+TEST(DisplaySettingsFile, AnyNonZeroFlagByteCounts)
+{
     for (int v : {1, 2, 0x80, 0xFF}) {
         DisplaySettings s = ReadFile(Record(640, 480, (uint8_t)v, (uint8_t)v, 32));
         EXPECT_NE(s.fullScreen, 0) << v;
@@ -55,12 +59,17 @@ TEST(DisplaySettingsFile, AnyNonZeroFlagByteCounts) {
 }
 
 // A shorter file leaves the fields it lacks at zero; bytes past 16 are not read.
-TEST(DisplaySettingsFile, ShortFilesReadAsZeros) {
+TEST(DisplaySettingsFile, ShortFilesReadAsZeros)
+{
     std::vector<unsigned char> full = Record(800, 600, 1, 1, 16);
-    struct { size_t size; int32_t w, h; int full, bump; int32_t bits; } cases[] = {
-        {0, 0, 0, 0, 0, 0},       {2, 800 & 0xFFFF, 0, 0, 0, 0}, {4, 800, 0, 0, 0, 0},
-        {8, 800, 600, 0, 0, 0},   {9, 800, 600, 1, 0, 0},        {12, 800, 600, 1, 1, 0},
-        {13, 800, 600, 1, 1, 16}, {16, 800, 600, 1, 1, 16},
+    struct {
+        size_t size;
+        int32_t w, h;
+        int full, bump;
+        int32_t bits;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0},     {2, 800 & 0xFFFF, 0, 0, 0, 0}, {4, 800, 0, 0, 0, 0},     {8, 800, 600, 0, 0, 0},
+        {9, 800, 600, 1, 0, 0}, {12, 800, 600, 1, 1, 0},       {13, 800, 600, 1, 1, 16}, {16, 800, 600, 1, 1, 16},
     };
     for (auto c : cases) {
         DisplaySettings s = ReadFile(std::vector<unsigned char>(full.begin(), full.begin() + c.size));
@@ -77,7 +86,8 @@ TEST(DisplaySettingsFile, ShortFilesReadAsZeros) {
 }
 
 // Random files of 0 to 40 bytes: the decoded record is always exactly the file's first bytes.
-TEST(DisplaySettingsFuzz, RandomFilesDecodeExactly) {
+TEST(DisplaySettingsFuzz, RandomFilesDecodeExactly)
+{
     std::mt19937 rng(161216);
     const int kInputs = 2000;
     for (int i = 0; i < kInputs; i++) {

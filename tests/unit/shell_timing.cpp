@@ -10,13 +10,14 @@ TEST(TimeStep, SlowDownByWhatTheTableDoes)
 {
     Sound silent = {};
     sound = &silent;
-    struct { bool rotating, spinning; float spin; float delta; bool fading; } cases[] = {
-        {false, false, 0, 1.0f, false},
-        {true, false, 0, 0.0f, false},
-        {false, true, 1.0f, 0.0f, false},
-        {false, true, 4.712389f, 0.0f, false},
-        {false, true, 4.8f, 0.6f, true},
-        {true, true, 5.0f, 0.0f, false},
+    struct {
+        bool rotating, spinning;
+        float spin;
+        float delta;
+        bool fading;
+    } cases[] = {
+        {false, false, 0, 1.0f, false},        {true, false, 0, 0.0f, false},   {false, true, 1.0f, 0.0f, false},
+        {false, true, 4.712389f, 0.0f, false}, {false, true, 4.8f, 0.6f, true}, {true, true, 5.0f, 0.0f, false},
     };
     for (const auto& c : cases) {
         rotating = c.rotating;

@@ -63,30 +63,35 @@ static const RecordCase recordCases[] = {
      },
      {640, 480, 0, 1, 32}},
     {"Good (16-bit)", [](DialogControls& d) { ASSERT_TRUE(SelectColor(d, 0)); }, {640, 480, 1, 1, 16}},
-    {"Good then Best", [](DialogControls& d) {
+    {"Good then Best",
+     [](DialogControls& d) {
          ASSERT_TRUE(SelectColor(d, 0));
          ASSERT_TRUE(SelectColor(d, 1));
      },
      {640, 480, 1, 1, 32}},
-    {"16-bit forgotten by unchecking and checking", [](DialogControls& d) {
+    {"16-bit forgotten by unchecking and checking",
+     [](DialogControls& d) {
          ASSERT_TRUE(SelectColor(d, 0));
          FullScreenClicked(d, false);
          FullScreenClicked(d, true);
      },
      {640, 480, 1, 1, 32}},
     {"800x600", [](DialogControls& d) { ASSERT_TRUE(SelectResolution(d, 1)); }, {800, 600, 1, 1, 32}},
-    {"1024x768 16-bit no bump mapping", [](DialogControls& d) {
+    {"1024x768 16-bit no bump mapping",
+     [](DialogControls& d) {
          ASSERT_TRUE(SelectResolution(d, 2));
          ASSERT_TRUE(SelectColor(d, 0));
          d.bumpMapping = false;
      },
      {1024, 768, 1, 0, 16}},
-    {"windowed list cannot be chosen", [](DialogControls& d) {
+    {"windowed list cannot be chosen",
+     [](DialogControls& d) {
          FullScreenClicked(d, false);
          EXPECT_FALSE(SelectColor(d, 0));
      },
      {640, 480, 0, 1, 32}},
-    {"a resolution the list lacks is refused", [](DialogControls& d) {
+    {"a resolution the list lacks is refused",
+     [](DialogControls& d) {
          ASSERT_TRUE(SelectResolution(d, 1));
          EXPECT_FALSE(SelectResolution(d, 3));
          EXPECT_FALSE(SelectResolution(d, -1));
@@ -134,8 +139,7 @@ TEST(VideoSetupChoices, SetListItemsAppendsWithoutClearing)
     DialogControls d;
     SetListItems(d, 0);
     SetListItems(d, 7);
-    EXPECT_EQ(d.colorItems,
-              (std::vector<std::string>{"As desktop", "Good (16-bit)", "Best (32-bit)"}));
+    EXPECT_EQ(d.colorItems, (std::vector<std::string>{"As desktop", "Good (16-bit)", "Best (32-bit)"}));
 }
 
 TEST(VideoSetupChoices, EncodesTheSixteenLittleEndianBytes)
@@ -193,7 +197,7 @@ TEST_F(VideoSetupFiles, ReportsEveryFailureToWrite)
         const char* name;
         std::string path;
     };
-    fs::create_directory(Path("video.qm"));      // a folder in the file's place
+    fs::create_directory(Path("video.qm"));  // a folder in the file's place
     std::string full = Path("full");
     fs::create_directory(full);
     fs::create_symlink("/dev/full", full + "/video.qm");  // a disk with no room left
@@ -214,31 +218,27 @@ TEST_F(VideoSetupFiles, ReportsEveryFailureToWrite)
 // permissions, so as root the write is tried from a child running as "nobody".
 TEST_F(VideoSetupFiles, ReadOnlyFolderIsReported)
 {
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-    if (geteuid() != 0)
-        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    if (geteuid() != 0) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     std::string path = Path("video.qm");
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
         std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
         std::string error;
         bool written = WriteSettingsFile(path.c_str(), bytes.data(), &error);
-        if (write(pipeFds[1], error.data(), error.size()) < 0)
-            _exit(3);
+        if (write(pipeFds[1], error.data(), error.size()) < 0) _exit(3);
         _exit(written ? 1 : 0);
     }
     close(pipeFds[1]);
     std::string error;
     char buffer[256];
     ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        error.append(buffer, (size_t)n);
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) error.append(buffer, (size_t)n);
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
