@@ -13,6 +13,7 @@
 #include "rules/Algorithms.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
+#include "core/Files.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
 
@@ -21,15 +22,6 @@
 namespace {
 
 const int kLight1 = 0x4001;  // GL_LIGHT1, the light of effect slot 0
-
-// Sound buffers by index, in load order.
-enum {
-    BUF_FIREX = 0,
-    BUF_EXPLOSION,
-    BUF_HEARTBEAT,
-    BUF_CHAIN,
-    BUF_FIRE
-};
 
 void SetupSource(int k, int buffer, bool loop, bool positional)
 {
@@ -66,7 +58,7 @@ float TurnTableSpin()
     float a = count;
     if (matrixMode) {
         if (matrixCount == 0) {
-            SetupSource(1, BUF_HEARTBEAT, false, false);
+            SetupSource(1, SND_HEARTBEAT, false, false);
             SetSourceGainDirect(1, 2.6f);
             PlaySource(1);
             SetSourcePitch(0, 0.6f);
@@ -271,7 +263,7 @@ void UpdateExplosions(float* eye)
                 const int src = t.explosionCount % 8;
                 StopSource(src);
                 PlaceSource(src, row + 0.5f, col + 0.5f, 0);
-                SetupSource(src, BUF_EXPLOSION, false, true);
+                SetupSource(src, SND_EXPLOSION, false, true);
                 PlaySource(src);
                 t.explosionCount++;
             }
@@ -339,7 +331,7 @@ void ClickBall(int cell)
             t.ballZ = 0.5f;
         }
         t.state = GS_SELECTED;
-        SetupSource(0, BUF_CHAIN, false, true);
+        SetupSource(0, SND_CHAIN, false, true);
         LightOff(kLight1);
         return;
     }
@@ -349,7 +341,7 @@ void ClickBall(int cell)
     float rgba[4];
     LightColour(c, rgba);
     PlaceSource(0, t.curRow + 0.5f, t.curCol + 0.5f, 0);
-    SetupSource(0, BUF_FIREX, true, true);
+    SetupSource(0, SND_FIREX, true, true);
     PlaySource(0);
     fire[0].Init(EM_BURN, t.curRow, t.curCol, kLight1, rgba, c);
 }
@@ -403,7 +395,7 @@ void ClickField(int field)
     float rgba[4];
     LightColour(c, rgba);
     PlaceSource(2, t.curRow + 0.5f, t.curCol + 0.5f, 0);
-    SetupSource(2, BUF_FIRE, false, false);
+    SetupSource(2, SND_FIRE, false, false);
     if (sound) sound->sources[2].SetGain(0.4f);
     PlaySource(2);
     fire[0].Init(EM_TRAIL, t.curRow, t.curCol, kLight1, rgba, c);
