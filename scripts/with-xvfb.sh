@@ -5,21 +5,29 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$@"
 fi
 
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+# The server picks a free display number itself and writes it to us (-displayfd), so two
+# runs started at once never race for the same number.
+numberFile=$(mktemp)
 # -noreset: the server must not restart (and refuse connections) whenever its last client leaves.
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
 xpid=$!
-export DISPLAY=":$n"
 for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
+    [ -s "$numberFile" ] && grep -q . "$numberFile" && break
+    kill -0 "$xpid" 2>/dev/null || break
     sleep 0.1
 done
-if ! xdpyinfo >/dev/null 2>&1; then
+number=$(tr -dc '0-9' <"$numberFile")
+rm -f "$numberFile"
+if [ -z "$number" ]; then
     echo "with-xvfb: the virtual X server did not start" >&2
     kill "$xpid" 2>/dev/null
     exit 1
 fi
+export DISPLAY=":$number"
+for _ in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
 "$@"
 rc=$?
 kill "$xpid" 2>/dev/null
