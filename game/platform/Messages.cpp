@@ -17,8 +17,14 @@ static unsigned KeyCode(const SDL_Keysym& k)
     switch (k.scancode) {
     case SDL_SCANCODE_KP_PLUS: return PK_KEYPAD_PLUS;
     case SDL_SCANCODE_KP_MINUS: return PK_KEYPAD_MINUS;
+    case SDL_SCANCODE_KP_8: return PK_UP;
+    case SDL_SCANCODE_KP_2: return PK_DOWN;
+    case SDL_SCANCODE_KP_4: return PK_LEFT;
+    case SDL_SCANCODE_KP_6: return PK_RIGHT;
+    case SDL_SCANCODE_KP_ENTER: return PK_RETURN;
     default: break;
     }
+    if (k.sym >= SDLK_a && k.sym <= SDLK_z) return PK_A + (unsigned)(k.sym - SDLK_a);
     switch (k.sym) {
     case SDLK_ESCAPE: return PK_ESCAPE;
     case SDLK_PLUS:
@@ -26,6 +32,12 @@ static unsigned KeyCode(const SDL_Keysym& k)
     case SDLK_MINUS: return PK_MINUS;
     case SDLK_KP_PLUS: return PK_KEYPAD_PLUS;
     case SDLK_KP_MINUS: return PK_KEYPAD_MINUS;
+    case SDLK_UP: return PK_UP;
+    case SDLK_DOWN: return PK_DOWN;
+    case SDLK_LEFT: return PK_LEFT;
+    case SDLK_RIGHT: return PK_RIGHT;
+    case SDLK_SPACE: return PK_SPACE;
+    case SDLK_RETURN: return PK_RETURN;
     default: return PK_OTHER;
     }
 }

@@ -107,7 +107,9 @@ enum PlatformMessageKind : unsigned {
 };
 
 // Key codes of PM_KEYDOWN. The main-keyboard plus is the key that types '+' or '=' (the
-// same key on most layouts), the keypad ones are the keypad's own keys.
+// same key on most layouts), the keypad ones are the keypad's own keys. The arrows come from
+// the arrow keys and from the keypad's 8, 2, 4 and 6; Return from both Enter keys. Letters
+// are the keys that type them on the player's layout.
 enum PlatformKey : unsigned {
     PK_OTHER = 0,
     PK_ESCAPE,
@@ -115,6 +117,14 @@ enum PlatformKey : unsigned {
     PK_MINUS,  // main keyboard
     PK_KEYPAD_PLUS,
     PK_KEYPAD_MINUS,
+    PK_UP,
+    PK_DOWN,
+    PK_LEFT,
+    PK_RIGHT,
+    PK_SPACE,
+    PK_RETURN,
+    PK_A,  // PK_A + n is the n-th letter of the alphabet, up to PK_Z
+    PK_Z = PK_A + 25,
 };
 
 // System commands of PM_SYSCOMMAND.

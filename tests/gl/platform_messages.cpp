@@ -79,8 +79,23 @@ TEST_F(PlatformMessages, KeysTranslateToGameKeyCodes)
         {SDLK_MINUS, SDL_SCANCODE_MINUS, PK_MINUS},
         {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, PK_KEYPAD_PLUS},
         {SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, PK_KEYPAD_MINUS},
-        {SDLK_a, SDL_SCANCODE_A, PK_OTHER},
-        {SDLK_RETURN, SDL_SCANCODE_RETURN, PK_OTHER},
+        {SDLK_a, SDL_SCANCODE_A, PK_A},
+        {SDLK_z, SDL_SCANCODE_Y, PK_Z},  // a layout that types z on the key where others type y
+        {SDLK_h, SDL_SCANCODE_H, PK_A + ('h' - 'a')},
+        {SDLK_UP, SDL_SCANCODE_UP, PK_UP},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN, PK_DOWN},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, PK_LEFT},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT, PK_RIGHT},
+        {SDLK_KP_8, SDL_SCANCODE_KP_8, PK_UP},
+        {SDLK_UP, SDL_SCANCODE_KP_8, PK_UP},  // the keypad's 8 without Num Lock
+        {SDLK_KP_2, SDL_SCANCODE_KP_2, PK_DOWN},
+        {SDLK_KP_4, SDL_SCANCODE_KP_4, PK_LEFT},
+        {SDLK_KP_6, SDL_SCANCODE_KP_6, PK_RIGHT},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, PK_SPACE},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, PK_RETURN},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, PK_RETURN},
+        {SDLK_1, SDL_SCANCODE_1, PK_OTHER},
+        {SDLK_TAB, SDL_SCANCODE_TAB, PK_OTHER},
     };
     for (auto c : cases) {
         PlatformMessage m = PushAndPeek(Key(c.sym, c.sc));
