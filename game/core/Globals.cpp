@@ -41,3 +41,5 @@ bool quitGame = false;
 int xPos = 0, yPos = 0, newXPos = 0;
 int ppString = 0;
 bool rotating = false;
+int cursorField = 4 * 9 + 4;
+bool cursorShown = false;

@@ -84,3 +84,5 @@ extern bool quitGame;            // the running fade-out ends the program
 extern int xPos, yPos, newXPos;  // last mouse position; xPos -1: none known
 extern int ppString;             // hover label shown beside the buttons, 0 = none
 extern bool rotating;            // the right button is turning the table
+extern int cursorField;          // the keyboard's field cursor, 0-80; the centre field at start
+extern bool cursorShown;         // the cursor shows: from an arrow press until the mouse moves

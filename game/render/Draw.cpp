@@ -179,6 +179,41 @@ static void DrawSlidingPair()
     }
 }
 
+// The keyboard's cursor: its field lit a little and framed brightly, just above the table and
+// under the balls, so that a ball standing there keeps its own look. The picking pass leaves it
+// out: it must neither hide a field nor carry a field's name.
+static void DrawCursorField()
+{
+    if (!cursorShown || t.selectMode || cursorField < 0 || cursorField > 80) return;
+    const float x0 = (float)(cursorField / 9), y0 = (float)(cursorField % 9);
+    const float z = 0.01f, edge = 0.02f, width = 0.12f;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    // Quads counter-clockwise seen from above, as the fields face.
+    auto quad = [&](float a0, float b0, float a1, float b1) {
+        glVertex3f(x0 + a0, y0 + b0, z);
+        glVertex3f(x0 + a1, y0 + b0, z);
+        glVertex3f(x0 + a1, y0 + b1, z);
+        glVertex3f(x0 + a0, y0 + b1, z);
+    };
+    const float in0 = edge + width, in1 = 1 - edge - width;
+    glBegin(GL_QUADS);
+    glColor4f(1.0f, 0.95f, 0.7f, 0.3f);
+    quad(in0, in0, in1, in1);
+    glColor4f(1.0f, 0.95f, 0.6f, 1.0f);
+    quad(edge, edge, 1 - edge, in0);
+    quad(edge, in1, 1 - edge, 1 - edge);
+    quad(edge, in0, in0, in1);
+    quad(in1, in0, 1 - edge, in1);
+    glEnd();
+    glPopAttrib();
+}
+
 void DrawTable()
 {
     if (hasDot3) {
@@ -249,6 +284,7 @@ void DrawTable()
         glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
         glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
     }
+    DrawCursorField();
 }
 
 void DrawNext(const COLORS* next, float phase, float amplitude)

@@ -17,7 +17,8 @@ void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float 
 // are the shadow insets. Leaves texture unit 1 active.
 void DrawField(int row, int col, float a, float b, float c, float d, bool shadow);
 
-// The 9 x 9 table: surface (bump-mapped or per-vertex lit), fields and shadows.
+// The 9 x 9 table: surface (bump-mapped or per-vertex lit), fields and shadows, and the
+// keyboard's cursor field highlighted while it shows (not in the picking pass).
 void DrawTable();
 
 // The three preview balls beside the board, rocking by phase and amplitude.

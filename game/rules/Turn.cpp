@@ -401,6 +401,17 @@ void ClickField(int field)
     fire[0].Init(EM_TRAIL, t.curRow, t.curCol, kLight1, rgba, c);
 }
 
+void ClickObject(int id)
+{
+    if (!Waiting()) return;
+    // A ball's name is 100 + its field; the preview balls (190) fall outside the range.
+    if ((unsigned)(id - 100) < 90u) {
+        ClickBall(id - 100);
+        return;
+    }
+    if (id >= 0 && id < 81 && (t.state == GS_SELECTED || t.state == GS_AIMING)) ClickField(id);
+}
+
 bool ClickLaunchButton()
 {
     if (!Waiting()) return false;

@@ -29,3 +29,7 @@ void ClickField(int field);  // move or launch to an empty field
 bool ClickLaunchButton();    // arm or disarm; false when it did nothing
 void ClickNewGame();
 void ClickClose();
+// A left click on an object, by its picking name: 100 + field a ball, 0-80 a field, anything
+// else nothing; only while the turn waits. The mouse's picking and the keyboard's cursor both
+// end here, so that a click and a key follow the same rules.
+void ClickObject(int id);

@@ -1,5 +1,6 @@
 // WinProc.cpp -- input: gamma keys, Escape, the overlay's buttons, picking balls and fields,
-// turning the table with the right button, and the window's size and close messages.
+// turning the table with the right button, and the window's size and close messages. The keys
+// of play (the field cursor and the buttons' letters) are the keyboard's (shell/Keyboard).
 #include "shell/WinProc.h"
 
 #include "audio/3DSound.h"
@@ -12,6 +13,7 @@
 #include "render/Texture.h"
 #include "rules/Table.h"
 #include "rules/Turn.h"
+#include "shell/Keyboard.h"
 #include "shell/Window.h"
 
 namespace {
@@ -45,6 +47,7 @@ void HoverButtons()
 void MouseMove(int x, int y)
 {
     newXPos = x;
+    if (x != xPos || y != yPos) cursorShown = false;  // the player took the mouse
     if (rotating) {
         if (xPos == -1)
             count = kStartViewAngle;
@@ -77,13 +80,9 @@ void LeftButtonDown(int x, int y, intptr_t lParam)
 
     if (Waiting() && sbLaunch.IsInside(xPos, yPos)) ClickLaunchButton();
 
+    // Only a waiting turn takes a ball or a field; the picking pass is not even drawn otherwise.
     if (!Waiting()) return;
-    const int id = RetrieveObjectID((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam));
-    if ((unsigned)(id - 100) < 90u) {
-        ClickBall(id - 100);
-        return;
-    }
-    if (id >= 0 && id < 81 && (t.state == GS_SELECTED || t.state == GS_AIMING)) ClickField(id);
+    ClickObject(RetrieveObjectID((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam)));
 }
 
 }  // namespace
@@ -107,7 +106,7 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
             displayGamma += 0.1f;
             SetGamma(displayGamma);
             break;
-        default: break;
+        default: PlayKey((unsigned)wParam); break;
         }
         return 0;
     case PM_PAINT: return 0;

@@ -25,6 +25,8 @@ PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDri
     matrixDone = false;
     count = kStartViewAngle;
     rotating = false;
+    cursorField = 4 * 9 + 4;
+    cursorShown = false;
 
     gs = DisplaySettings{width, height, 0, (uint8_t)(bump ? 1 : 0), {0, 0}, 32};
     g_bFullScreen = false;

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 #include <tuple>
@@ -271,6 +272,57 @@ TEST_P(Shots, FadeOutDarkensEverything)
     Frame half = Shot("fade");
     const Pixel p = Project(4.5f, 4.5f, 0);
     EXPECT_NEAR(half.lum(p.x, p.y), full.lum(p.x, p.y) / 2, 6);
+}
+
+TEST_P(Shots, TheCursorFieldIsHighlightedAndNoOtherChanges)
+{
+    BusyBoard();
+    delta = 0;  // nothing moves between the pictures, the preview balls included
+    // The first frame lights the balls with the start-up's light, every later one with the
+    // light the table leaves for them.
+    DrawFrame(kW, kH);
+    const Frame before = DrawFrame(kW, kH);
+    // Points of the frame that no ball hides from the camera, as fractions of the field.
+    struct {
+        const char* name;
+        int row, col;
+        float frame[2][2];
+    } cases[] = {
+        {"cursor_free_field", 4, 4, {{0.08f, 0.6f}, {0.5f, 0.92f}}},  // the left side, the far edge
+        {"cursor_under_ball", 4, 6, {{0.5f, 0.08f}, {0.04f, 0.1f}}},  // the near edge and its corner
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cursorField = c.row * 9 + c.col;
+        cursorShown = true;
+        const Frame f = Shot(c.name);
+        cursorShown = false;
+        for (const auto& at : c.frame) {
+            const Pixel p = Project(c.row + at[0], c.col + at[1], 0);
+            EXPECT_GT(f.lum(p.x, p.y), before.lum(p.x, p.y) + 300) << at[0] << ", " << at[1];
+        }
+        if (t.board[c.row][c.col] != EMPTY) {
+            const Pixel top = Project(c.row + 0.5f, c.col + 0.5f, 1.0f);
+            EXPECT_EQ(f.lum(top.x, top.y), before.lum(top.x, top.y)) << "the ball keeps its look";
+        } else {
+            const Pixel middle = Project(c.row + 0.5f, c.col + 0.5f, 0);
+            EXPECT_GT(f.lum(middle.x, middle.y), before.lum(middle.x, middle.y) + 15) << "the field is lit";
+        }
+        // Outside the field's box on the screen not one pixel changes.
+        int x0 = kW, y0 = kH, x1 = 0, y1 = 0;
+        for (int corner = 0; corner < 4; corner++) {
+            const Pixel p = Project(c.row + corner % 2, c.col + corner / 2, 0);
+            x0 = std::min(x0, p.x - 2);
+            x1 = std::max(x1, p.x + 2);
+            y0 = std::min(y0, p.y - 2);
+            y1 = std::max(y1, p.y + 2);
+        }
+        int changed = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                if ((x < x0 || x > x1 || y < y0 || y > y1) && f.lum(x, y) != before.lum(x, y)) changed++;
+        EXPECT_EQ(changed, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, Shots, ::testing::Combine(::testing::Bool(), ::testing::Bool()),

@@ -221,6 +221,8 @@ void ResetSituation()
     playSound = true;
     playMusic = true;
     ppString = 0;
+    cursorField = 4 * 9 + 4;
+    cursorShown = false;
 }
 
 Frame DrawFrame(int width, int height)
