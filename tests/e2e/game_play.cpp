@@ -397,6 +397,77 @@ TEST_F(GamePlay, ABallClickedAndAFreeFieldClickedMovesTheBall)
     EXPECT_EQ(Count(now), 8);
 }
 
+TEST_F(GamePlay, AFirstMovePlayedWithTheKeyboardAlone)
+{
+    // The pointer stays away from the window all along: only keys play.
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "1270", "1010"}, {}, nullptr, 20), 0);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot before;
+    ASSERT_TRUE(WaitStill(&before)) << "the fade-in never ended";
+    Save(before, "game-keys-before");
+    std::vector<bool> ball = Balls(before);
+    ASSERT_EQ(Count(ball), 5);
+    const int from = (int)(std::find(ball.begin(), ball.end(), true) - ball.begin());
+    const int to = FreeTarget(ball, from);
+    ASSERT_GE(to, 0);
+
+    // Keys typed on the X server's keyboard go to the focused window: the game's.
+    ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", std::to_string(window)}, {}, nullptr, 20), 0);
+    // At the start view the right arrow goes to the next row and up to the next column; the
+    // first arrow only shows the cursor on the centre field.
+    int cursor = 4 * 9 + 4;
+    auto keysTo = [&](int field, const char* act) {
+        std::vector<std::string> keys = {"xdotool", "key", "--delay", "40"};
+        const int dr = field / 9 - cursor / 9, dc = field % 9 - cursor % 9;
+        for (int i = 0; i < std::abs(dr); i++) keys.push_back(dr > 0 ? "Right" : "Left");
+        for (int i = 0; i < std::abs(dc); i++) keys.push_back(dc > 0 ? "Up" : "Down");
+        if (act) keys.push_back(act);
+        cursor = field;
+        if (keys.size() > 4) {
+            ASSERT_EQ(RunProgram(keys, {}, nullptr, 60), 0);
+        }
+    };
+    ASSERT_EQ(RunProgram({"xdotool", "key", "Up"}, {}, nullptr, 20), 0);
+    keysTo(from, "space");
+    Sleep(400);
+    Save(Take(), "game-keys-selected");
+
+    // On the free target, before acting, its field shows the cursor's bright frame.
+    keysTo(to, nullptr);
+    Sleep(400);
+    Shot aimed = Take();
+    Save(aimed, "game-keys-cursor-on-target");
+    for (const auto& at : {std::pair<double, double>{0.08, 0.5}, {0.92, 0.5}, {0.5, 0.92}}) {
+        int x, y;
+        TablePixel(to / 9 + at.first, to % 9 + at.second, 0, w, h, &x, &y);
+        double lit[3], bare[3];
+        aimed.Mean(x, y, 1, lit);
+        before.Mean(x, y, 1, bare);
+        EXPECT_GT(lit[0] + lit[1] + lit[2], bare[0] + bare[1] + bare[2] + 180)
+            << "the cursor's frame at " << at.first << ", " << at.second;
+    }
+    keysTo(to, "Return");
+
+    bool left = false;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!left && std::chrono::steady_clock::now() < end) {
+        Shot s = Take();
+        if (!s.rgb.empty() && !Balls(s)[from]) {
+            left = true;
+            Save(s, "game-keys-rolling");
+        }
+        Sleep(50);
+    }
+    EXPECT_TRUE(left) << "the ball never left its field";
+
+    Shot after;
+    ASSERT_TRUE(WaitStill(&after)) << "the game never came to rest after the move";
+    Save(after, "game-keys-after-move");
+    std::vector<bool> now = Balls(after);
+    EXPECT_TRUE(now[to]) << "the target field shows the ball";
+    EXPECT_EQ(Count(now), 8) << "three new balls arrived";
+}
+
 TEST_F(GamePlay, TheCloseButtonFadesOutAndEndsWithCodeOne)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

@@ -179,6 +179,50 @@ TEST_F(InputTest, HoverBrightensAButtonAndShowsItsLabel)
     EXPECT_EQ(ppString, 0);
 }
 
+TEST_F(InputTest, AHeldArrowRepeatsAtTheDesktopsRate)
+{
+    // Keys pressed through the X server's own keyboard (XTEST) go to the focused window, and
+    // the server repeats a held key at the desktop's rate.
+    Xdo("mousemove 1270 1010");  // the pointer off the window: the cursor is the keyboard's
+    Pump(100);
+    cursorShown = false;
+    cursorField = 4 * 9 + 4;
+    Xdo("keydown Right");
+    // Bounded: the first press shows the cursor, the repeats carry it to the table's edge.
+    for (int i = 0; i < 100 && cursorField != 8 * 9 + 4; i++) Pump(100);
+    Xdo("keyup Right");
+    Pump(200);
+    EXPECT_TRUE(cursorShown);
+    EXPECT_EQ(cursorField, 8 * 9 + 4) << "held, the arrow ran on to the edge";
+}
+
+TEST_F(InputTest, KeysReachTheGameOnlyWhileItHasTheFocus)
+{
+    Xdo("mousemove 1270 1010");
+    Pump(100);
+    cursorShown = false;
+    cursorField = 4 * 9 + 4;
+    // Another window of the desktop takes the focus.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 700, 600, 120, 80, 0, 0, 0xFFFFFF);
+    XMapRaised(display, other);
+    XSync(display, False);
+    Xdo("windowfocus --sync " + std::to_string(other));
+    Xdo("key Right Right space");
+    Pump(300);
+    EXPECT_FALSE(cursorShown) << "keys typed into another window";
+    EXPECT_EQ(t.state, GS_FADE_IN);
+
+    Xdo("windowfocus --sync " + xid);
+    Xdo("key Right Right");
+    Pump(300);
+    EXPECT_TRUE(cursorShown);
+    EXPECT_EQ(cursorField, 5 * 9 + 4);
+    XDestroyWindow(display, other);
+    XCloseDisplay(display);
+}
+
 TEST_F(InputTest, ClosingTheWindowQuitsWithZero)
 {
     SendCloseRequest(std::stoul(xid));
