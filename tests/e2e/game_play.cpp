@@ -305,6 +305,31 @@ protected:
     // The overlay's CLOSE square: x 0.94 W, y 0.02 H, side 0.0625 W.
     void ClickClose() { Click((int)(0.94f * w) + (int)(0.0625f * w) / 2, (int)(0.02f * h) + (int)(0.0625f * w) / 2); }
 
+    // A move from a ball's field to a free one, ordered: while the ball rolls away its field
+    // shows the bare table; at rest the target shows the ball and, as no line formed, three new
+    // balls have arrived. The two moments are kept as shots under the names given.
+    void ExpectMoveAndNewBalls(int from, int to, const std::string& rollingShot, const std::string& restShot)
+    {
+        bool left = false;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!left && std::chrono::steady_clock::now() < end) {
+            Shot s = Take();
+            if (!s.rgb.empty() && !Balls(s)[from]) {
+                left = true;
+                Save(s, rollingShot);
+            }
+            Sleep(50);
+        }
+        EXPECT_TRUE(left) << "the source field never showed the table";
+
+        Shot after;
+        ASSERT_TRUE(WaitStill(&after)) << "the game never came to rest after the move";
+        Save(after, restShot);
+        std::vector<bool> now = Balls(after);
+        EXPECT_TRUE(now[to]) << "the target field shows a ball";
+        EXPECT_EQ(Count(now), 8);
+    }
+
     // The wait for the program's end, bounded; its exit code, or -1.
     int Exit(double seconds = 30)
     {
@@ -374,27 +399,7 @@ TEST_F(GamePlay, ABallClickedAndAFreeFieldClickedMovesTheBall)
     Shot selected = Take();
     Save(selected, "game-ball-selected");
     ClickField(to, 0.02);
-
-    // While the ball rolls away, its field shows the bare table.
-    bool left = false;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!left && std::chrono::steady_clock::now() < end) {
-        Shot s = Take();
-        if (!s.rgb.empty() && !Balls(s)[from]) {
-            left = true;
-            Save(s, "game-ball-rolling");
-        }
-        Sleep(50);
-    }
-    EXPECT_TRUE(left) << "the source field never showed the table";
-
-    Shot after;
-    ASSERT_TRUE(WaitStill(&after)) << "the game never came to rest after the move";
-    Save(after, "game-after-move");
-    std::vector<bool> now = Balls(after);
-    EXPECT_TRUE(now[to]) << "the target field shows a ball";
-    // No line: three new balls arrive.
-    EXPECT_EQ(Count(now), 8);
+    ExpectMoveAndNewBalls(from, to, "game-ball-rolling", "game-after-move");
 }
 
 TEST_F(GamePlay, AFirstMovePlayedWithTheKeyboardAlone)
@@ -447,25 +452,7 @@ TEST_F(GamePlay, AFirstMovePlayedWithTheKeyboardAlone)
             << "the cursor's frame at " << at.first << ", " << at.second;
     }
     keysTo(to, "Return");
-
-    bool left = false;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!left && std::chrono::steady_clock::now() < end) {
-        Shot s = Take();
-        if (!s.rgb.empty() && !Balls(s)[from]) {
-            left = true;
-            Save(s, "game-keys-rolling");
-        }
-        Sleep(50);
-    }
-    EXPECT_TRUE(left) << "the ball never left its field";
-
-    Shot after;
-    ASSERT_TRUE(WaitStill(&after)) << "the game never came to rest after the move";
-    Save(after, "game-keys-after-move");
-    std::vector<bool> now = Balls(after);
-    EXPECT_TRUE(now[to]) << "the target field shows the ball";
-    EXPECT_EQ(Count(now), 8) << "three new balls arrived";
+    ExpectMoveAndNewBalls(from, to, "game-keys-rolling", "game-keys-after-move");
 }
 
 TEST_F(GamePlay, TheCloseButtonFadesOutAndEndsWithCodeOne)

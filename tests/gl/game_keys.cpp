@@ -88,14 +88,16 @@ protected:
         Frames(1);  // the frame turns the table to the new view
     }
 
-    // Window pixel of field (row, col) on the table as this frame turned it.
-    void TurnedFieldPixel(int row, int col, double* x, double* y) const
+    // Window pixel of the table point (x, y, z), in the start view or, turned, as this frame
+    // turned the table.
+    void ScreenOf(double x, double y, double z, bool turned, double* sx, double* sy) const
     {
         double model[16], proj[16];
         for (int i = 0; i < 4; i++)
             for (int j = 0; j < 4; j++) {
                 double sum = 0;
-                for (int k = 0; k < 4; k++) sum += gameStartMatrix[k * 4 + j] * tableRotationMatrix[i * 4 + k];
+                for (int k = 0; k < 4; k++)
+                    sum += gameStartMatrix[k * 4 + j] * (turned ? tableRotationMatrix[i * 4 + k] : (i == k));
                 model[i * 4 + j] = sum;
             }
         glMatrixMode(GL_PROJECTION);
@@ -103,9 +105,9 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
-        double z;
-        gluProject(row + 0.5, col + 0.5, 0, model, proj, viewport, x, y, &z);
-        *y = viewport[3] - *y;
+        double depth;
+        gluProject(x, y, z, model, proj, viewport, sx, sy, &depth);
+        *sy = viewport[3] - *sy;
     }
 
     // Brings the cursor to (row, col) with the arrows, at the start view (right is the next row,
@@ -195,8 +197,8 @@ TEST_F(KeysTest, ArrowsFollowTheViewAndStopAtTheEdges)
             EXPECT_EQ(cursorField % 9 - 4, a.dCol);
             // On the screen the step goes the arrow's way more than across it.
             double x0, y0, x1, y1;
-            TurnedFieldPixel(4, 4, &x0, &y0);
-            TurnedFieldPixel(cursorField / 9, cursorField % 9, &x1, &y1);
+            ScreenOf(4.5, 4.5, 0, true, &x0, &y0);
+            ScreenOf(cursorField / 9 + 0.5, cursorField % 9 + 0.5, 0, true, &x1, &y1);
             const double along = (x1 - x0) * a.screenX + (y1 - y0) * a.screenY;
             const double across = (x1 - x0) * a.screenY - (y1 - y0) * a.screenX;
             EXPECT_GT(along, std::fabs(across));
@@ -441,15 +443,8 @@ TEST_F(KeysTest, ThePickingSeesThroughTheCursor)
     };
     for (const auto& c : cases) {
         cursorField = c.cursor;
-        double model[16], proj[16];
-        for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
-        glMatrixMode(GL_PROJECTION);
-        glGetDoublev(GL_PROJECTION_MATRIX, proj);
-        glMatrixMode(GL_MODELVIEW);
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        double wx, wy, wz;
-        gluProject(c.row + c.x, c.col + c.y, c.z, model, proj, viewport, &wx, &wy, &wz);
-        EXPECT_EQ(RetrieveObjectID((int)wx, viewport[3] - (int)wy), c.id) << "cursor " << c.cursor;
+        double x, y;
+        ScreenOf(c.row + c.x, c.col + c.y, c.z, false, &x, &y);
+        EXPECT_EQ(RetrieveObjectID((int)x, (int)y), c.id) << "cursor " << c.cursor;
     }
 }
