@@ -1,6 +1,8 @@
 // game_start.cpp -- the program's start-up in the game's folder and its end through the main loop.
 #include "gl/game_start.h"
 
+#include "audio/3DSound.h"
+#include "audio/Music.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
 #include "shell/Init.h"
@@ -25,6 +27,8 @@ PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDri
     matrixDone = false;
     count = kStartViewAngle;
     rotating = false;
+    playSound = true;  // the switches start on, as in a new run
+    playMusic = true;
     cursorField = 4 * 9 + 4;
     cursorShown = false;
 

@@ -8,9 +8,9 @@ struct PlatformWindow;
 // settings a "video.qm" of width x height would give (32-bit colour, in a window, bump mapping
 // as asked), the window by CreateMyWindow on SDL's videoDriver, then Init, with the sound on
 // OpenAL's null device. The globals a run leaves behind (the view, an armed launch, a pending
-// close) are put back to their start first. With present false, g_hDC is cleared afterwards,
-// so that RenderScene draws into the back buffer and leaves it there to be read back instead of
-// presenting it. Null when no window could be opened.
+// close, the sound and music switches) are put back to their start first. With present false, g_hDC is cleared
+// afterwards, so that RenderScene draws into the back buffer and leaves it there to be read back instead of presenting
+// it. Null when no window could be opened.
 PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver = "offscreen", bool present = true);
 // The program's own end: the quit message through the main loop's shutdown; its exit code.
 int EndGame();
