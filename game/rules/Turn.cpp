@@ -51,6 +51,35 @@ void LightColour(COLORS c, float* rgba)
     rgba[3] = 1.0f;
 }
 
+// A game that ends by a click takes its aim and launch with it: the crackle of the aimed ball
+// (or of the fireball) on source 0, the fireball's roar on source 2, and the table spin with
+// its heartbeat on source 1, stopped where it stands so that the view does not jump.
+void EndAimAndLaunch()
+{
+    StopSource(0);
+    if (t.state == GS_LAUNCHING) StopSource(2);
+    if (matrixMode) {
+        StopSource(1);
+        count += matrixCount;
+        matrixMode = false;
+        matrixCount = 0;
+    }
+    matrixDone = false;
+}
+
+// A new game starts in silence, without a light, an effect or a spin of the old one.
+void ClearOldGame()
+{
+    for (int k = 0; k < 8; k++) StopSource(k);
+    EffectLightsOff();
+    for (auto& effect : fire) effect.active = false;
+    matrixMode = false;
+    matrixCount = 0;
+    matrixDone = false;
+    cat = 0.01f;
+    qat = 0.2f;
+}
+
 }  // namespace
 
 float TurnTableSpin()
@@ -307,6 +336,7 @@ void UpdateFadeOut()
     if (quitGame) {
         PlatformPostQuit(1);
     } else {
+        ClearOldGame();
         t.Init();
         count = kStartViewAngle;
     }
@@ -403,6 +433,8 @@ void ClickField(int field)
 
 void ClickObject(int id)
 {
+    // The picking pass that found id advanced the game by one step: in the frame the last
+    // arrival filled the table it started the fade-out, which no click may undo.
     if (!Waiting()) return;
     // A ball's name is 100 + its field; the preview balls (190) fall outside the range.
     if ((unsigned)(id - 100) < 90u) {
@@ -434,6 +466,7 @@ bool ClickLaunchButton()
 void ClickNewGame()
 {
     if (t.state == GS_FADE_OUT) return;
+    EndAimAndLaunch();
     t.state = GS_FADE_OUT;
     sbMaster.rgba[3] = 0;
 }
@@ -441,6 +474,7 @@ void ClickNewGame()
 void ClickClose()
 {
     if (!Waiting()) return;
+    EndAimAndLaunch();
     t.state = GS_FADE_OUT;
     quitGame = true;
 }

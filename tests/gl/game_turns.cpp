@@ -6,6 +6,7 @@
 #include "audio/3DSound.h"
 
 #include <AL/al.h>
+#include <GL/gl.h>
 #include "effects/Overlay.h"
 #include "render/Picking.h"
 #include "rules/Score.h"
@@ -394,4 +395,122 @@ TEST_F(GameTest, ALaunchOntoALineExplodes)
     ASSERT_TRUE(RunUntil(GS_WAIT, 3000));
     EXPECT_EQ(Balls(), 0);
     EXPECT_EQ(score, 10);
+}
+
+namespace {
+
+bool SourcePlaying(int k)
+{
+    if (!sound || !sound->sources[k].id) return false;
+    ALint state = 0;
+    alGetSourcei(sound->sources[k].id, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+}  // namespace
+
+// The one frame in which the last arrival has filled the table: a ball click's picking pass
+// finds the table full and starts the fade-out, and the click must leave it so.
+TEST_F(GameTest, ABallClickedAsTheTableFillsEndsTheGame)
+{
+    for (const bool armed : {false, true}) {
+        SCOPED_TRACE(armed ? "launch armed" : "move mode");
+        // The pattern of TheLastFreeFieldEndsTheGame: a move and three arrivals fill the table
+        // without a line, and the state is GS_WAIT with 81 balls for one frame.
+        const char* rows[9] = {ROWS_EMPTY};
+        SetBoard(rows);
+        for (int row = 0; row < 9; row++)
+            for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+        t.board[0][0] = EMPTY;
+        t.board[0][1] = EMPTY;
+        t.board[1][0] = EMPTY;
+        t.launches = 0;
+        t.incoming[0] = t.incoming[1] = t.incoming[2] = ORANGE;
+        ClickBallOn(1, 1);
+        ClickField(1, 0);
+        ASSERT_EQ(t.state, GS_MOVING);
+        ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
+        ASSERT_TRUE(RunUntil(GS_WAIT, 100));
+        ASSERT_EQ(Balls(), 81);
+        rrr = !armed;
+        const int selected = t.selected;
+        ClickBallOn(4, 4);
+        EXPECT_EQ(t.state, GS_FADE_OUT) << "the full table ends the game";
+        EXPECT_EQ(t.selected, selected) << "the click selects nothing";
+        EXPECT_FALSE(fire[0].active) << "and aims at nothing";
+        EXPECT_FALSE(SourcePlaying(0));
+        // Clicks during the fade-out change nothing.
+        Frames(3);
+        const float alpha = sbMaster.rgba[3];
+        ClickBallOn(2, 2);
+        ClickField(0, 0);
+        EXPECT_EQ(t.state, GS_FADE_OUT);
+        EXPECT_EQ(t.selected, selected);
+        EXPECT_EQ(sbMaster.rgba[3], alpha);
+        ASSERT_TRUE(RunUntil(GS_FADE_IN, 100)) << "a new game follows";
+        EXPECT_EQ(Balls(), 5);
+        rrr = true;
+    }
+}
+
+// A new game, whatever the old one was doing, stops its crackle at once and leaves no light,
+// effect or sound of it running.
+TEST_F(GameTest, ANewGameLeavesNothingOfTheOldOneRunning)
+{
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(sound->sources[0].id, 0u) << "OpenAL's null device gives the game its sources";
+    struct Case {
+        const char* name;
+        int flightFrames;  // -1: aiming only; else frames of the launch (at a step of 0.5)
+        bool untilSpin;    // go on until the table spins
+    };
+    const Case cases[] = {
+        {"aiming", -1, false},
+        {"fireball in flight", 6, false},
+        {"table spinning", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* rows[9] = {ROWS_EMPTY};
+        SetBoard(rows);
+        t.board[4][4] = BLUE;
+        t.launches = 1;
+        rrr = true;
+        count = kStartViewAngle;
+        ClickButton(sbLaunch);
+        ClickBallOn(4, 4);
+        ASSERT_EQ(t.state, GS_AIMING);
+        Frames(3);
+        ASSERT_TRUE(SourcePlaying(0)) << "the aimed ball crackles";
+        if (c.flightFrames >= 0) {
+            ClickField(0, 8);
+            ASSERT_EQ(t.state, GS_LAUNCHING);
+            Frames(c.flightFrames, 0.5f);
+            for (int i = 0; c.untilSpin && i < 500 && !matrixMode; i++) Frames(1, 0.5f);
+            if (c.untilSpin) {
+                ASSERT_TRUE(matrixMode);
+                Frames(10, 0.5f);
+                ASSERT_TRUE(matrixMode) << "still spinning when NEWGAME is clicked";
+            }
+            ASSERT_EQ(t.state, GS_LAUNCHING);
+        }
+
+        ClickButton(sbNewGame);
+        ASSERT_EQ(t.state, GS_FADE_OUT);
+        EXPECT_FALSE(SourcePlaying(0)) << "the crackle stops with the click";
+        ASSERT_TRUE(RunUntil(GS_FADE_IN, 200));
+        ASSERT_TRUE(RunUntil(GS_WAIT, 200));
+        Frames(20);
+        for (int k = 0; k < 8; k++) {
+            EXPECT_FALSE(SourcePlaying(k)) << "source " << k;
+            EXPECT_FALSE(fire[k].active) << "effect " << k;
+        }
+        for (int k = 1; k <= 7; k++) EXPECT_FALSE(glIsEnabled(GL_LIGHT0 + k)) << "light " << k;
+        EXPECT_FALSE(matrixMode) << "the old launch's spin is over";
+        EXPECT_EQ(matrixCount, 0.0f);
+        EXPECT_EQ(count, kStartViewAngle) << "the new game looks at the table from the start";
+        EXPECT_EQ(t.launches, 1);
+        rrr = true;
+        sbLaunch.Fade(0, 0, 0);
+    }
 }
