@@ -17,6 +17,7 @@ const float kPi = 3.1415925f;
 const float kTwoPi = 6.283185f;
 const float kHalfPi = 1.5707963f;
 const float kStartViewAngle = -1.5707963f;  // the view angle `count` of a new game
+const float kFieldOfViewY = 45.0f;          // the scene's perspective: vertical angle, degrees
 
 // ---- records -----------------------------------------------------------------------------
 

@@ -15,8 +15,13 @@ const float white[4] = {1, 1, 1, 1};
 // glyphs 0-25 are A-Z, 26-35 the digits.
 static const float kCell = 0.1640625f;
 
-// The overlay projection: pixels of the configured display size, y down.
-static void LoadOverlayProjection() { glOrtho(0, gs.width, gs.height, 0, 0, 10); }
+// The overlay projection: pixels of the client area, y down. The client size, not the one the
+// settings asked for: a window cut to the display is smaller, and the layout, the placing and
+// the hit tests all work in its pixels.
+static void LoadOverlayProjection()
+{
+    glOrtho(0, g_rRect.right - g_rRect.left, g_rRect.bottom - g_rRect.top, 0, 0, 10);
+}
 
 static int GlyphOf(char ch)
 {

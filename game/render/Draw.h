@@ -21,5 +21,6 @@ void DrawField(int row, int col, float a, float b, float c, float d, bool shadow
 // keyboard's cursor field highlighted while it shows (not in the picking pass).
 void DrawTable();
 
-// The three preview balls beside the board, rocking by phase and amplitude.
+// The three preview balls beside the board, rocking by phase and amplitude; on a client area
+// too narrow for their place the row moves left until the third ball is inside.
 void DrawNext(const COLORS* next, float phase, float amplitude);

@@ -1,8 +1,10 @@
 // OverlayLayout.cpp -- the positions, sizes and colours of the overlay's texts.
 #include "render/OverlayLayout.h"
 
+#include <cstring>
+
 const OverlayText kScoreLabel = {"SCORE", 0.8f, 0.3f, 18};
-const OverlayText kScoreDigits = {nullptr, 0.995f, 0.36f, 20};
+const OverlayText kScoreDigits = {nullptr, kOverlayRightEnd, 0.36f, 20};
 const OverlayText kIncomingLabel = {"INCOMING", 0.79f, 0.72f, 28};
 const OverlayText kLaunchLabel = {"LAUNCH", 0.85f, 0.51f, 30};
 const OverlayText kLaunchCount = {nullptr, 0.96f, 0.56f, 28};
@@ -14,10 +16,34 @@ const OverlayText kHoverLabels[5] = {
 const float kOverlayGrey[4] = {0.9f, 0.9f, 0.9f, 1.0f};
 const float kOverlayHover[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 
-int OverlayTextX(const OverlayText& t, int clientWidth) { return (int)(clientWidth * t.x); }
+// A float holds 24 significant bits and a client size far fewer than 29, so the product in
+// double is exact.
+int ScreenFraction(float fraction, int size) { return (int)((double)fraction * size); }
 
-int OverlayTextY(const OverlayText& t, int clientHeight) { return (int)(clientHeight * t.y); }
+int OverlayTextX(const OverlayText& t, int clientWidth) { return ScreenFraction(t.x, clientWidth); }
+
+int OverlayTextY(const OverlayText& t, int clientHeight) { return ScreenFraction(t.y, clientHeight); }
 
 int OverlayTextSize(const OverlayText& t, int clientHeight) { return clientHeight / t.sizeDivisor; }
 
-int ScoreTextX(int clientWidth, int size, int digits) { return (int)(clientWidth * kScoreDigits.x) - size * digits; }
+int FittedTextX(const OverlayText& t, int glyphs, int clientWidth, int clientHeight)
+{
+    const int x = OverlayTextX(t, clientWidth);
+    const int width = glyphs * OverlayTextSize(t, clientHeight);
+    if (x + width <= clientWidth) return x;
+    return ScreenFraction(kOverlayRightEnd, clientWidth) - width;
+}
+
+int LaunchLabelX(int clientWidth, int clientHeight, int buttonLeft)
+{
+    const int glyphs = (int)std::strlen(kLaunchLabel.text);
+    const int size = OverlayTextSize(kLaunchLabel, clientHeight);
+    const int x = FittedTextX(kLaunchLabel, glyphs, clientWidth, clientHeight);
+    const int end = buttonLeft - size / 2;
+    return x + glyphs * size <= end ? x : end - glyphs * size;
+}
+
+int ScoreTextX(int clientWidth, int size, int digits)
+{
+    return ScreenFraction(kScoreDigits.x, clientWidth) - size * digits;
+}

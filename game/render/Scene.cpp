@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstring>
 
 float tableRotationMatrix[16];
 float inverseTableRotationMatrix[16];
@@ -23,10 +24,11 @@ float eyePoint[3];
 
 namespace {
 
-// A label of the layout at the client size.
+// A label of the layout at the client size, kept inside the client area.
 void DrawLabel(const OverlayText& label, int W, int H, const float* colour)
 {
-    DrawTextA(label.text, OverlayTextX(label, W), OverlayTextY(label, H), OverlayTextSize(label, H), colour);
+    const int x = FittedTextX(label, (int)std::strlen(label.text), W, H);
+    DrawTextA(label.text, x, OverlayTextY(label, H), OverlayTextSize(label, H), colour);
 }
 
 }  // namespace
@@ -49,7 +51,8 @@ void DrawOverlay()
     sbLaunch.Display();
     if (g_bFullScreen) sbMouse.Display();
     sbLogo.Display();
-    DrawLabel(kLaunchLabel, W, H, kOverlayGrey);
+    DrawTextA(kLaunchLabel.text, LaunchLabelX(W, H, sbLaunch.x), OverlayTextY(kLaunchLabel, H),
+              OverlayTextSize(kLaunchLabel, H), kOverlayGrey);
 
     if (ppString >= 1 && ppString <= 5) DrawLabel(kHoverLabels[ppString - 1], W, H, kOverlayHover);
 
@@ -62,8 +65,8 @@ void DrawOverlay()
 
     char launches[15] = {0};
     NumToString(t.launches, launches, len);
-    DrawTextA(launches, OverlayTextX(kLaunchCount, W), OverlayTextY(kLaunchCount, H), OverlayTextSize(kLaunchCount, H),
-              kOverlayGrey);
+    DrawTextA(launches, FittedTextX(kLaunchCount, len, W, H), OverlayTextY(kLaunchCount, H),
+              OverlayTextSize(kLaunchCount, H), kOverlayGrey);
 
     if (t.state == GS_FADE_IN) {
         glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);

@@ -11,6 +11,7 @@
 #include "render/Bump.h"
 #include "render/Draw.h"
 #include "render/GLExt.h"
+#include "render/OverlayLayout.h"
 #include "render/Texture.h"
 #include "rules/Table.h"
 #include "rules/Turn.h"
@@ -77,7 +78,7 @@ void PlaceScreenBitmaps()
 {
     const int W = g_rRect.right - g_rRect.left;
     const int H = g_rRect.bottom - g_rRect.top;
-    auto px = [](float fraction, int size) { return (int)(fraction * size); };
+    const auto px = ScreenFraction;  // a fraction of the client size, exactly
     sbLaunch.Set(px(0.92f, W), px(0.49f, H), px(0.075f, W), white, TEX_LAUNCH, 1.0f, 0.4f);
     sbHiScore.Set(px(0.78f, W), px(0.02f, H), px(0.0625f, W), white, TEX_HISCORE_GRAY, 1.0f, 0.4f);
     sbNewGame.Set(px(0.86f, W), px(0.02f, H), px(0.0625f, W), white, TEX_NEWGAME_GRAY, 1.0f, 0.4f);

@@ -84,7 +84,7 @@ void SizeOpenGLScreen(int width, int height)
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, (double)width / (double)height, 0.5, 150.0);
+    gluPerspective(kFieldOfViewY, (double)width / (double)height, 0.5, 150.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

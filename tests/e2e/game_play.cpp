@@ -140,6 +140,28 @@ protected:
     {
         if (pid > 0) install::EndChild(pid);
         if (display) XCloseDisplay(display);
+        if (xserver > 0) xtest::EndProcess(xserver);
+    }
+
+    // Moves the test to an X server of its own with a screen of sw x sh, which the game's window
+    // (or its full screen) then has to itself.
+    void UsePrivateDisplay(int sw, int sh)
+    {
+        const std::string screen = std::to_string(sw) + "x" + std::to_string(sh) + "x24";
+        std::string name;
+        xserver = xtest::StartXServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, &name);
+        ASSERT_GT(xserver, 0) << "no X server of the test's own";
+        XCloseDisplay(display);
+        display = XOpenDisplay(name.c_str());
+        ASSERT_NE(display, nullptr);
+        env.set.push_back("DISPLAY=" + name);
+        xenv.set = {"DISPLAY=" + name};
+    }
+
+    // Rewrites the settings: the game asks for sw x sh; the window it gets is w x h.
+    void UseSettings(int sw, int sh, bool fullScreen)
+    {
+        install::WriteFile(tmp.path + "/video.qm", Settings(sw, sh, fullScreen, true, 32));
     }
 
     // Starts the game in the scratch folder and waits (bounded) for its window.
@@ -151,7 +173,7 @@ protected:
         while (std::chrono::steady_clock::now() < end && window == 0) {
             std::string out;
             if (RunProgram(
-                    {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Quillmoor$"}, {},
+                    {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Quillmoor$"}, xenv,
                     &out, 20) == 0)
                 window = std::strtoul(out.c_str(), nullptr, 10);
             int code;
@@ -293,7 +315,14 @@ protected:
     {
         ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
                               std::to_string(y), "click", "1"},
-                             {}, nullptr, 20),
+                             xenv, nullptr, 20),
+                  0);
+    }
+    void MoveTo(int x, int y)
+    {
+        ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
+                              std::to_string(y)},
+                             xenv, nullptr, 20),
                   0);
     }
     void ClickField(int field, double z)
@@ -346,10 +375,12 @@ protected:
     // and a spread of 2.5; the darkest ball (hue 0.027) has a spread of 6 and more, the
     // others a hue of 0.06 and more.
     static constexpr double kBallHue = 0.03, kBallSpread = 4.0;
-    const int w = 640, h = 480;
+    int w = 640, h = 480;  // the client size the game's window has
     install::TempDir tmp;
     std::string game, log;
     Env env;
+    Env xenv;           // for the X tools: the test's own display, when it has one
+    pid_t xserver = 0;  // that display's server
     Display* display = nullptr;
     pid_t pid = 0;
     Window window = 0;
@@ -567,6 +598,91 @@ TEST_F(GamePlay, WithoutTheSettingsFileUnderXTheBoxIsShownAndOkEndsWithCodeOne)
         code = Exit(5);
     }
     EXPECT_EQ(code, 1) << install::ReadFile(log);
+}
+
+// ---- the setup dialog's sizes, in a window and in full screen ---------------------------
+
+struct SizeCase {
+    int w, h;
+    bool fullScreen;
+};
+
+class GameSizes : public GamePlay, public ::testing::WithParamInterface<SizeCase> {};
+
+// Every text, button and preview ball below the menu buttons stays inside the window: the
+// last columns of the picture are dark. The picture is kept as game-<size>-<window|fullscreen>.
+TEST_P(GameSizes, NothingBelowTheMenuIsCutByTheRightEdge)
+{
+    const SizeCase c = GetParam();
+    w = c.w;
+    h = c.h;
+    // Full screen in the display's own mode: a screen of exactly this size.
+    if (c.fullScreen) {
+        ASSERT_NO_FATAL_FAILURE(UsePrivateDisplay(w, h));
+    }
+    UseSettings(w, h, c.fullScreen);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The drawn pointer of full screen stays out of the picture.
+    ASSERT_NO_FATAL_FAILURE(MoveTo(w / 4, h - 2));
+    Shot s;
+    ASSERT_TRUE(WaitStill(&s));
+    Save(s, "game-" + std::to_string(w) + "x" + std::to_string(h) + (c.fullScreen ? "-fullscreen" : "-window"));
+    int brightest = 0, at = -1;
+    for (int y = h / 4; y < h; y++)
+        for (int x = w - 2; x < w; x++) {
+            const unsigned char* p = &s.rgb[(size_t)(y * w + x) * 3];
+            const int lum = p[0] + p[1] + p[2];
+            if (lum > brightest) brightest = lum, at = y;
+        }
+    EXPECT_LT(brightest, 60) << "something is cut by the right edge at y " << at;
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, GameSizes,
+                         ::testing::Values(SizeCase{640, 480, false}, SizeCase{800, 600, false},
+                                           SizeCase{1024, 768, false}, SizeCase{640, 480, true},
+                                           SizeCase{800, 600, true}, SizeCase{1024, 768, true}),
+                         [](const ::testing::TestParamInfo<SizeCase>& i) {
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h) +
+                                    (i.param.fullScreen ? "FullScreen" : "Window");
+                         });
+
+// Settings larger than the display give a window cut to it. Its buttons are drawn where they
+// answer the pointer: hovering over the close button as the 800 x 600 window places it lights
+// that square, and a click there fades out and ends the game with code 1.
+TEST_F(GamePlay, AWindowCutToTheDisplayHasItsButtonsWhereTheyAreDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(UsePrivateDisplay(800, 600));
+    UseSettings(1024, 768, false);
+    w = 800;
+    h = 600;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(MoveTo(w / 4, h - 2));
+    Shot rest;
+    ASSERT_TRUE(WaitStill(&rest));
+    Save(rest, "game-cut-window");
+    // The close square at this client size: x 0.94 W, y 0.02 H, side 0.0625 W.
+    const int x = 751, y = 11, side = 50;
+    ASSERT_NO_FATAL_FAILURE(MoveTo(x + side / 2, y + side / 2));
+    double before[3], after[3] = {0, 0, 0};
+    rest.Mean(x + side / 2, y + side / 2, side / 2 - 2, before);
+    bool lit = false;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!lit && std::chrono::steady_clock::now() < end) {
+        Sleep(100);
+        Shot hover = Take();
+        if (hover.rgb.empty()) continue;
+        hover.Mean(x + side / 2, y + side / 2, side / 2 - 2, after);
+        if (Distance(before, after) > 10) {
+            lit = true;
+            Save(hover, "game-cut-window-hover");
+        }
+    }
+    EXPECT_TRUE(lit) << "the pointer over the close square does not light it: (" << before[0] << ", " << before[1]
+                     << ", " << before[2] << ") stays (" << after[0] << ", " << after[1] << ", " << after[2] << ")";
+    ASSERT_NO_FATAL_FAILURE(Click(x + side / 2, y + side / 2));
+    EXPECT_EQ(Exit(), 1) << install::ReadFile(log);
 }
 
 }  // namespace

@@ -230,20 +230,30 @@ TEST_F(GameTest, ArrivingBallsThatCloseALineScore)
     for (int col = 0; col < 5; col++) EXPECT_EQ(t.board[8][col], EMPTY);
 }
 
-TEST_F(GameTest, TheLastFreeFieldEndsTheGameAndANewOneBegins)
+namespace {
+
+// A table full but for (0, 0), (0, 1) and (1, 0), in a pattern where no two neighbours match:
+// neither the move of (1, 1) to (1, 0) nor three new orange balls can make five in a row, so
+// the arrivals fill the table. No launch is left.
+void AllButThreeFields()
 {
-    const char* rows[9] = {ROWS_EMPTY};
-    SetBoard(rows);
     for (int row = 0; row < 9; row++)
         for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
     t.board[0][0] = EMPTY;
     t.board[0][1] = EMPTY;
     t.board[1][0] = EMPTY;
     t.launches = 0;
-    score = 77;
-    // No two neighbours of the pattern match, so neither the move nor three new balls of one
-    // colour can make five in a row: the arrivals fill the table.
     t.incoming[0] = t.incoming[1] = t.incoming[2] = ORANGE;
+}
+
+}  // namespace
+
+TEST_F(GameTest, TheLastFreeFieldEndsTheGameAndANewOneBegins)
+{
+    const char* rows[9] = {ROWS_EMPTY};
+    SetBoard(rows);
+    AllButThreeFields();
+    score = 77;
     ClickBallOn(1, 1);
     ClickField(1, 0);
     ASSERT_EQ(t.state, GS_MOVING);
@@ -415,17 +425,11 @@ TEST_F(GameTest, ABallClickedAsTheTableFillsEndsTheGame)
 {
     for (const bool armed : {false, true}) {
         SCOPED_TRACE(armed ? "launch armed" : "move mode");
-        // The pattern of TheLastFreeFieldEndsTheGame: a move and three arrivals fill the table
-        // without a line, and the state is GS_WAIT with 81 balls for one frame.
+        // A move and three arrivals fill the table; the state is then GS_WAIT with 81 balls
+        // for one frame.
         const char* rows[9] = {ROWS_EMPTY};
         SetBoard(rows);
-        for (int row = 0; row < 9; row++)
-            for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
-        t.board[0][0] = EMPTY;
-        t.board[0][1] = EMPTY;
-        t.board[1][0] = EMPTY;
-        t.launches = 0;
-        t.incoming[0] = t.incoming[1] = t.incoming[2] = ORANGE;
+        AllButThreeFields();
         ClickBallOn(1, 1);
         ClickField(1, 0);
         ASSERT_EQ(t.state, GS_MOVING);
