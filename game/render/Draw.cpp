@@ -4,6 +4,7 @@
 #include "effects/Explosion.h"
 #include "render/Bump.h"
 #include "render/GLExt.h"
+#include "render/OverlayLayout.h"
 #include "rules/Turn.h"
 #include "core/Files.h"
 #include "core/Globals.h"
@@ -319,11 +320,11 @@ void DrawNext(const COLORS* next, float phase, float amplitude)
         glLoadIdentity();
         glTranslatef(shiftX, shiftY, 0);
         gluLookAt(4.4, 4.5, 15, 4.5, 4.5, 0, 0, 1, 0);
-        glTranslatef(3 * 1.1f, 0, 0);
+        glTranslatef(3 * 1.1f, 0, 0);  // the third ball's centre
         float m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
         const float p00 = 1.0f / std::tan(kFieldOfViewY * kPi / 360.0f) * H / W;
-        shiftX += FitLeft(m[12], m[14], 0.5f, p00, 2 * 0.995f - 1);
+        shiftX += FitLeft(m[12], m[14], 0.5f, p00, 2 * kOverlayRightEnd - 1);
     }
 
     glLoadIdentity();
