@@ -9,11 +9,11 @@
 #include "audio/MidiPlayer.h"
 
 #include "audio/MidiPlayerDetail.h"
+#include "platform/Platform.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,7 +38,6 @@ namespace {
 const int sampleRate = 44100;
 const int blockFrames = 1024;  // one streamed buffer: about 23 ms
 const int nBlocks = 4;         // queued ahead: about 93 ms of latency
-const size_t maxMidiFileBytes = 16u << 20;
 
 struct Player {
     std::mutex lock;  // guards everything below but the thread handle and the quit flag
@@ -163,15 +162,16 @@ void Release()
     player.pb = MidiPlayback{};
 }
 
+// The whole of a regular file of at most kMaxMidiFileBytes; a FIFO or a device is refused
+// without waiting for it.
 bool ReadWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
 {
-    FILE* f = fopen(fileName, "rb");
+    uint64_t size = 0;
+    FILE* f = PlatformOpenRegularFile(fileName, kMaxMidiFileBytes, &size);
     if (!f) return false;
-    struct stat st;
-    bool ok =
-        fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uint64_t(st.st_size) <= maxMidiFileBytes;
+    bool ok = size > 0;
     if (ok) {
-        bytes.resize(size_t(st.st_size));
+        bytes.resize(size_t(size));
         ok = fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     }
     fclose(f);

@@ -9,9 +9,13 @@
 // Non-zero when ready; 0 (silently) without a soundfont or an audio output.
 int Qmidi_Dmusic_Init();
 
+// The largest tune file loaded: the game's tune is under 10 KiB.
+const unsigned long kMaxMidiFileBytes = 1ul << 20;
+
 // Loads a Standard MIDI File (path relative to the working directory), ready to play at once.
-// Returns its handle, or -1 on any failure (player not ready, missing, unreadable or not a
-// Standard MIDI File).
+// Returns its handle, or -1 on any failure (player not ready, missing, unreadable, not a regular
+// file, larger than kMaxMidiFileBytes, or not a Standard MIDI File). A FIFO or a device is refused
+// without waiting for it.
 int Qmidi_Dmusic_Load_MIDI(const char* fileName);
 
 // Starts the song from its beginning, asynchronously, stopping any other song first. 1 when started.

@@ -6,7 +6,7 @@
 #include "audio/WavReader.h"
 
 #include "core/ByteOrder.h"
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <climits>
 #include <cstdint>
@@ -59,14 +59,22 @@ struct FileInput {
     }
 };
 
-ALsizei FrameBytes(ALenum format)
+// Whether OpenAL takes PCM of this layout: 8- or 16-bit mono or stereo, a rate of 1 Hz to
+// 192 kHz, and blocks of exactly one sample frame. Any other layout would make OpenAL refuse
+// the buffer (a rate of 0, eight channels) or play noise (4-, 24- or 32-bit samples).
+bool OpenAlTakes(unsigned channels, unsigned bits, uint32_t rate, unsigned blockAlign)
 {
-    switch (format) {
-    case AL_FORMAT_MONO8: return 1;
-    case AL_FORMAT_MONO16:
-    case AL_FORMAT_STEREO8: return 2;
-    default: return 4;
-    }
+    return (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate >= 1 && rate <= kMaxWavRate &&
+           blockAlign == channels * bits / 8;
+}
+
+void SetDefaults(ALenum* format, void** data, ALsizei* size, ALsizei* frequency, ALboolean* loop)
+{
+    *format = AL_FORMAT_MONO16;
+    *data = nullptr;
+    *size = 0;
+    *frequency = 22050;
+    *loop = AL_FALSE;
 }
 
 template <class Input>
@@ -79,6 +87,7 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
 
     bool lastFmtPcm = false;  // the last "fmt " chunk described PCM; "data" is read only then
     unsigned blockAlign = 0;
+    bool refused = false;  // a PCM "fmt " chunk OpenAL cannot take: the file gives the defaults
 
     while (remaining != 0) {
         unsigned char head[8];
@@ -91,12 +100,17 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
             if (avail >= 16 && in.Read(f, 16)) {
                 const unsigned tag = ReadLE16(f), channels = ReadLE16(f + 2), bits = ReadLE16(f + 14);
                 if (tag == 1) {
+                    const uint32_t rate = ReadLE32(f + 4);
+                    blockAlign = ReadLE16(f + 12);
+                    if (!OpenAlTakes(channels, bits, rate, blockAlign)) {
+                        refused = true;  // the whole file: no data read under this format counts
+                        break;
+                    }
                     if (channels == 1)
                         *format = bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
                     else
                         *format = bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
-                    *frequency = ALsizei(ReadLE32(f + 4));
-                    blockAlign = ReadLE16(f + 12);
+                    *frequency = ALsizei(rate);
                     lastFmtPcm = true;
                 } else {
                     lastFmtPcm = false;  // format and frequency keep their values
@@ -107,8 +121,8 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
                 in.Skip(avail);
             }
         } else if (memcmp(head, "data", 4) == 0 && lastFmtPcm) {
-            // Whole blocks only, of the bytes the input really holds; block align 0 means one frame.
-            const uint64_t unit = blockAlign ? blockAlign : uint64_t(FrameBytes(*format));
+            // Whole blocks only, of the bytes the input really holds (a block is one sample frame).
+            const uint64_t unit = blockAlign;
             const uint64_t take = avail - avail % unit;
             void* buf = take <= uint64_t(INT_MAX - 31) ? malloc(size_t(take) + 31) : nullptr;
             // A second "data" chunk replaces the first; a failed one leaves nothing.
@@ -138,15 +152,10 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
         if (n & 1) in.Skip(1);
         remaining -= int64_t(uint64_t(n) + (n & 1)) + 8;
     }
-}
-
-void SetDefaults(ALenum* format, void** data, ALsizei* size, ALsizei* frequency, ALboolean* loop)
-{
-    *format = AL_FORMAT_MONO16;
-    *data = nullptr;
-    *size = 0;
-    *frequency = 22050;
-    *loop = AL_FALSE;
+    if (refused) {
+        free(*data);
+        SetDefaults(format, data, size, frequency, loop);
+    }
 }
 
 }  // namespace
@@ -157,14 +166,13 @@ void alutLoadWAVFile(const char* fileName, ALenum* format, void** data, ALsizei*
     if (!format || !data || !size || !frequency || !loop) return;
     SetDefaults(format, data, size, frequency, loop);
     if (!fileName) return;
-    FILE* f = fopen(fileName, "rb");
+    // Only a regular file has a known end; a FIFO or a device could hold the open or feed the
+    // scan forever.
+    uint64_t fileSize = 0;
+    FILE* f = PlatformOpenRegularFile(fileName, kMaxWavFileBytes, &fileSize);
     if (!f) return;
-    struct stat st;
-    // Only a regular file has a known end; a pipe or a device could feed the scan forever.
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
-        FileInput in{f, uint64_t(st.st_size), 0};
-        ScanWav(in, format, data, size, frequency, loop);
-    }
+    FileInput in{f, fileSize, 0};
+    ScanWav(in, format, data, size, frequency, loop);
     fclose(f);
 }
 
@@ -173,7 +181,7 @@ void alutLoadWAVMemory(const void* image, size_t imageSize, ALenum* format, void
 {
     if (!format || !data || !size || !frequency || !loop) return;
     SetDefaults(format, data, size, frequency, loop);
-    if (!image) return;
+    if (!image || imageSize > kMaxWavFileBytes) return;
     MemoryInput in{static_cast<const unsigned char*>(image), imageSize, 0};
     ScanWav(in, format, data, size, frequency, loop);
 }

@@ -1,11 +1,12 @@
 // Platform.h -- the game's non-portable system services: window, GL context, messages,
-// display modes, pointer, message box, gamma ramp and clocks. The only door to SDL;
-// nothing outside game/platform/ includes an SDL header.
+// display modes, pointer, message box, outside files, gamma ramp and clocks. The only door
+// to SDL; nothing outside game/platform/ includes an SDL header.
 //
 // Everything here runs on the one thread that owns the window and the GL context.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct PlatformWindow;     // a top-level window with a GL-capable surface
 struct PlatformGLContext;  // an OpenGL rendering context
@@ -170,6 +171,20 @@ void PlatformShowPointer(bool show);
 // Shows a modal box with the text, the title and one OK button, and waits for it; when no
 // display can show one, writes "title: text" as one line on standard error instead.
 void PlatformMessageBox(const char* text, const char* title);
+
+// ---- outside files -----------------------------------------------------------------
+
+// Opens a file for binary reading only when it is a regular file of at most maxBytes; null
+// for anything else (missing, unreadable, a folder, a FIFO, a device, a socket, too large).
+// The open never waits: a FIFO or a device is opened without blocking and refused by what the
+// opened descriptor is, never judged by its name first. *size, when given, gets the file's
+// size; a reader that reads no more than that cannot be fed without end.
+std::FILE* PlatformOpenRegularFile(const char* name, uint64_t maxBytes, uint64_t* size);
+
+// The largest window icon file read: the game's is a 256 x 256 32-bit BMP of 256 KiB.
+enum : uint64_t {
+    PLATFORM_MAX_ICON_BYTES = 4u << 20
+};
 
 // ---- gamma ramp --------------------------------------------------------------------
 

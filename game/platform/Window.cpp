@@ -2,8 +2,11 @@
 // subsystem, windows with their GL surfaces and contexts, the buffer swap and the pointer.
 #include "platform/PlatformState.h"
 
+#include "core/ByteOrder.h"
+
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // ---- program and window class ------------------------------------------------------
 
@@ -11,9 +14,35 @@ PlatformInstance theInstance;
 
 PlatformInstance* PlatformCurrentInstance() { return &theInstance; }
 
-// The class icon from a BMP file (32-bit with alpha, or 24-bit); null when it is missing or
-// unreadable.
-static SDL_Surface* LoadIcon(const char* file) { return SDL_LoadBMP(file); }
+// Whether a 24- or 32-bit BMP image's pixel rows, as its header gives them, lie inside the
+// image: SDL makes the surface from the header before it reads a row, so a small file whose
+// header claims a huge picture would otherwise cost that much memory.
+static bool IconRowsInside(const std::vector<unsigned char>& image)
+{
+    if (image.size() < 54 || image[0] != 'B' || image[1] != 'M') return false;
+    const uint64_t offset = ReadLE32(&image[10]);
+    const int32_t width = (int32_t)ReadLE32(&image[18]), height = (int32_t)ReadLE32(&image[22]);
+    const unsigned bits = ReadLE16(&image[28]);
+    if ((bits != 24 && bits != 32) || width <= 0 || width > 65535 || height == 0 || height < -65535 || height > 65535)
+        return false;
+    const uint64_t rows = height < 0 ? uint64_t(-(int64_t)height) : uint64_t(height);
+    const uint64_t line = (uint64_t(width) * (bits / 8) + 3) / 4 * 4;
+    return offset + line * rows <= image.size();
+}
+
+// The class icon from a BMP file (32-bit with alpha, or 24-bit); null when it is missing,
+// not a regular file, larger than PLATFORM_MAX_ICON_BYTES or unreadable.
+static SDL_Surface* LoadIcon(const char* file)
+{
+    uint64_t size = 0;
+    std::FILE* f = PlatformOpenRegularFile(file, PLATFORM_MAX_ICON_BYTES, &size);
+    if (!f) return nullptr;
+    std::vector<unsigned char> image((size_t)size);
+    const bool read = size > 0 && std::fread(image.data(), 1, image.size(), f) == image.size();
+    std::fclose(f);
+    if (!read || !IconRowsInside(image)) return nullptr;
+    return SDL_LoadBMP_RW(SDL_RWFromConstMem(image.data(), int(image.size())), 1);
+}
 
 bool PlatformClassIcon(PlatformInstance* instance, int* width, int* height)
 {

@@ -2,6 +2,8 @@
 #include "render/Bitmap.h"
 
 #include "core/ByteOrder.h"
+#include "platform/Platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +43,8 @@ bool MY_BITMAP::Load(const char* fileName)
 {
     FreeMem();
     if (!fileName) return false;
-    std::FILE* f = std::fopen(fileName, "rb");
+    uint64_t fileSize = 0;
+    std::FILE* f = PlatformOpenRegularFile(fileName, kMaxFileBytes, &fileSize);
     if (!f) return false;
     bool ok = false;
     unsigned char head[14 + 40];
@@ -57,13 +60,10 @@ bool MY_BITMAP::Load(const char* fileName)
         // The header's sizes are checked against the file itself before anything is allocated:
         // the pixel data (every row but the last with its padding) must lie inside the file.
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) break;
-        if (std::fseek(f, 0, SEEK_END) != 0) break;
-        long fileSize = std::ftell(f);
-        if (fileSize < 0) break;
         long long row = (long long)w * bpp;
         long long line = (row + 3) / 4 * 4;
         long long need = (long long)offset + line * (h - 1) + row;
-        if (need > fileSize) break;
+        if ((uint64_t)need > fileSize) break;
         if (!SetSize(w, h, bpp)) break;
         if (std::fseek(f, (long)offset, SEEK_SET) != 0) break;
         bool rowsOk = true;

@@ -18,6 +18,9 @@ public:
     // Largest side and store the reader accepts; no picture of the game comes near either.
     static const int kMaxSide = 16384;
     static const long long kMaxStoreBytes = 256ll << 20;
+    // Largest file Load reads: the game's pictures are at most 256 x 256 x 3 bytes (192 KiB);
+    // this takes a 2048 x 2048 24-bit picture.
+    static const long long kMaxFileBytes = 16ll << 20;
 
     MY_BITMAP() = default;
     MY_BITMAP(const MY_BITMAP&) = delete;
@@ -27,8 +30,9 @@ public:
     // Makes an empty, zero-filled store of width x height pixels; false (and empty) for a
     // size that is not positive or beyond the limits above.
     bool SetSize(int width, int height, int bytesPerPixel);
-    // Reads a BMP file; false (with nothing read) unless the file is a complete 24- or 32-bit
-    // picture of positive height whose pixel data lies inside the file.
+    // Reads a BMP file; false (with nothing read) unless the file is a regular file of at most
+    // kMaxFileBytes holding a complete 24- or 32-bit picture of positive height whose pixel data
+    // lies inside the file. A FIFO or a device is refused without waiting for it.
     bool Load(const char* fileName);
     // First byte of a row; no range check.
     unsigned char* GetLinePtr(int row);

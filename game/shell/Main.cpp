@@ -12,13 +12,15 @@
 // The program: reads "video.qm", opens the window, runs Init and MainLoop; the exit code.
 static int WinMain(PlatformInstance* instance)
 {
-    std::FILE* f = std::fopen(DISPLAY_SETTINGS_FILE, "rb");
-    if (!f) {
+    if (!LoadDisplaySettings(DISPLAY_SETTINGS_FILE, &gs)) {
         PlatformMessageBox("Please select display mode using 'Video setup'", "Error");
         return 1;
     }
-    gs = ReadDisplaySettings(f);
-    std::fclose(f);
+    // Below this the table, the buttons and the text no longer fit: no window is opened.
+    if (!DisplaySizeUsable(gs)) {
+        PlatformMessageBox(DISPLAY_TOO_SMALL_TEXT, "Error");
+        return 1;
+    }
 
     g_bFullScreen = gs.fullScreen != 0;
     PlatformWindow* window = CreateMyWindow("Quillmoor", gs.width, gs.height, 0, g_bFullScreen, instance);

@@ -2,6 +2,8 @@
 #include "shell/Settings.h"
 
 #include "core/ByteOrder.h"
+#include "platform/Platform.h"
+
 #include <cstring>
 
 DisplaySettings DecodeDisplaySettings(const unsigned char* bytes, size_t size)
@@ -24,4 +26,18 @@ DisplaySettings ReadDisplaySettings(std::FILE* file)
     unsigned char raw[sizeof(DisplaySettings)] = {};
     size_t n = file ? std::fread(raw, 1, sizeof raw, file) : 0;
     return DecodeDisplaySettings(raw, n);
+}
+
+bool LoadDisplaySettings(const char* fileName, DisplaySettings* settings)
+{
+    std::FILE* f = PlatformOpenRegularFile(fileName, DISPLAY_SETTINGS_MAX_BYTES, nullptr);
+    if (!f) return false;
+    *settings = ReadDisplaySettings(f);
+    std::fclose(f);
+    return true;
+}
+
+bool DisplaySizeUsable(const DisplaySettings& settings)
+{
+    return settings.width >= MIN_DISPLAY_WIDTH && settings.height >= MIN_DISPLAY_HEIGHT;
 }

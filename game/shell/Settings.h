@@ -8,6 +8,31 @@
 // The settings file, opened by its bare name in the working directory.
 #define DISPLAY_SETTINGS_FILE "video.qm"
 
+// The largest settings file read: the record is 16 bytes, and a file far longer than that is
+// no settings file.
+enum {
+    DISPLAY_SETTINGS_MAX_BYTES = 1024
+};
+
+// The smallest client size the game lays its table, buttons and text out in.
+enum {
+    MIN_DISPLAY_WIDTH = 320,
+    MIN_DISPLAY_HEIGHT = 240
+};
+
+// What the player is told when the record asks for less than that.
+#define DISPLAY_TOO_SMALL_TEXT                                                                                         \
+    "Display mode too small: the game needs at least 320x240. Please select display mode using 'Video setup'"
+
+// Reads the record of the settings file; a short file leaves the missing fields zero. false, with
+// *settings untouched, when the file is missing or unreadable, is not a regular file (a FIFO or a
+// device is refused without waiting for it) or is longer than DISPLAY_SETTINGS_MAX_BYTES: such a
+// file counts as missing.
+bool LoadDisplaySettings(const char* fileName, DisplaySettings* settings);
+
+// Whether the record's size is one the game can be laid out in: at least 320 x 240.
+bool DisplaySizeUsable(const DisplaySettings& settings);
+
 // Decodes the 16-byte little-endian record; bytes past size read as zero.
 DisplaySettings DecodeDisplaySettings(const unsigned char* bytes, size_t size);
 // Reads one record from an open file; a short file leaves the missing fields zero.

@@ -11,6 +11,7 @@
 #include "gl/GLContext.h"
 #include "render/Texture.h"
 #include "support/BmpFile.h"
+#include "support/OutsideFiles.h"
 
 using namespace bmptest;
 
@@ -134,16 +135,20 @@ TEST(Texture, UnreadableFileLeavesSlotAndMakesNoTexture)
 {
     TestGLContext gl(16, 16, "offscreen");
     ASSERT_TRUE(gl.ok()) << gl.error();
-    unsigned int tex[3] = {0, 77, 0};
-    std::string path = TempPath("bad");
+    unsigned int tex[4] = {0, 77, 0, 0};
+    std::string path = TempPath("bad"), fifo = TempPath("fifo");
     ASSERT_TRUE(Write(path, Make(4, 4, 8)));
+    ASSERT_TRUE(outside::Make(fifo, outside::FIFO, {}, 0));  // nobody writes it: never waited for
     CreateTexture(tex, path.c_str(), 1);
     CreateTexture(tex, "/nonexistent/Tex/none.bmp", 0);
     CreateTexture(tex, nullptr, 2);
+    CreateTexture(tex, fifo.c_str(), 3);
     std::remove(path.c_str());
+    std::remove(fifo.c_str());
     EXPECT_EQ(tex[0], 0u);
     EXPECT_EQ(tex[1], 77u);
     EXPECT_EQ(tex[2], 0u);
+    EXPECT_EQ(tex[3], 0u);
     unsigned int next = 0;
     glGenTextures(1, &next);
     EXPECT_EQ(next, 1u) << "no texture name was used up";

@@ -4,6 +4,7 @@
 #include "audio/MidiPlayer.h"
 #include "audio/MidiPlayerDetail.h"
 #include "audio/Music.h"
+#include "support/OutsideFiles.h"
 #include "unit/audio_fixtures.h"
 
 #include <AL/alc.h>
@@ -91,6 +92,25 @@ TEST_F(MusicTest, HandlesAndFailedLoads)
     }
     EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(0), 3) << "loaded, never started";
     EXPECT_EQ(Qmidi_Dmusic_Stop(1), 1) << "stopping a song that is not sounding";
+}
+
+// The tune is read only from a regular file within the limit: a FIFO nobody writes is refused
+// without waiting for a writer, and so are a device and a good tune one byte too long; the
+// same tune at exactly the limit loads.
+TEST_F(MusicTest, LoadsOnlyRegularFilesWithinTheLimit)
+{
+    ASSERT_NE(Qmidi_Dmusic_Init(), 0);
+    const std::string odd = tune.substr(0, tune.rfind('/')) + "/odd.mid";
+    for (outside::Kind kind : outside::kAllKinds) {
+        SCOPED_TRACE(outside::Name(kind));
+        ASSERT_TRUE(outside::Make(odd, kind, ShortTune(), kMaxMidiFileBytes));
+        EXPECT_EQ(Qmidi_Dmusic_Load_MIDI(odd.c_str()), -1);
+    }
+    ASSERT_TRUE(outside::WritePadded(odd, ShortTune(), kMaxMidiFileBytes));
+    const int h = Qmidi_Dmusic_Load_MIDI(odd.c_str());
+    unlink(odd.c_str());
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 3);
 }
 
 TEST_F(MusicTest, StatusFollowsPlayStopAndTheSongsEnd)

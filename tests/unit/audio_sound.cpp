@@ -201,24 +201,71 @@ TEST_F(SoundTest, MissingFilesLeaveAHarmlessSoundObject)
     DisableSound();
 }
 
+// A sound whose layout OpenAL cannot take. Before the reader refused such files, each of these
+// made OpenAL refuse its buffer and `enabled` false for all five.
+struct BadSound {
+    const char* name;
+    Bytes fmt;
+};
+const BadSound badSounds[] = {
+    {"rate 0", FmtBody(1, 1, 0, 16)},
+    {"rate 0xFFFFFFFF", FmtBody(1, 1, 0xFFFFFFFF, 16)},
+    {"eight channels", FmtBody(1, 8, rate, 16)},
+    {"24-bit", FmtBody(1, 1, rate, 24)},
+    {"block align 0", FmtBody(1, 1, rate, 16, 0)},
+};
+
+Bytes BadWav(const BadSound& bad)
+{
+    return Riff({Chunk("fmt ", bad.fmt), Chunk("data", Sine16(450, rate, toneFrames))});
+}
+
+// One bad file silences only itself: the sound object starts, the other buffers hold their sounds.
+TEST_F(SoundTest, ABadSoundLeavesTheOthersLoaded)
+{
+    int n = 0;
+    for (const BadSound& bad : badSounds) {
+        SCOPED_TRACE(bad.name);
+        const int which = n++ % SOUND_FILES;
+        WriteSounds();
+        ASSERT_TRUE(WriteFile(kSoundFiles[which], BadWav(bad)));
+        EXPECT_EQ(s->Init(), 1);
+        EXPECT_TRUE(s->enabled);
+        for (int i = 0; i < SOUND_FILES; i++) {
+            ALint size = -1;
+            alGetBufferi(s->buffers[i], AL_SIZE, &size);
+            EXPECT_EQ(size, i == which ? 0 : toneFrames * 2) << "buffer " << i;
+        }
+        EXPECT_NE(s->sources[7].id, 0u);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        s->KillData();
+    }
+}
+
 // ---- Reading back the mix through a loopback device ----
 
 class LoopbackTest : public SoundTest {
 protected:
     ALCdevice* device = nullptr;
+    LPALCLOOPBACKOPENDEVICESOFT openLoopback = nullptr;
     LPALCRENDERSAMPLESSOFT render = nullptr;
 
     void SetUp() override
     {
         SoundTest::SetUp();
         ASSERT_TRUE(alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"));
-        auto open =
+        openLoopback =
             reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        ASSERT_TRUE(open && render);
-        device = open(nullptr);
-        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(openLoopback && render);
         WriteSounds();
+        ASSERT_EQ(StartOnLoopback(), 1);
+    }
+    // Starts the sound object on a new loopback device with the files of the game folder.
+    int StartOnLoopback()
+    {
+        device = openLoopback(nullptr);
+        if (!device) return -1;
         const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
                                 ALC_STEREO_SOFT,
                                 ALC_FORMAT_TYPE_SOFT,
@@ -228,9 +275,10 @@ protected:
                                 ALC_HRTF_SOFT,
                                 ALC_FALSE,
                                 0};
-        ASSERT_EQ(SoundInitOnDevice(s, device, attrs), 1);
+        const int started = SoundInitOnDevice(s, device, attrs);
         s->listener.SetPosition(0, 0, 0);
         s->listener.SetOrientation(0, 0, -1, 0, 1, 0);
+        return started;
     }
     // Root mean square of both channels over the next frames of the mix.
     double Rms(int frames)
@@ -241,12 +289,13 @@ protected:
         for (float v : buf) sum += double(v) * v;
         return std::sqrt(sum / buf.size());
     }
-    // Loudness of buffer 3 played once from source 0 at (x, y, z), after the gain ramps settle.
-    double Heard(float x, float y, float z, bool positional)
+    // Loudness of a buffer (3 unless told) played once from source 0 at (x, y, z), after the
+    // gain ramps settle.
+    double Heard(float x, float y, float z, bool positional, unsigned buffer = 3)
     {
         Source& src = s->sources[0];
         src.Stop();
-        s->Setup(0, 3, 1, positional);
+        s->Setup(0, buffer, 1, positional);
         src.SetPosition(x, y, z);
         src.Play();
         Rms(2048);
@@ -275,6 +324,25 @@ TEST_F(LoopbackTest, NonPositionalSourceKeepsItsLoudnessAtAnyDistance)
     const double far = Heard(0, 0, -300, false);
     EXPECT_GT(near, 0.05);
     EXPECT_NEAR(far / near, 1.0, 0.02);
+}
+
+// With one bad file in the game folder every other effect is still heard, and the bad one is
+// silence rather than noise.
+TEST_F(LoopbackTest, ABadSoundIsSilentAndTheOthersPlay)
+{
+    const BadSound& bad = badSounds[2];  // eight channels
+    s->KillData();
+    ASSERT_TRUE(WriteFile(kSoundFiles[SND_CHAIN], BadWav(bad)));
+    ASSERT_EQ(StartOnLoopback(), 1);
+    EXPECT_TRUE(s->enabled);
+    for (unsigned b = 0; b < SOUND_FILES; b++) {
+        SCOPED_TRACE(testing::Message() << "buffer " << b);
+        const double heard = Heard(0, 0, -3, true, b);
+        if (b == SND_CHAIN)
+            EXPECT_EQ(heard, 0.0);
+        else
+            EXPECT_GT(heard, 0.05);
+    }
 }
 
 TEST_F(LoopbackTest, SwitchSilencesThroughTheListenerAndSoundsPlayOn)

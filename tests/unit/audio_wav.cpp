@@ -1,6 +1,7 @@
 // audio_wav.cpp -- the WAV reader over files and images: layouts it reads, malformed input it
 // survives, and a bounded random-mutation fuzz run.
 #include "audio/WavReader.h"
+#include "support/OutsideFiles.h"
 #include "unit/audio_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,15 @@ TEST_F(WavReaderTest, SecondDataChunkReplacesTheFirst)
     free(r.data);  // the leak checker sees whether the first buffer was freed
 }
 
+void ExpectDefaults(const Result& r)
+{
+    EXPECT_EQ(r.format, AL_FORMAT_MONO16);
+    EXPECT_EQ(r.data, nullptr);
+    EXPECT_EQ(r.size, 0);
+    EXPECT_EQ(r.frequency, 22050);
+    EXPECT_EQ(r.loop, AL_FALSE);
+}
+
 TEST_F(WavReaderTest, MissingUnreadableAndSpecialFilesGiveTheDefaults)
 {
     const char* paths[] = {nullptr, "/nonexistent/quill.wav", "/tmp", "/dev/zero", "/dev/null"};
@@ -158,16 +168,91 @@ TEST_F(WavReaderTest, MissingUnreadableAndSpecialFilesGiveTheDefaults)
         SCOPED_TRACE(p ? p : "null");
         Result r{1, reinterpret_cast<void*>(1), 7, 7, AL_TRUE};
         alutLoadWAVFile(p, &r.format, &r.data, &r.size, &r.frequency, &r.loop);
-        EXPECT_EQ(r.format, AL_FORMAT_MONO16);
-        EXPECT_EQ(r.data, nullptr);
-        EXPECT_EQ(r.size, 0);
-        EXPECT_EQ(r.frequency, 22050);
-        EXPECT_EQ(r.loop, AL_FALSE);
+        ExpectDefaults(r);
     }
     Result r;
     alutLoadWAVMemory(nullptr, 100, &r.format, &r.data, &r.size, &r.frequency, &r.loop);
     EXPECT_EQ(r.data, nullptr);
     EXPECT_EQ(r.size, 0);
+}
+
+// A FIFO nobody writes is refused without waiting for a writer, and so are a device and a
+// good sound one byte over the limit; at the limit the sound is read, from a file or an image.
+TEST_F(WavReaderTest, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    const Bytes samples = Ramp(64);
+    const Bytes good = Riff({Chunk("fmt ", FmtBody(1, 1, 44100, 16)), Chunk("data", samples)});
+    for (outside::Kind kind : outside::kAllKinds) {
+        SCOPED_TRACE(outside::Name(kind));
+        ASSERT_TRUE(outside::Make(path, kind, good, kMaxWavFileBytes));
+        Result r{1, reinterpret_cast<void*>(1), 7, 7, AL_TRUE};
+        alutLoadWAVFile(path.c_str(), &r.format, &r.data, &r.size, &r.frequency, &r.loop);
+        ExpectDefaults(r);
+    }
+    ASSERT_TRUE(outside::WritePadded(path, good, kMaxWavFileBytes));
+    Result f;
+    alutLoadWAVFile(path.c_str(), &f.format, &f.data, &f.size, &f.frequency, &f.loop);
+    EXPECT_EQ(f.samples(), samples);
+    free(f.data);
+
+    Bytes image = good;
+    image.resize(kMaxWavFileBytes);
+    Result m = FromMemory(image);
+    EXPECT_EQ(m.samples(), samples);
+    free(m.data);
+    image.push_back(0);
+    ExpectDefaults(FromMemory(image));
+}
+
+// A PCM layout OpenAL cannot take silences that file alone: the reader gives the defaults, as
+// for a missing file, whatever data and loops the file holds, and wherever the bad "fmt "
+// chunk stands. The edges of what it takes still read.
+TEST_F(WavReaderTest, LayoutsOpenAlCannotTakeGiveTheDefaults)
+{
+    struct Case {
+        const char* name;
+        unsigned channels, bits;
+        uint32_t rate;
+        int blockAlign;  // -1: one sample frame
+    } refused[] = {
+        {"rate 0", 1, 16, 0, -1},
+        {"rate 0xFFFFFFFF", 1, 16, 0xFFFFFFFF, -1},
+        {"rate one above 192 kHz", 2, 16, 192001, -1},
+        {"no channels", 0, 16, 44100, 2},
+        {"three channels", 3, 8, 44100, -1},
+        {"eight channels", 8, 16, 44100, -1},
+        {"0-bit", 1, 0, 44100, 1},
+        {"4-bit", 1, 4, 44100, 1},
+        {"24-bit", 1, 24, 44100, -1},
+        {"32-bit", 2, 32, 44100, -1},
+        {"block align 0", 1, 16, 44100, 0},
+        {"block align of mono in stereo", 2, 16, 44100, 2},
+        {"block align twice the frame", 1, 8, 44100, 2},
+    };
+    const Bytes samples = Ramp(96);
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const Bytes bad = Chunk("fmt ", FmtBody(1, c.channels, c.rate, c.bits, c.blockAlign));
+        const Bytes good = Chunk("fmt ", FmtBody(1, 2, 44100, 16));
+        const Bytes layouts[] = {
+            Riff({bad, Chunk("data", samples), Chunk("smpl", SmplBody(1))}),
+            Riff({good, Chunk("data", samples), bad}),  // a good sound before the bad chunk
+            Riff({bad, good, Chunk("data", samples)}),
+        };
+        for (const Bytes& image : layouts) ExpectDefaults(Read(image));
+    }
+    struct Taken {
+        unsigned channels, bits;
+        uint32_t rate;
+        ALenum format;
+    } taken[] = {{1, 8, 1, AL_FORMAT_MONO8}, {2, 16, 192000, AL_FORMAT_STEREO16}};
+    for (const Taken& t : taken) {
+        Result r = Read(Riff({Chunk("fmt ", FmtBody(1, t.channels, t.rate, t.bits)), Chunk("data", samples)}));
+        EXPECT_EQ(r.format, t.format);
+        EXPECT_EQ(r.frequency, ALsizei(t.rate));
+        EXPECT_EQ(r.samples(), samples);
+        free(r.data);
+    }
 }
 
 // What the reader returns for each malformed layout: a size of whole blocks of the bytes that
@@ -218,13 +303,16 @@ TEST_F(WavReaderTest, MalformedFilesStayInsideAndReturnWhatIsThere)
         {"fmt size past the end", hugeFmt, {}, AL_FORMAT_MONO16, 16000},
         {"odd data size in 16-bit stereo: whole frames",
          Riff({Chunk("fmt ", FmtBody(1, 2, 8000, 16)), Chunk("data", Ramp(11))}), Ramp(8), AL_FORMAT_STEREO16, 8000},
-        {"block align 0: one frame per block",
-         Riff({Chunk("fmt ", FmtBody(1, 2, 8000, 16, 0)), Chunk("data", Ramp(10))}), Ramp(8), AL_FORMAT_STEREO16, 8000},
-        {"block align larger than the data",
+        {"block align 0: refused like any block that is not one frame",
+         Riff({Chunk("fmt ", FmtBody(1, 2, 8000, 16, 0)), Chunk("data", Ramp(10))}),
+         {},
+         AL_FORMAT_MONO16,
+         22050},
+        {"block align larger than the data: refused",
          Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 8, 64)), Chunk("data", Ramp(10))}),
          {},
-         AL_FORMAT_MONO8,
-         8000},
+         AL_FORMAT_MONO16,
+         22050},
         {"RIFF size 0: scanned to the end of the file", Riff({fmt16, Chunk("data", Ramp(6))}, 0), Ramp(6),
          AL_FORMAT_MONO16, 16000},
         {"RIFF size ends before a second data chunk",

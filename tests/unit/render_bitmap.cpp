@@ -9,6 +9,7 @@
 
 #include "render/Bitmap.h"
 #include "support/BmpFile.h"
+#include "support/OutsideFiles.h"
 
 using namespace bmptest;
 
@@ -88,6 +89,28 @@ TEST(Bitmap, ReloadAndFreeMemLeaveNoTrace)
     b.FreeMem();
     ExpectEmpty(b);
     EXPECT_FALSE(b.Load(nullptr));
+}
+
+// Nothing but a regular file within the limit is read, and nothing else is waited for: a FIFO
+// nobody writes, a device that never ends, and a good picture one byte too long are refused
+// (and the picture at exactly the limit still loads).
+TEST(Bitmap, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    const std::vector<uint8_t> good = Make(2, 2, 32);
+    const std::string path = TempPath("outside");
+    for (outside::Kind kind : outside::kAllKinds) {
+        SCOPED_TRACE(outside::Name(kind));
+        ASSERT_TRUE(outside::Make(path, kind, good, MY_BITMAP::kMaxFileBytes));
+        MY_BITMAP b;
+        EXPECT_FALSE(b.Load(path.c_str()));
+        ExpectEmpty(b);
+    }
+    ASSERT_TRUE(outside::WritePadded(path, good, MY_BITMAP::kMaxFileBytes));
+    MY_BITMAP b;
+    EXPECT_TRUE(b.Load(path.c_str()));
+    EXPECT_EQ(b.GetLinePtr(1)[4], PatternByte(1, 1, 0));
+    EXPECT_FALSE(b.Load(::testing::TempDir().c_str())) << "a folder";
+    std::remove(path.c_str());
 }
 
 struct Bad {

@@ -1,7 +1,8 @@
 // shell_settings.cpp -- the display settings file: the 16-byte little-endian record, short
-// files, any non-zero flag byte, and random files.
+// files, any non-zero flag byte, random files, what counts as missing, the smallest size.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 
 #include "shell/Window.h"
 #include "shell/Settings.h"
+#include "support/OutsideFiles.h"
 #include "support/SettingsFile.h"
 
 namespace {
@@ -106,4 +108,54 @@ TEST(DisplaySettingsFuzz, RandomFilesDecodeExactly)
         ASSERT_EQ(s.colorBits, le(12));
     }
     std::printf("settings fuzz: %d inputs\n", kInputs);
+}
+
+// The file is read only when it is a regular file within the limit: a FIFO nobody writes is
+// refused without waiting for a writer, and so are a device, a folder and a good record padded
+// one byte past the limit; each counts as missing and leaves the record untouched. The same
+// record padded to exactly the limit reads.
+TEST(DisplaySettingsFile, LoadsOnlyRegularFilesWithinTheLimit)
+{
+    const std::string path = std::string(::testing::TempDir()) + "quill_video_outside_" + std::to_string(getpid());
+    const std::vector<unsigned char> good = Record(800, 600, 1, 0, 32);
+    const DisplaySettings untouched = DecodeDisplaySettings(Record(1, 2, 3, 4, 5).data(), 16);
+    for (outside::Kind kind : outside::kAllKinds) {
+        SCOPED_TRACE(outside::Name(kind));
+        ASSERT_TRUE(outside::Make(path, kind, good, DISPLAY_SETTINGS_MAX_BYTES));
+        DisplaySettings s = untouched;
+        EXPECT_FALSE(LoadDisplaySettings(path.c_str(), &s));
+        EXPECT_EQ(s.width, 1);
+        EXPECT_EQ(s.colorBits, 5);
+    }
+    DisplaySettings s = untouched;
+    EXPECT_FALSE(LoadDisplaySettings(::testing::TempDir().c_str(), &s)) << "a folder";
+    EXPECT_FALSE(LoadDisplaySettings("/nonexistent/video.qm", &s));
+    ASSERT_TRUE(outside::WritePadded(path, good, DISPLAY_SETTINGS_MAX_BYTES));
+    ASSERT_TRUE(LoadDisplaySettings(path.c_str(), &s));
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 600);
+    EXPECT_EQ(s.colorBits, 32);
+    // A short file still reads, its missing fields zero.
+    ASSERT_TRUE(outside::WritePadded(path, std::vector<unsigned char>(good.begin(), good.begin() + 8), 8));
+    ASSERT_TRUE(LoadDisplaySettings(path.c_str(), &s));
+    EXPECT_EQ(s.height, 600);
+    EXPECT_EQ(s.colorBits, 0);
+    std::remove(path.c_str());
+}
+
+// The smallest size the game opens is 320 x 240, in either direction alone.
+TEST(DisplaySettingsFile, SizesBelow320x240AreNotUsable)
+{
+    struct {
+        int32_t w, h;
+        bool usable;
+    } cases[] = {
+        {320, 240, true},   {640, 480, true},   {100000, 100000, true},  {319, 240, false},
+        {320, 239, false},  {0, 0, false},      {1, 1, false},           {-640, 480, false},
+        {640, -480, false}, {4000, 200, false}, {INT32_MIN, 480, false},
+    };
+    for (auto c : cases) {
+        DisplaySettings s = DecodeDisplaySettings(Record(c.w, c.h, 0, 0, 32).data(), 16);
+        EXPECT_EQ(DisplaySizeUsable(s), c.usable) << c.w << " x " << c.h;
+    }
 }
