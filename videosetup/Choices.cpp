@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -104,28 +106,56 @@ static std::string WriteError(const char* path, int err)
     return std::string("\"") + path + "\" cannot be written in this folder: " + std::strerror(err) + ".";
 }
 
-bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE], std::string* error)
+// Writes all of bytes to fd; errno tells why not.
+static bool WriteAll(int fd, const unsigned char* bytes, size_t count)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *error = WriteError(path, errno);
-        return false;
-    }
     size_t done = 0;
-    while (done < SETTINGS_FILE_SIZE) {
-        ssize_t n = write(fd, bytes + done, SETTINGS_FILE_SIZE - done);
+    while (done < count) {
+        ssize_t n = write(fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            int err = n < 0 ? errno : EIO;
-            close(fd);
-            *error = WriteError(path, err);
+            if (n == 0) errno = EIO;
             return false;
         }
         done += (size_t)n;
     }
-    // A failed close can be the first report of a failed write (a full or remote disk).
-    if (close(fd) != 0 && errno != EINTR) {
+    return true;
+}
+
+bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE], std::string* error)
+{
+    // A new file of a name of its own beside the old one, renamed over it once complete: the
+    // game never finds half a record, and whatever stands at `path` (a file, a link, a FIFO) is
+    // replaced, never followed or opened.
+    std::string name = path;
+    size_t slash = name.rfind('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::string temp = name.substr(0, base) + "." + name.substr(base) + ".XXXXXX";
+    // O_EXCL (by mkostemp) makes a new regular file or fails; O_NONBLOCK lets nothing wait.
+    int fd = mkostemp(&temp[0], O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         *error = WriteError(path, errno);
+        return false;
+    }
+    // mkostemp makes the file for its owner alone; the record gets the mode a new file would.
+    mode_t mask = umask(0);
+    umask(mask);
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fchmod(fd, 0666 & ~mask) == 0 &&
+              WriteAll(fd, bytes, SETTINGS_FILE_SIZE) && fsync(fd) == 0;
+    int err = errno;
+    // A failed close can be the first report of a failed write (a full or remote disk).
+    if (close(fd) != 0 && errno != EINTR && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && rename(temp.c_str(), path) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        *error = WriteError(path, err);
         return false;
     }
     return true;
@@ -151,7 +181,7 @@ pid_t StartProgram(const char* path, std::string* error)
     int err = posix_spawn(&pid, path, nullptr, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
     if (err != 0) {
-        *error = std::string("cannot start the game \"") + path + "\": " + std::strerror(err);
+        *error = std::string("The game \"") + path + "\" cannot be started: " + std::strerror(err) + ".";
         return -1;
     }
     return pid;

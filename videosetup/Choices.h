@@ -80,12 +80,14 @@ SettingsRecord BuildRecord(const DialogControls& dialog);
 // colour bits; integers little-endian whatever the machine.
 void EncodeSettings(const SettingsRecord& record, unsigned char out[SETTINGS_FILE_SIZE]);
 
-// Creates or truncates the file at `path`, writes the 16 bytes and closes it. Returns true
-// once every byte is written and the file closed; otherwise false with a sentence for the
-// player in *error.
+// Writes the 16 bytes to a new file in the folder of `path` and renames it over `path` once
+// every byte is written and on disk: the old file stays whole until then, and a link, a FIFO or
+// a device standing at `path` is replaced, never followed or opened (a dangling link creates
+// nothing where it points). Returns true when the record stands at `path`; otherwise false
+// with a sentence for the player in *error, `path` as it was and no file left behind.
 bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE], std::string* error);
 
 // Starts the program at `path` directly (no shell, no search of PATH, no arguments) with
 // this process's environment and does not wait for it. Returns its process id, or -1 with
-// the reason in *error when it could not be started.
+// a sentence for the player in *error when it could not be started (missing, not a program).
 pid_t StartProgram(const char* path, std::string* error);

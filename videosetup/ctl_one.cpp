@@ -104,6 +104,17 @@ static void OnBumpMappingToggled(GtkToggleButton* box, gpointer)
     controls.bumpMapping = gtk_toggle_button_get_active(box);
 }
 
+// A modal box titled "Error" with one OK button, over the dialog while it shows (null: a
+// box of its own); returns once the player has closed it.
+static void ErrorBox(GtkWindow* over, const char* text, const std::string& detail)
+{
+    GtkWidget* box = gtk_message_dialog_new(over, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", detail.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), "Error");
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+}
+
 // OK: the file is written and closed before the dialog ends; a file that cannot be
 // written is reported here and the dialog stays, so the player can cancel or retry.
 static void OnOk(GtkButton*, gpointer)
@@ -112,12 +123,7 @@ static void OnOk(GtkButton*, gpointer)
     EncodeSettings(BuildRecord(controls), bytes);
     std::string error;
     if (!WriteSettingsFile(SETTINGS_FILE, bytes, &error)) {
-        GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(ui.window), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                                GTK_BUTTONS_OK, "The display settings could not be saved.");
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", error.c_str());
-        gtk_window_set_title(GTK_WINDOW(box), "Error");
-        gtk_dialog_run(GTK_DIALOG(box));
-        gtk_widget_destroy(box);
+        ErrorBox(GTK_WINDOW(ui.window), "The display settings could not be saved.", error);
         return;
     }
     ui.accepted = true;
@@ -322,9 +328,15 @@ int main()
     while (gtk_events_pending()) gtk_main_iteration();
     gdk_display_flush(gdk_display_get_default());
 
+    // A game that cannot be started (missing, or not a program) is told in a box of its own,
+    // the dialog being gone, and ends the tool with 1 so that whatever started it knows too.
     if (ui.accepted) {
         std::string error;
-        if (StartProgram(GAME_PROGRAM, &error) < 0) std::fprintf(stderr, "videosetup: %s\n", error.c_str());
+        if (StartProgram(GAME_PROGRAM, &error) < 0) {
+            std::fprintf(stderr, "videosetup: %s\n", error.c_str());
+            ErrorBox(nullptr, "The game could not be started.", error + " The display settings are saved.");
+            return 1;
+        }
     }
     return 0;
 }

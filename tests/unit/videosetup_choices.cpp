@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +174,14 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
+    // The names in the folder, sorted: what a write left behind.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     std::string dir;
 };
 
@@ -187,8 +198,8 @@ TEST_F(VideoSetupFiles, WritesExactlyTheRecordOverALongerFile)
     EXPECT_EQ(Read(path), bytes);
 }
 
-// Places the file cannot be written: each must fail with a sentence naming the file and
-// leave no record behind.
+// Places the file cannot be written: each must fail with a sentence naming the file, leave
+// what stood there as it was, and leave no file of its own behind.
 TEST_F(VideoSetupFiles, ReportsEveryFailureToWrite)
 {
     std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
@@ -198,12 +209,9 @@ TEST_F(VideoSetupFiles, ReportsEveryFailureToWrite)
         std::string path;
     };
     fs::create_directory(Path("video.qm"));  // a folder in the file's place
-    std::string full = Path("full");
-    fs::create_directory(full);
-    fs::create_symlink("/dev/full", full + "/video.qm");  // a disk with no room left
+    std::ofstream(Path("video.qm") + "/keep") << "kept";
     std::vector<Case> cases = {
         {"folder in the way", Path("video.qm")},
-        {"no room left", full + "/video.qm"},
         {"missing folder", Path("gone/video.qm")},
     };
     for (const Case& c : cases) {
@@ -212,6 +220,108 @@ TEST_F(VideoSetupFiles, ReportsEveryFailureToWrite)
         EXPECT_FALSE(WriteSettingsFile(c.path.c_str(), bytes.data(), &error));
         EXPECT_NE(error.find("video.qm"), std::string::npos) << error;
     }
+    EXPECT_EQ(Read(Path("video.qm") + "/keep"), (std::vector<unsigned char>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(Names(), std::vector<std::string>{"video.qm"});
+}
+
+// A write that fails part way (here a file size limit, as a full disk would) keeps the old
+// settings whole, reports the failure and leaves no half-written file behind.
+TEST_F(VideoSetupFiles, AFailedWriteKeepsTheOldFileWhole)
+{
+    const std::vector<unsigned char> earlier = Bytes({1024, 768, 0, 0, 16});
+    {
+        std::ofstream old(Path("video.qm"), std::ios::binary);
+        old.write((const char*)earlier.data(), (std::streamsize)earlier.size());
+    }
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of ending the process
+        struct rlimit limit = {8, 8};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
+        std::string error;
+        bool written = WriteSettingsFile(Path("video.qm").c_str(), bytes.data(), &error);
+        if (write(pipeFds[1], error.data(), error.size()) < 0) _exit(3);
+        _exit(written ? 1 : 0);
+    }
+    close(pipeFds[1]);
+    std::string error;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) error.append(buffer, (size_t)n);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write was reported as done";
+    EXPECT_NE(error.find("video.qm"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(Read(Path("video.qm")), earlier);
+    EXPECT_EQ(Names(), std::vector<std::string>{"video.qm"});
+}
+
+// Whatever stands at the name is replaced by the new record and never followed or opened: a
+// link's target keeps its content, a dangling link creates nothing where it points, a FIFO
+// nobody reads and a link to a device are replaced without waiting.
+TEST_F(VideoSetupFiles, ReplacesWhatStandsThereWithoutFollowingIt)
+{
+    const std::vector<unsigned char> bytes = Bytes({800, 600, 0, 1, 32});
+    const std::string target = Path("target"), path = Path("video.qm");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link to a file",
+         [&] {
+             std::ofstream(target) << "someone else's file";
+             fs::create_symlink(target, path);
+         }},
+        {"a dangling link", [&] { fs::create_symlink(Path("elsewhere"), path); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"a link to /dev/full", [&] { fs::create_symlink("/dev/full", path); }},
+        {"a read-only file",
+         [&] {
+             std::ofstream(path) << "old";
+             fs::permissions(path, fs::perms::owner_read);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        std::string error;
+        ASSERT_TRUE(WriteSettingsFile(path.c_str(), bytes.data(), &error)) << error;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(Read(path), bytes);
+        EXPECT_FALSE(fs::exists(Path("elsewhere")));
+        if (fs::exists(target)) {
+            std::ifstream in(target);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(text, "someone else's file");
+            fs::remove(target);
+        }
+        EXPECT_EQ(Names(), std::vector<std::string>{"video.qm"});
+        fs::remove(path);
+    }
+}
+
+// The record gets the mode any new file of the player's gets: readable by all under the usual
+// mask, whatever mode the file it replaces had.
+TEST_F(VideoSetupFiles, TheRecordHasTheModeOfANewFile)
+{
+    const std::string path = Path("video.qm");
+    std::ofstream(path) << "old";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t old = umask(022);
+    std::string error;
+    const bool written = WriteSettingsFile(path.c_str(), Bytes({640, 480, 1, 1, 32}).data(), &error);
+    umask(old);
+    ASSERT_TRUE(written) << error;
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 // A folder the player may enter but not write in. Root is not bound by folder
