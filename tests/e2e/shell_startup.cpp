@@ -1,6 +1,6 @@
 // shell_startup.cpp -- the real Quillmoor program started in a scratch game folder: the
 // missing settings file, settings no display can serve, a window of the exact size, full
-// screen, and the ways it ends (exit codes).
+// screen, FIFOs in place of the files it loads, and the ways it ends (exit codes).
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/OutsideFiles.h"
 #include "support/SettingsFile.h"
 
 namespace {
@@ -228,6 +229,33 @@ TEST(GameStart, NoSettingsFileUnderXShowsTheBoxAndNoWindow)
     EXPECT_EQ(r.exitCode, 1);
 }
 
+// "video.qm" that is no regular file of a settings file's size counts as missing: the message,
+// no window, exit 1, and no wait for a FIFO nobody writes.
+TEST(GameStart, SettingsThatAreNoFileCountAsMissing)
+{
+    const std::vector<unsigned char> good = Settings(640, 480, 0, 0, 32);
+    struct {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+    } cases[] = {
+        {"a FIFO", [&](const std::string& p) { return outside::Make(p, outside::FIFO, good, 0); }},
+        {"a link to /dev/zero", [&](const std::string& p) { return outside::Make(p, outside::DEVICE, good, 0); }},
+        {"one byte over the limit",
+         [&](const std::string& p) { return outside::Make(p, outside::OVER_LIMIT, good, 1024); }},
+        {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }},
+        {"a dangling link", [](const std::string& p) { return symlink("/nonexistent/video.qm", p.c_str()) == 0; }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = MakeFolder(nullptr);
+        ASSERT_TRUE(c.make(dir + "/video.qm"));
+        GameRun r = Start(dir, "offscreen", false, 20);
+        EXPECT_TRUE(r.endedByItself);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("Error: Please select display mode using 'Video setup'"), std::string::npos) << r.err;
+    }
+}
+
 // Settings files no display can serve end in one of the start-up failure rows, or run.
 struct Case {
     const char* name;
@@ -244,9 +272,12 @@ TEST(GameStart, SettingsNoDisplayCanServe)
     shortFile.resize(8);
     const Case cases[] = {
         {"ordinary window", Settings(640, 480, 0, 1, 32), true, 0, nullptr},
-        {"zero width", Settings(0, 480, 0, 0, 32), false, 1, "cannot open"},
-        {"negative height", Settings(640, -480, 0, 0, 32), false, 1, "cannot open"},
-        {"empty file", {}, false, 1, "cannot open"},
+        {"zero width", Settings(0, 480, 0, 0, 32), false, 1, "Error: Display mode too small"},
+        {"negative height", Settings(640, -480, 0, 0, 32), false, 1, "Error: Display mode too small"},
+        {"empty file", {}, false, 1, "Error: Display mode too small"},
+        {"1 x 1", Settings(1, 1, 0, 0, 32), false, 1, "Error: Display mode too small"},
+        {"319 x 240", Settings(319, 240, 0, 0, 32), false, 1, "Error: Display mode too small"},
+        {"320 x 240", Settings(320, 240, 0, 0, 32), true, 0, nullptr},
         {"8 bytes: colour bits 0", shortFile, true, 0, nullptr},
         {"odd colour depth in a window", Settings(640, 480, 0, 0, 7), true, 0, nullptr},
         {"larger than the display, window", Settings(100000, 100000, 0, 0, 32), true, 0, nullptr},
@@ -348,6 +379,99 @@ TEST(GameStart, X11FullScreen)
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
     EXPECT_EQ(DisplayWidth(x0.d, DefaultScreen(x0.d)), sw);
+}
+
+// ---- outside files the game must not wait for ------------------------------------------
+
+namespace {
+
+// A scratch game folder whose every generated file is a link of its own (so that one of them
+// can be put aside), the window icon included, with a window's settings.
+std::string MakeLinkedFolder()
+{
+    auto s = Settings(640, 480, 0, 0, 32);
+    std::string dir = MakeFolder(&s);
+    for (const char* sub : {"Tex", "snd"}) {
+        std::string link = dir + "/" + sub, from = std::string(QUILL_GAME_DIR) + "/" + sub;
+        unlink(link.c_str());
+        mkdir(link.c_str(), 0755);
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(from, ec))
+            symlink(e.path().c_str(), (link + "/" + e.path().filename().string()).c_str());
+    }
+    symlink((std::string(QUILL_GAME_DIR) + "/quillmoor.bmp").c_str(), (dir + "/quillmoor.bmp").c_str());
+    return dir;
+}
+
+// Whether the window carries an icon for the desktop (_NET_WM_ICON).
+bool HasIcon(X& x, Window w)
+{
+    Atom icon = XInternAtom(x.d, "_NET_WM_ICON", False), type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    bool has = XGetWindowProperty(x.d, w, icon, 0, 4, False, AnyPropertyType, &type, &format, &items, &after, &data) ==
+                   Success &&
+               items > 0;
+    if (data) XFree(data);
+    return has;
+}
+
+}  // namespace
+
+// A FIFO nobody writes in place of any file the game loads: the game never waits for it, its
+// window opens and closes as ever, and that file's default applies (here: no icon for the
+// icon; a blank picture, a silent sound, no music for the others).
+TEST(GameStart, X11FifoInPlaceOfAnyFileStillStarts)
+{
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    if (access((std::string(QUILL_GAME_DIR) + "/snd/No 1.mid").c_str(), F_OK) != 0)
+        GTEST_SKIP() << "no generated data in " << QUILL_GAME_DIR;
+    const char* files[] = {"Tex/ball.bmp", "snd/chain.wav", "snd/No 1.mid", "quillmoor.bmp"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        std::string dir = MakeLinkedFolder();
+        const std::string path = dir + "/" + file;
+        ASSERT_TRUE(outside::Make(path, outside::FIFO, {}, 0));
+        bool seen = false, icon = false;
+        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+            X x;
+            Window w = x.Find("Quillmoor");
+            if (!w || !x.Viewable(w)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // past the first frames
+            seen = true;
+            icon = HasIcon(x, w);
+            x.Close(w);
+            return true;
+        });
+        EXPECT_TRUE(seen) << "the game window never showed\n" << r.err;
+        EXPECT_EQ(icon, std::string(file) != "quillmoor.bmp");
+        EXPECT_FALSE(r.endedByItself);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+}
+
+// A FIFO in place of "video.qm" under X: the "Please select display mode" box, no game window,
+// exit 1 once it is answered.
+TEST(GameStart, X11FifoInPlaceOfTheSettingsShowsTheBox)
+{
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    std::string dir = MakeFolder(nullptr);
+    ASSERT_TRUE(outside::Make(dir + "/video.qm", outside::FIFO, {}, 0));
+    bool sawBox = false, sawGame = false;
+    GameRun r = Start(dir, "x11", true, 20, [&](pid_t) {
+        X x;
+        if (x.Find("Quillmoor")) sawGame = true;
+        Window box = x.Find("Error");
+        if (!box || !x.Viewable(box)) return false;
+        sawBox = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        x.PressReturn(box);
+        return true;
+    });
+    EXPECT_TRUE(sawBox);
+    EXPECT_FALSE(sawGame);
+    EXPECT_EQ(r.exitCode, 1);
 }
 
 // ---- a private virtual X server with a window manager ----------------------------------

@@ -371,12 +371,64 @@ TEST_F(VideoSetupDialog, AReadOnlyFolderIsReported)
     EXPECT_FALSE(GameStarted(1000));
 }
 
-TEST_F(VideoSetupDialog, AMissingGameIsReportedOnStandardErrorAfterWriting)
+// A game that cannot be started is shown in a box once the dialog has gone, and the tool ends
+// with 1; the settings are written all the same.
+TEST_F(VideoSetupDialog, AGameThatCannotStartIsShownInABoxAndExits1)
 {
-    ASSERT_NO_FATAL_FAILURE(StartDialog());
-    ASSERT_NO_FATAL_FAILURE(Keys(window, {"Tab", "Tab", "Return"}));
-    ASSERT_EQ(WaitForExit(), 0);
-    EXPECT_EQ(ReadFile(Path("video.qm")), DEFAULT_RECORD);
-    std::string err = ReadText(Path("stderr.txt"));
-    EXPECT_NE(err.find("cannot start the game \"./Quillmoor\""), std::string::npos) << err;
+    struct Case {
+        const char* name;
+        bool makeGame;  // a stand-in without the execute bit
+    } cases[] = {{"no game in the folder", false}, {"a game that is not executable", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("Quillmoor"));
+        fs::remove(Path("video.qm"));
+        if (c.makeGame) {
+            MakeFakeGame();
+            fs::permissions(Path("Quillmoor"), fs::perms::owner_read | fs::perms::owner_write);
+        }
+        ASSERT_NO_FATAL_FAILURE(StartDialog());
+        ASSERT_NO_FATAL_FAILURE(Keys(window, {"Tab", "Tab", "Return"}));
+        unsigned long box = FindWindow("^Error$");
+        ASSERT_NE(box, 0ul) << "no box; " << ReadText(Path("stderr.txt"));
+        ASSERT_NO_FATAL_FAILURE(Keys(box, {"Return"}));
+        EXPECT_EQ(WaitForExit(), 1);
+        EXPECT_EQ(ReadFile(Path("video.qm")), DEFAULT_RECORD);
+        std::string err = ReadText(Path("stderr.txt"));
+        EXPECT_NE(err.find("The game \"./Quillmoor\" cannot be started"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(Path("started")));
+    }
+}
+
+// A link in the place of "video.qm" is replaced by the record, never followed: its target keeps
+// what it held, a dangling link's target is not created, and the game reads the new record.
+TEST_F(VideoSetupDialog, OkReplacesALinkAndNeverWritesThroughIt)
+{
+    struct Case {
+        const char* name;
+        bool targetExists;
+    } cases[] = {{"a link to another file", true}, {"a dangling link", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("target"));
+        fs::remove(Path("video.qm"));
+        fs::remove(Path("started"));
+        if (c.targetExists) std::ofstream(Path("target")) << "another file";
+        fs::create_symlink(Path("target"), Path("video.qm"));
+        MakeFakeGame();
+        ASSERT_NO_FATAL_FAILURE(StartDialog());
+        ASSERT_NO_FATAL_FAILURE(Keys(window, {"Tab", "Tab", "Return"}));
+        ASSERT_EQ(WaitForExit(), 0) << ReadText(Path("stderr.txt"));
+        EXPECT_FALSE(fs::is_symlink(Path("video.qm")));
+        EXPECT_EQ(ReadFile(Path("video.qm")), DEFAULT_RECORD);
+        if (c.targetExists)
+            EXPECT_EQ(ReadText(Path("target")), "another file");
+        else
+            EXPECT_FALSE(fs::exists(Path("target")));
+        ASSERT_TRUE(GameStarted());
+        EXPECT_EQ(ReadFile(Path("seen.qm")), DEFAULT_RECORD);
+        for (const fs::directory_entry& e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().rfind(".video.qm", 0), std::string::npos)
+                << "a temporary file left: " << e.path();
+    }
 }
