@@ -208,25 +208,30 @@ TEST(GameStart, NoSettingsFileWithoutDisplayWritesTheMessageAndExits1)
     EXPECT_NE(r.err.find("Error: Please select display mode using 'Video setup'"), std::string::npos) << r.err;
 }
 
-// Under X the message is a real box titled "Error"; no game window opens; OK ends with 1.
+// Under X the message is a real box titled "Error"; no game window opens; OK ends with 1. A FIFO
+// nobody writes in place of the file is the same as no file, and is never waited for.
 TEST(GameStart, NoSettingsFileUnderXShowsTheBoxAndNoWindow)
 {
     if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
-    std::string dir = MakeFolder(nullptr);
-    bool sawBox = false, sawGame = false;
-    GameRun r = Start(dir, "x11", true, 20, [&](pid_t) {
-        X x;
-        if (x.Find("Quillmoor")) sawGame = true;
-        Window box = x.Find("Error");
-        if (!box || !x.Viewable(box)) return false;
-        sawBox = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        x.PressReturn(box);
-        return true;
-    });
-    EXPECT_TRUE(sawBox);
-    EXPECT_FALSE(sawGame);
-    EXPECT_EQ(r.exitCode, 1);
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "no file");
+        std::string dir = MakeFolder(nullptr);
+        if (fifo) ASSERT_TRUE(outside::Make(dir + "/video.qm", outside::FIFO, {}, 0));
+        bool sawBox = false, sawGame = false;
+        GameRun r = Start(dir, "x11", true, 20, [&](pid_t) {
+            X x;
+            if (x.Find("Quillmoor")) sawGame = true;
+            Window box = x.Find("Error");
+            if (!box || !x.Viewable(box)) return false;
+            sawBox = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            x.PressReturn(box);
+            return true;
+        });
+        EXPECT_TRUE(sawBox);
+        EXPECT_FALSE(sawGame);
+        EXPECT_EQ(r.exitCode, 1);
+    }
 }
 
 // "video.qm" that is no regular file of a settings file's size counts as missing: the message,
@@ -449,29 +454,6 @@ TEST(GameStart, X11FifoInPlaceOfAnyFileStillStarts)
         EXPECT_FALSE(r.endedByItself);
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
-}
-
-// A FIFO in place of "video.qm" under X: the "Please select display mode" box, no game window,
-// exit 1 once it is answered.
-TEST(GameStart, X11FifoInPlaceOfTheSettingsShowsTheBox)
-{
-    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
-    std::string dir = MakeFolder(nullptr);
-    ASSERT_TRUE(outside::Make(dir + "/video.qm", outside::FIFO, {}, 0));
-    bool sawBox = false, sawGame = false;
-    GameRun r = Start(dir, "x11", true, 20, [&](pid_t) {
-        X x;
-        if (x.Find("Quillmoor")) sawGame = true;
-        Window box = x.Find("Error");
-        if (!box || !x.Viewable(box)) return false;
-        sawBox = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        x.PressReturn(box);
-        return true;
-    });
-    EXPECT_TRUE(sawBox);
-    EXPECT_FALSE(sawGame);
-    EXPECT_EQ(r.exitCode, 1);
 }
 
 // ---- a private virtual X server with a window manager ----------------------------------

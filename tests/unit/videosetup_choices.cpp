@@ -174,6 +174,32 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
+    // Writes a record to `path` in a child process that first runs `prepare` (a limit or
+    // another user stays in the child). Returns 0 when the write failed, 1 when it was
+    // reported done, 2 when `prepare` failed; *error gets the child's sentence.
+    static int WriteInChild(const std::string& path, const std::function<bool()>& prepare, std::string* error)
+    {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return -1;
+        pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            if (!prepare()) _exit(2);
+            std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
+            std::string text;
+            bool written = WriteSettingsFile(path.c_str(), bytes.data(), &text);
+            if (write(pipeFds[1], text.data(), text.size()) < 0) _exit(3);
+            _exit(written ? 1 : 0);
+        }
+        close(pipeFds[1]);
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) error->append(buffer, (size_t)n);
+        close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     // The names in the folder, sorted: what a write left behind.
     std::vector<std::string> Names() const
     {
@@ -233,30 +259,16 @@ TEST_F(VideoSetupFiles, AFailedWriteKeepsTheOldFileWhole)
         std::ofstream old(Path("video.qm"), std::ios::binary);
         old.write((const char*)earlier.data(), (std::streamsize)earlier.size());
     }
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of ending the process
-        struct rlimit limit = {8, 8};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-        std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
-        std::string error;
-        bool written = WriteSettingsFile(Path("video.qm").c_str(), bytes.data(), &error);
-        if (write(pipeFds[1], error.data(), error.size()) < 0) _exit(3);
-        _exit(written ? 1 : 0);
-    }
-    close(pipeFds[1]);
     std::string error;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) error.append(buffer, (size_t)n);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write was reported as done";
+    int result = WriteInChild(
+        Path("video.qm"),
+        [] {
+            signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of ending the process
+            struct rlimit limit = {8, 8};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        &error);
+    EXPECT_EQ(result, 0) << "1: the write was reported as done";
     EXPECT_NE(error.find("video.qm"), std::string::npos) << error;
     EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
     EXPECT_EQ(Read(Path("video.qm")), earlier);
@@ -332,28 +344,10 @@ TEST_F(VideoSetupFiles, ReadOnlyFolderIsReported)
                              fs::perms::others_exec);
     if (geteuid() != 0) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     std::string path = Path("video.qm");
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        std::vector<unsigned char> bytes = Bytes({640, 480, 1, 1, 32});
-        std::string error;
-        bool written = WriteSettingsFile(path.c_str(), bytes.data(), &error);
-        if (write(pipeFds[1], error.data(), error.size()) < 0) _exit(3);
-        _exit(written ? 1 : 0);
-    }
-    close(pipeFds[1]);
     std::string error;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) error.append(buffer, (size_t)n);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become nobody, 1: the file was written";
+    int result = WriteInChild(
+        path, [] { return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0); }, &error);
+    EXPECT_EQ(result, 0) << "2: could not become nobody, 1: the file was written";
     EXPECT_NE(error.find("video.qm"), std::string::npos) << error;
     EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(path));
