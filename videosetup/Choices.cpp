@@ -143,7 +143,7 @@ bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fchmod(fd, 0666 & ~mask) == 0 &&
               WriteAll(fd, bytes, SETTINGS_FILE_SIZE) && fsync(fd) == 0;
-    int err = errno;
+    int err = ok || errno ? errno : EIO;
     // A failed close can be the first report of a failed write (a full or remote disk).
     if (close(fd) != 0 && errno != EINTR && ok) {
         ok = false;
