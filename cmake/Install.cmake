@@ -1,7 +1,8 @@
 # Install.cmake -- what `cmake --install` puts where, for players and packagers.
 #
 #   <bindir>/quillmoor                      the launcher on the PATH
-#   <libexecdir>/quillmoor/                 the two programs, Quillmoor and videosetup
+#   <libexecdir>/quillmoor/                 the programs: Quillmoor, videosetup and desktoprestore (which
+#                                           puts the display back after a game that died in full screen)
 #   <datadir>/quillmoor/                    the generated data, read-only: Tex/, snd/, the icons
 #   <datadir>/icons/hicolor/<N>x<N>/apps/   the menu icon, named by the application id
 #   <datadir>/applications/                 the desktop entry
@@ -36,7 +37,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.desktop
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-foreach(program Quillmoor videosetup)
+foreach(program Quillmoor videosetup desktoprestore)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${QUILL_INSTALL_PROGRAMDIR})
     endif()

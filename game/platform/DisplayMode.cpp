@@ -1,5 +1,9 @@
-// DisplayMode.cpp -- reading the display mode, asking for a full-screen one and putting it back.
+// DisplayMode.cpp -- reading the display mode, asking for a full-screen one and putting it back,
+// and following a mode that another program sets while the game holds the display.
 #include "platform/PlatformState.h"
+
+#include <SDL_syswm.h>
+#include <X11/extensions/Xrandr.h>
 
 // ---- display modes -----------------------------------------------------------------
 
@@ -63,3 +67,82 @@ void PlatformRestoreDisplayMode()
 }
 
 bool PlatformDisplayModeChanged() { return fullWindow != nullptr; }
+
+// ---- following another program's mode ----------------------------------------------
+
+static int randrEventBase = -1;  // RandR's first event number on the game's X connection; -1: not watched
+
+void WatchDisplayMode(PlatformWindow* window)
+{
+    Display* display = window ? XDisplayOf(window->sdl) : nullptr;
+    int opcode = 0, errorBase = 0;
+    if (!display || !XQueryExtension(display, "RANDR", &opcode, &randrEventBase, &errorBase) ||
+        !XRRQueryExtension(display, &randrEventBase, &errorBase)) {
+        randrEventBase = -1;
+        return;
+    }
+    // SDL watches the outputs on the root window itself; the mask keeps that and adds the
+    // screen's and the CRTCs' changes.
+    XRRSelectInput(display, DefaultRootWindow(display),
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+// The size of the mode the CRTC under the window's corner shows; false when none does.
+static bool ShownModeSize(Display* display, int x, int y, int* width, int* height)
+{
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    if (!res) return false;
+    bool found = false;
+    for (int i = 0; i < res->ncrtc && !found; i++) {
+        XRRCrtcInfo* c = XRRGetCrtcInfo(display, res, res->crtcs[i]);
+        if (!c) continue;
+        if (c->mode != None && x >= c->x && y >= c->y && x < c->x + (int)c->width && y < c->y + (int)c->height) {
+            *width = (int)c->width;
+            *height = (int)c->height;
+            found = true;
+        }
+        XRRFreeCrtcInfo(c);
+    }
+    XRRFreeScreenResources(res);
+    return found;
+}
+
+void FollowDisplayMode(const SDL_Event& e)
+{
+    if (!fullWindow || randrEventBase < 0 || e.type != SDL_SYSWMEVENT || !e.syswm.msg ||
+        e.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return;
+    XEvent x = e.syswm.msg->msg.x11.event;
+    if (x.type == randrEventBase + RRScreenChangeNotify)
+        XRRUpdateConfiguration(&x);
+    else if (x.type != randrEventBase + RRNotify)
+        return;
+    Display* display = XDisplayOf(fullWindow->sdl);
+    int wx = 0, wy = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(fullWindow->sdl, &wx, &wy);
+    if (!display || !ShownModeSize(display, wx, wy, &w, &h)) return;
+    if (w == wantedMode.w && h == wantedMode.h) return;  // the game's own mode (its own switch, too)
+    // Another program changed the mode: the game takes it as its own, so that the window covers
+    // the display again and the game lays itself out at the new size (a PM_SIZE follows).
+    SDL_DisplayMode want = wantedMode, closest;
+    want.w = w;
+    want.h = h;
+    want.refresh_rate = 0;
+    const int index = SDL_GetWindowDisplayIndex(fullWindow->sdl);
+    if (!SDL_GetClosestDisplayMode(index < 0 ? 0 : index, &want, &closest)) {
+        SDL_ClearError();
+        return;
+    }
+    wantedMode = closest;
+    // SDL takes the mode as the window's (and reports the new size), but leaves the X window at
+    // its old size where no window manager resizes full-screen windows: that is done here.
+    SDL_SetWindowDisplayMode(fullWindow->sdl, &closest);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(fullWindow->sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XMoveResizeWindow(display, info.info.x11.window, wx, wy, (unsigned)closest.w, (unsigned)closest.h);
+        XFlush(display);
+    }
+    SDL_ClearError();
+}

@@ -81,6 +81,7 @@ static bool Translate(const SDL_Event& e, PlatformMessage* m)
         case SDL_WINDOWEVENT_CLOSE: m->kind = PM_CLOSE; return true;
         default: return false;
         }
+    case SDL_SYSWMEVENT: FollowDisplayMode(e); return false;
     case SDL_QUIT:
         // The session or a signal asks the program to end: the same as closing the window.
         m->window = windows[0];
@@ -97,6 +98,12 @@ bool PlatformPeekMessage(PlatformMessage* message)
         *message = posted[postedHead];
         postedHead = (postedHead + 1) % MAX_POSTED;
         postedCount--;
+        return true;
+    }
+    if (politeSignal) {
+        // A polite signal ends the game as the close box does.
+        politeSignal = 0;
+        *message = PlatformMessage{windows[0], PM_CLOSE, 0, 0};
         return true;
     }
     if (videoUp) {
@@ -139,6 +146,7 @@ void PlatformFlushMessages()
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     postedHead = postedCount = 0;
+    politeSignal = 0;
     quitPosted = false;
     quitCode = 0;
 }

@@ -1,6 +1,6 @@
 // Platform.h -- the game's non-portable system services: window, GL context, messages,
-// display modes, pointer, message box, outside files, gamma ramp and clocks. The only door
-// to SDL; nothing outside game/platform/ includes an SDL header.
+// display modes, pointer, message box, outside files, gamma ramp, signals and clocks. The only
+// door to SDL; nothing outside game/platform/ includes an SDL header.
 //
 // Everything here runs on the one thread that owns the window and the GL context.
 #pragma once
@@ -150,8 +150,9 @@ inline int PlatformHighSigned(intptr_t p) { return (int16_t)(uint16_t)((p >> 16)
 inline unsigned PlatformLowUnsigned(intptr_t p) { return (unsigned)(p & 0xFFFF); }
 inline unsigned PlatformHighUnsigned(intptr_t p) { return (unsigned)((p >> 16) & 0xFFFF); }
 
-// Takes the next message without waiting: first messages posted by the game (in order), then
-// what the window system delivered, then a posted quit. false when there is none.
+// Takes the next message without waiting: first messages posted by the game (in order), then a
+// PM_CLOSE for a polite signal caught (PlatformCatchSignals), then what the window system
+// delivered, then a posted quit. false when there is none.
 bool PlatformPeekMessage(PlatformMessage* message);
 // Posts the quit message carrying exitCode; PlatformPeekMessage hands it out once the
 // queue is otherwise empty. Later calls before it is taken replace the code.
@@ -192,11 +193,36 @@ enum {
     PLATFORM_GAMMA_RAMP_SIZE = 3 * 256
 };  // red, green, blue ramps of 256 entries each
 
-// Reads the display's gamma ramp through the game window; false without a window or when
-// the display has none.
+// Reads the display's gamma ramp (on X11 that of the first active output, through RandR, in 256
+// steps) through the game window's connection; false without a window or when the display has
+// no gamma ramps (no X11, no RandR 1.2, a Wayland desktop).
 bool PlatformGetGammaRamp(uint16_t ramp[PLATFORM_GAMMA_RAMP_SIZE]);
-// Sets the display's gamma ramp; false when the display refuses it (the game goes on).
+// Sets the ramp on every active output of the display, scaled to each output's own ramp size.
+// Before the first change the outputs' own ramps are kept, and written to the state file of
+// the desktop (see below). false when the display has no gamma ramps (the game goes on).
 bool PlatformSetGammaRamp(const uint16_t ramp[PLATFORM_GAMMA_RAMP_SIZE]);
+// Puts back exactly the ramps the outputs had before the first PlatformSetGammaRamp; false when
+// none were changed.
+bool PlatformRestoreGammaRamp();
+
+// ---- signals and the desktop -------------------------------------------------------
+
+// Before the game first changes the display mode or the gamma ramps, the platform writes what
+// the display showed to "desktop.qm" in the working directory (the game folder); the end of
+// the game (PlatformShutdown) puts it back and removes the file. A game that dies without its
+// end leaves the file behind for the next start and for the restorer program, "desktoprestore",
+// installed beside the game.
+
+// Catches every terminating signal the program can catch. The polite ones (SIGTERM, SIGINT,
+// SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, the timers', the limits', the real-time
+// ones...) become a PM_CLOSE for the game window, as the close box does; one ignored when the
+// program started stays ignored. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
+// SIGSYS) has the restorer put the display mode and the gamma ramps back, then ends the process
+// by the same signal. Call once, first thing.
+void PlatformCatchSignals();
+// Puts the display back from the state file a game left when it ended without restoring, and
+// removes the file; harmless when there is none, or when its game still runs.
+void PlatformRecoverDesktop();
 
 // ---- clocks ------------------------------------------------------------------------
 

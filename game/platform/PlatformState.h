@@ -3,6 +3,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <csignal>
+
 #include "platform/Platform.h"
 
 struct PlatformInstance {
@@ -35,3 +37,26 @@ PlatformWindow* WindowFromId(Uint32 id);
 extern bool modePending;            // a full-screen mode is asked for
 extern SDL_DisplayMode wantedMode;  // that mode
 extern PlatformWindow* fullWindow;  // the window that holds the display in that mode
+// Has the window's X connection report the display's mode changes (SDL_SYSWMEVENT).
+void WatchDisplayMode(PlatformWindow* window);
+// On such a report while a window holds the display: a mode another program set becomes the
+// game's, the window covering it (its size message follows).
+void FollowDisplayMode(const SDL_Event& e);
+
+// The desktop as the game found it (Desktop.cpp).
+struct _XDisplay;     // Xlib's Display
+struct DesktopState;  // DesktopState.h
+// The X connection of an SDL window; null when SDL does not run it on X11.
+_XDisplay* XDisplayOf(SDL_Window* window);
+// Keeps what the display shows, and writes the state file, before the game first changes `what`
+// (DESKTOP_MODE, DESKTOP_GAMMA) of it; true when it is kept (it may be already). false where
+// there is no X display with RandR 1.2: nothing of it can be changed or put back there.
+bool KeepDesktop(SDL_Window* window, uint32_t what);
+// What KeepDesktop kept; null when the game has changed nothing.
+const DesktopState* KeptDesktop();
+// Puts back everything the game changed, exactly as it was kept, and removes the state file.
+void ReleaseDesktop(SDL_Window* window);
+extern int desktopFileFd;  // the open, locked state file, -1 without one
+
+// Signals.cpp: a polite signal arrived and no PM_CLOSE has been handed out for it yet.
+extern volatile sig_atomic_t politeSignal;

@@ -3,6 +3,7 @@
 #include "platform/PlatformState.h"
 
 #include "core/ByteOrder.h"
+#include "platform/DesktopState.h"
 
 #include <cstdio>
 #include <cstring>
@@ -156,7 +157,14 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
 
     if (fullScreen) SDL_SetWindowDisplayMode(sdl, &wantedMode);
     SDL_ShowWindow(sdl);
-    if (fullScreen && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0) fullWindow = w;
+    if (fullScreen) {
+        // What the display shows is written down before it changes.
+        KeepDesktop(sdl, DESKTOP_MODE);
+        if (SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0) {
+            fullWindow = w;
+            WatchDisplayMode(w);
+        }
+    }
     if (!fullScreen) {
         // Window managers place the frame or the client at (0, 0); move so that the frame's
         // outer corner is at the screen's corner.
@@ -193,6 +201,8 @@ void PlatformDestroyWindow(PlatformWindow* window)
 void PlatformShutdown()
 {
     PlatformRestoreDisplayMode();
+    // Exactly what the display showed before the game changed it, and the state file goes.
+    ReleaseDesktop(windows[0] ? windows[0]->sdl : nullptr);
     for (PlatformWindow* w : windows)
         if (w) PlatformDestroyWindow(w);
     for (PlatformWindow*& w : windows) w = nullptr;

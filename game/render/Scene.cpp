@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "render/Draw.h"
 #include "render/OverlayLayout.h"
+#include "render/Texture.h"
 #include "render/VectorMath.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
@@ -136,5 +137,6 @@ void RenderScene()
     // The picking pass draws nothing visible; presenting it would flash a cleared frame.
     if (t.selectMode) return;
     DrawOverlay();
+    ApplyFrameGamma();
     PlatformSwapBuffers(g_hDC);
 }

@@ -5,8 +5,12 @@
 
 // The display gamma exponent; 1.0 at start, within [0.6, 1.4] after every SetGamma.
 extern float displayGamma;
-// The display ramp in force when the game started (red, green, blue ramps of 256 entries);
-// filled by SaveGammaRamp during start-up, put back by RestoreGammaRamp at the end.
+// The exponent the frame itself is drawn with where the display takes no ramp; 1 where it does
+// (the display then does the work), and before the first SetGamma.
+extern float frameGamma;
+// The display ramp in force when the game started (red, green, blue ramps of 256 entries, of
+// the first output); filled by SaveGammaRamp during start-up. The platform keeps every output's
+// own ramps, at their own sizes, and RestoreGammaRamp puts back those.
 extern uint16_t oldGamma[3 * 256];
 
 // Loads a BMP file into a new mipmapped texture in textures[slot], left bound to
@@ -21,9 +25,13 @@ bool CheckExtensionIn(const char* extensions, const char* name);
 // The ramp of an exponent: entry k = trunc(pow(k / 256, gamma) x 65536), all three colours equal.
 void BuildGammaRamp(float gamma, uint16_t ramp[3 * 256]);
 // Clamps the exponent to [0.6, 1.4], stores it in displayGamma and sets the display's ramp;
-// false when the display refuses it.
+// false when the display refuses it, and the frame is then drawn with it (frameGamma).
 bool SetGamma(float value);
-// Reads the display's ramp into oldGamma; false (nothing to restore later) when it cannot.
+// Reads the display's ramp into oldGamma; false when the display has none.
 bool SaveGammaRamp();
-// Puts oldGamma back on the display if SaveGammaRamp read it; false otherwise.
+// Puts the outputs' own ramps back, exactly as they were before the first SetGamma, and ends
+// the frame's own brightness; false when no ramp of the display was changed.
 bool RestoreGammaRamp();
+// Where the display takes no ramp: looks every pixel of the finished frame (the viewport of the
+// back buffer) up in the ramp of frameGamma. Nothing at 1, nor in the picking pass.
+void ApplyFrameGamma();

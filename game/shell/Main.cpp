@@ -33,4 +33,11 @@ static int WinMain(PlatformInstance* instance)
     return MainLoop();
 }
 
-int main() { return WinMain(PlatformCurrentInstance()); }
+int main()
+{
+    // Whatever ends the game gives the desktop back, and a game that died without doing so
+    // (killed outright) is put right before this one changes anything.
+    PlatformCatchSignals();
+    PlatformRecoverDesktop();
+    return WinMain(PlatformCurrentInstance());
+}

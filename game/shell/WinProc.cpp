@@ -13,6 +13,7 @@
 #include "render/Texture.h"
 #include "rules/Table.h"
 #include "rules/Turn.h"
+#include "shell/Init.h"
 #include "shell/Keyboard.h"
 #include "shell/Window.h"
 
@@ -110,14 +111,16 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
         }
         return 0;
     case PM_PAINT: return 0;
-    case PM_SIZE:
-        if (!g_bFullScreen) {
-            SizeOpenGLScreen((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam));
-            int w = 0, h = 0;
-            PlatformGetClientSize(window, &w, &h);
-            g_rRect = {0, 0, w, h};
-        }
+    case PM_SIZE: {
+        SizeOpenGLScreen((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam));
+        int w = 0, h = 0;
+        PlatformGetClientSize(window, &w, &h);
+        g_rRect = {0, 0, w, h};
+        // Full screen follows the display mode, which another program may change: the buttons
+        // are placed again at the new size, so that what is drawn is what is clicked.
+        if (g_bFullScreen) PlaceScreenBitmaps();
         return 0;
+    }
     case PM_CLOSE: PlatformPostQuit(0); return 0;
     case PM_MOUSEMOVE: MouseMove(PlatformLowSigned(lParam), PlatformHighSigned(lParam)); return 0;
     case PM_LBUTTONDOWN: LeftButtonDown(PlatformLowSigned(lParam), PlatformHighSigned(lParam), lParam); return 0;
