@@ -578,68 +578,7 @@ TEST(GameStart, OpenboxWindowAndFullScreen)
 
 // ---- a private Xorg with the dummy video driver: real display-mode switches ------------
 
-namespace {
-
-const char kDummyConf[] = R"(Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "AllowEmptyInput" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 65536
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0-1000.0
-    VertRefresh 5.0-200.0
-    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
-    Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
-    Modeline "640x480" 25.18 640 656 752 800 480 490 492 525 -hsync -vsync
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1024x768" "800x600" "640x480"
-        Virtual 1024 768
-    EndSubSection
-EndSection
-)";
-
-struct DummyXorg {
-    std::string name, dir;
-    pid_t pid = -1;
-    bool ok = false;
-    DummyXorg()
-    {
-        char tmpl[] = "/tmp/quill_xorg_XXXXXX";
-        dir = mkdtemp(tmpl);
-        std::ofstream(dir + "/dummy.conf") << kDummyConf;
-        pid = xtest::StartXServer(
-            {"Xorg", "-config", dir + "/dummy.conf", "-noreset", "-nolisten", "tcp", "-logfile", dir + "/xorg.log"},
-            &name);
-        ok = pid && X(name.c_str()).d != nullptr;
-    }
-    ~DummyXorg()
-    {
-        xtest::EndProcess(pid);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void Size(int* w, int* h)
-    {
-        X x(name.c_str());
-        *w = x.d ? DisplayWidth(x.d, DefaultScreen(x.d)) : 0;
-        *h = x.d ? DisplayHeight(x.d, DefaultScreen(x.d)) : 0;
-    }
-};
-
-}  // namespace
+using xtest::DummyXorg;
 
 // The display really switches to the settings' mode while the game runs full screen and is
 // back in its own mode when the game has ended; a mode it lacks is refused with the box.

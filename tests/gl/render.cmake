@@ -4,6 +4,7 @@ quill_test(gl_render gl
     ${CMAKE_CURRENT_LIST_DIR}/game_start.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_texture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render_gamma.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_effects.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_board.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_overlay.cpp

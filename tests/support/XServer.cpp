@@ -4,7 +4,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -83,6 +85,98 @@ void SendCloseRequest(Display* display, Window window)
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &e);
     XFlush(display);
+}
+
+ScopedXvfb::ScopedXvfb(const std::vector<std::string>& extraOptions)
+{
+    std::vector<std::string> command = {"Xvfb", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"};
+    command.insert(command.end(), extraOptions.begin(), extraOptions.end());
+    pid = StartXServer(command, &name);
+    if (!pid) return;
+    const char* d = std::getenv("DISPLAY");
+    hadDisplay = d != nullptr;
+    if (d) savedDisplay = d;
+    setenv("DISPLAY", name.c_str(), 1);
+}
+
+ScopedXvfb::~ScopedXvfb()
+{
+    if (!pid) return;
+    if (hadDisplay)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    EndProcess(pid);
+}
+
+namespace {
+
+const char kDummyConf[] = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "AllowEmptyInput" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+    Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+    Modeline "640x480" 25.18 640 656 752 800 480 490 492 525 -hsync -vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1024x768" "800x600" "640x480"
+        Virtual 1024 768
+    EndSubSection
+EndSection
+)";
+
+}  // namespace
+
+DummyXorg::DummyXorg()
+{
+    char tmpl[] = "/tmp/quill_xorg_XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    dir = tmpl;
+    std::ofstream(dir + "/dummy.conf") << kDummyConf;
+    pid = StartXServer(
+        {"Xorg", "-config", dir + "/dummy.conf", "-noreset", "-nolisten", "tcp", "-logfile", dir + "/xorg.log"}, &name);
+    if (!pid) return;
+    Display* d = XOpenDisplay(name.c_str());
+    ok = d != nullptr;
+    if (d) XCloseDisplay(d);
+}
+
+DummyXorg::~DummyXorg()
+{
+    EndProcess(pid);
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
+void DummyXorg::Size(int* w, int* h) const
+{
+    Display* d = XOpenDisplay(name.c_str());
+    *w = d ? DisplayWidth(d, DefaultScreen(d)) : 0;
+    *h = d ? DisplayHeight(d, DefaultScreen(d)) : 0;
+    if (d) XCloseDisplay(d);
+}
+
+bool DummyXorg::Usable()
+{
+    return geteuid() == 0 && access("/usr/lib/xorg/modules/drivers/dummy_drv.so", F_OK) == 0 &&
+           std::system("command -v Xorg >/dev/null 2>&1") == 0;
 }
 
 }  // namespace xtest

@@ -23,4 +23,39 @@ void EndProcess(pid_t pid);
 // What a window manager sends when the player closes a window (WM_DELETE_WINDOW).
 void SendCloseRequest(Display* display, Window window);
 
+// A private Xvfb of a test's own, made the display of the process (DISPLAY) while it lives:
+// a server whose gamma ramps or extensions no other test shares. extraOptions go to Xvfb
+// (for example {"-extension", "RANDR"} for a server without RandR).
+struct ScopedXvfb {
+    std::string name;
+    pid_t pid = 0;
+    explicit ScopedXvfb(const std::vector<std::string>& extraOptions = {});
+    ~ScopedXvfb();
+    ScopedXvfb(const ScopedXvfb&) = delete;
+    ScopedXvfb& operator=(const ScopedXvfb&) = delete;
+    bool ok() const { return pid != 0; }
+
+private:
+    std::string savedDisplay;
+    bool hadDisplay = false;
+};
+
+// A private Xorg with the dummy video driver: a server that really switches display modes
+// (1024x768, the desktop's, with 800x600 and 640x480), with RandR 1.2 CRTCs and gamma ramps.
+// Input devices are off; XTEST still moves the pointer and clicks. Needs root and
+// xserver-xorg-video-dummy (Usable says whether both are there).
+struct DummyXorg {
+    std::string name;  // the display, ":N"
+    std::string dir;   // its configuration and log
+    pid_t pid = 0;
+    bool ok = false;  // the server accepts connections
+    DummyXorg();
+    ~DummyXorg();
+    DummyXorg(const DummyXorg&) = delete;
+    DummyXorg& operator=(const DummyXorg&) = delete;
+    // The screen's size now (a new connection's view); 0 x 0 when it cannot be reached.
+    void Size(int* w, int* h) const;
+    static bool Usable();
+};
+
 }  // namespace xtest

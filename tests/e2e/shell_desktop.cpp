@@ -1,0 +1,463 @@
+// shell_desktop.cpp -- the real Quillmoor program in full screen on an Xorg that really switches
+// modes (the dummy driver): every terminating signal and a crash give the desktop back (the mode,
+// the screen and the outputs' gamma ramps read back exactly as before); a game killed outright
+// leaves "desktop.qm", from which the next start and the restorer put the display back; and a
+// mode another program sets lays the game out at the new size.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "PngWriter.h"
+#include "support/SettingsFile.h"
+#include "support/XServer.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// What the display shows, read on a connection of its own.
+struct Shown {
+    bool ok = false;
+    int screenW = 0, screenH = 0, mmW = 0, mmH = 0;  // the screen
+    int modeW = 0, modeH = 0;                        // the first active CRTC's mode
+    std::vector<uint16_t> gamma;                     // its red, green and blue ramps
+};
+
+Shown ReadDisplay(const std::string& name)
+{
+    Shown s;
+    Display* d = XOpenDisplay(name.c_str());
+    if (!d) return s;
+    s.screenW = DisplayWidth(d, DefaultScreen(d));
+    s.screenH = DisplayHeight(d, DefaultScreen(d));
+    s.mmW = DisplayWidthMM(d, DefaultScreen(d));
+    s.mmH = DisplayHeightMM(d, DefaultScreen(d));
+    if (XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d))) {
+        for (int i = 0; i < res->ncrtc && !s.ok; i++) {
+            XRRCrtcInfo* c = XRRGetCrtcInfo(d, res, res->crtcs[i]);
+            if (c && c->mode != None) {
+                s.modeW = (int)c->width;
+                s.modeH = (int)c->height;
+                if (XRRCrtcGamma* g = XRRGetCrtcGamma(d, res->crtcs[i])) {
+                    s.gamma.assign(g->red, g->red + g->size);
+                    s.gamma.insert(s.gamma.end(), g->green, g->green + g->size);
+                    s.gamma.insert(s.gamma.end(), g->blue, g->blue + g->size);
+                    XRRFreeGamma(g);
+                }
+                s.ok = true;
+            }
+            if (c) XRRFreeCrtcInfo(c);
+        }
+        XRRFreeScreenResources(res);
+    }
+    XCloseDisplay(d);
+    return s;
+}
+
+// A ramp of the desktop's own that no setting of the game makes: three different curves.
+void SetDesktopRamps(const std::string& name)
+{
+    Display* d = XOpenDisplay(name.c_str());
+    ASSERT_NE(d, nullptr);
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+    ASSERT_NE(res, nullptr);
+    for (int i = 0; i < res->ncrtc; i++) {
+        const int n = XRRGetCrtcGammaSize(d, res->crtcs[i]);
+        if (n < 2) continue;
+        XRRCrtcGamma* g = XRRAllocGamma(n);
+        for (int k = 0; k < n; k++) {
+            const double x = (double)k / (n - 1);
+            g->red[k] = (uint16_t)(65535 * std::pow(x, 0.8));
+            g->green[k] = (uint16_t)(65535 * x * 0.9);
+            g->blue[k] = (uint16_t)(1000 + 64000 * std::pow(x, 1.2));
+        }
+        XRRSetCrtcGamma(d, res->crtcs[i], g);
+        XRRFreeGamma(g);
+    }
+    XRRFreeScreenResources(res);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+// Polls every 50 ms until the condition holds; false when it did not within `seconds`.
+bool Eventually(const std::function<bool()>& condition, double seconds = 20)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Runs a program in `dir` on the display with the environment a player has (no test settings
+// beyond SDL's and OpenAL's own), its standard error to dir/<name>.err. Signals as from a
+// fresh login: every one at its default, none blocked; no core files.
+pid_t Spawn(const std::string& dir, const std::string& display, const std::vector<std::string>& argv,
+            const std::string& errName)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int err = open((dir + "/" + errName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        for (int sig = 1; sig < NSIG; sig++) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::vector<char*> a;
+        for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execv(a[0], a.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the process to end; false (and it is killed) when it does not within `seconds`.
+bool Reap(pid_t pid, int* status, double seconds = 30)
+{
+    if (Eventually([&] { return waitpid(pid, status, WNOHANG) == pid; }, seconds)) return true;
+    kill(pid, SIGKILL);
+    waitpid(pid, status, 0);
+    return false;
+}
+
+int RunAndWait(const std::string& dir, const std::string& display, const std::vector<std::string>& argv,
+               const std::string& errName)
+{
+    int status = 0;
+    if (!Reap(Spawn(dir, display, argv, errName), &status)) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The game window on the display, 0 when it is not (yet) viewable.
+Window GameWindow(Display* d)
+{
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; i++) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(d, kids[i], &name) && name && std::strcmp(name, "Quillmoor") == 0 &&
+            XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable)
+            found = kids[i];
+        if (name) XFree(name);
+    }
+    if (kids) XFree(kids);
+    return found;
+}
+
+bool Xdo(const std::string& display, const std::string& args)
+{
+    std::string cmd = "DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// The root window's pixels, RGB, rows top first.
+std::vector<uint8_t> Screenshot(Display* d, int w, int h)
+{
+    std::vector<uint8_t> rgb;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+    if (!image) return rgb;
+    rgb.resize((size_t)w * h * 3);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            unsigned long p = XGetPixel(image, x, y);
+            uint8_t* o = &rgb[((size_t)y * w + x) * 3];
+            o[0] = (uint8_t)((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            o[1] = (uint8_t)((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            o[2] = (uint8_t)((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+        }
+    XDestroyImage(image);
+    return rgb;
+}
+
+// A game folder of its own with the generated data linked in and a settings file.
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!xtest::DummyXorg::Usable()) GTEST_SKIP() << "needs root, Xorg and xserver-xorg-video-dummy";
+        if (access(game.c_str(), X_OK) != 0 || access(restorer.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "Quillmoor and desktoprestore are not built into " << QUILL_GAME_DIR;
+        XSetErrorHandler(IgnoreXError);
+        xorg = std::make_unique<xtest::DummyXorg>();
+        ASSERT_TRUE(xorg->ok) << "Xorg with the dummy driver did not start";
+        char tmpl[] = "/tmp/quill_desktop_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        for (const char* sub : {"Tex", "snd"})
+            fs::create_directory_symlink(std::string(QUILL_GAME_DIR) + "/" + sub, dir + "/" + sub);
+        SetDesktopRamps(xorg->name);
+        desktop = ReadDisplay(xorg->name);
+        ASSERT_TRUE(desktop.ok);
+        ASSERT_EQ(desktop.modeW, 1024);
+        ASSERT_EQ(desktop.gamma.size(), 768u) << "the dummy driver's CRTC has a 256-step ramp";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+
+    void Settings(int w, int h, bool full)
+    {
+        auto s = SettingsRecord(w, h, full ? 1 : 0, 0, 32);
+        std::ofstream(dir + "/video.qm", std::ios::binary).write((const char*)s.data(), 16);
+    }
+    bool StateFile() const { return access((dir + "/desktop.qm").c_str(), F_OK) == 0; }
+    pid_t StartGame() { return Spawn(dir, xorg->name, {game}, "game.err"); }
+    std::string GameErr() const { return Slurp(dir + "/game.err"); }
+
+    // Starts the game full screen at w x h and waits until it holds the display in that mode
+    // with its gamma set by the plus key: what every way out must undo.
+    pid_t StartFullScreenWithGamma(int w, int h)
+    {
+        Settings(w, h, true);
+        pid_t pid = StartGame();
+        Display* d = XOpenDisplay(xorg->name.c_str());
+        Window win = 0;
+        bool up = Eventually([&] {
+            win = GameWindow(d);
+            Shown s = ReadDisplay(xorg->name);
+            return win && s.modeW == w && s.modeH == h;
+        });
+        XCloseDisplay(d);
+        EXPECT_TRUE(up) << "the game did not take the display\n" << GameErr();
+        if (!up) return pid;
+        EXPECT_TRUE(StateFile()) << "what the display showed is written before the mode changes";
+        const std::string id = std::to_string(win);
+        // The key may come before the game's first frame; it is pressed again until it counts.
+        bool set = Eventually([&] {
+            Xdo(xorg->name, "key --window " + id + " plus");
+            return ReadDisplay(xorg->name).gamma != desktop.gamma;
+        });
+        EXPECT_TRUE(set) << "the plus key did not change the outputs' gamma\n" << GameErr();
+        return pid;
+    }
+
+    // The display exactly as the desktop had it, and no state file left.
+    void ExpectDesktopBack(const char* what)
+    {
+        Shown now = ReadDisplay(xorg->name);
+        EXPECT_EQ(now.modeW, desktop.modeW) << what;
+        EXPECT_EQ(now.modeH, desktop.modeH) << what;
+        EXPECT_EQ(now.screenW, desktop.screenW) << what;
+        EXPECT_EQ(now.screenH, desktop.screenH) << what;
+        EXPECT_EQ(now.mmW, desktop.mmW) << what;
+        EXPECT_EQ(now.mmH, desktop.mmH) << what;
+        EXPECT_TRUE(now.gamma == desktop.gamma) << what << ": the desktop's own ramps, exactly";
+        EXPECT_FALSE(StateFile()) << what << ": the state file is removed after restoring";
+    }
+
+    const std::string game = std::string(QUILL_GAME_DIR) + "/Quillmoor";
+    const std::string restorer = std::string(QUILL_GAME_DIR) + "/desktoprestore";
+    std::unique_ptr<xtest::DummyXorg> xorg;
+    std::string dir;
+    Shown desktop;
+};
+
+}  // namespace
+
+// Every catchable terminating signal: the polite ones end the game as the close box does, with
+// exit code 0; a crash puts the display back and the process dies of that very signal.
+TEST_F(DesktopTest, EverySignalInFullScreenGivesTheDesktopBack)
+{
+    struct Case {
+        int sig;
+        const char* name;
+        bool crash;
+    };
+    const Case cases[] = {
+        {SIGTERM, "SIGTERM", false},   {SIGINT, "SIGINT", false},     {SIGHUP, "SIGHUP", false},
+        {SIGQUIT, "SIGQUIT", false},   {SIGPIPE, "SIGPIPE", false},   {SIGUSR1, "SIGUSR1", false},
+        {SIGUSR2, "SIGUSR2", false},   {SIGALRM, "SIGALRM", false},   {SIGVTALRM, "SIGVTALRM", false},
+        {SIGPROF, "SIGPROF", false},   {SIGXCPU, "SIGXCPU", false},   {SIGXFSZ, "SIGXFSZ", false},
+        {SIGIO, "SIGIO", false},       {SIGPWR, "SIGPWR", false},     {SIGSTKFLT, "SIGSTKFLT", false},
+        {SIGRTMIN, "SIGRTMIN", false}, {SIGRTMAX, "SIGRTMAX", false}, {SIGSEGV, "SIGSEGV", true},
+        {SIGABRT, "SIGABRT", true},    {SIGBUS, "SIGBUS", true},      {SIGFPE, "SIGFPE", true},
+        {SIGILL, "SIGILL", true},      {SIGTRAP, "SIGTRAP", true},    {SIGSYS, "SIGSYS", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pid_t pid = StartFullScreenWithGamma(640, 480);
+        if (HasFailure()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        ASSERT_EQ(kill(pid, c.sig), 0);
+        int status = 0;
+        ASSERT_TRUE(Reap(pid, &status)) << "the game did not end\n" << GameErr();
+        if (c.crash) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status) << "\n" << GameErr();
+            EXPECT_EQ(WTERMSIG(status), c.sig) << "the crash ends the process by its own signal";
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status) << "\n" << GameErr();
+            EXPECT_EQ(WEXITSTATUS(status), 0) << GameErr();
+        }
+        ExpectDesktopBack(c.name);
+        SetDesktopRamps(xorg->name);  // the next case starts from the same desktop
+    }
+}
+
+// SIGKILL cannot be caught: the display stays as the game had it and "desktop.qm" stays with
+// it. The game's next start puts the display back before it changes anything; so does the
+// restorer program, run in the game folder as the launcher runs it.
+TEST_F(DesktopTest, AKilledGameLeavesTheFileAndTheNextStartAndTheRestorerPutTheDisplayBack)
+{
+    pid_t pid = StartFullScreenWithGamma(800, 600);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_TRUE(Reap(pid, &status));
+    Shown left = ReadDisplay(xorg->name);
+    EXPECT_EQ(left.modeW, 800) << "nothing could put the mode back";
+    EXPECT_NE(left.gamma, desktop.gamma);
+    ASSERT_TRUE(StateFile()) << "the file that says what to put back stays";
+
+    // The next start, in a window: it restores first and changes nothing of the display itself.
+    Settings(640, 480, false);
+    pid = StartGame();
+    Display* d = XOpenDisplay(xorg->name.c_str());
+    Window win = 0;
+    EXPECT_TRUE(Eventually([&] { return (win = GameWindow(d)) != 0; })) << GameErr();
+    ExpectDesktopBack("the next start");
+    if (win) xtest::SendCloseRequest(d, win);
+    XCloseDisplay(d);
+    ASSERT_TRUE(Reap(pid, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << GameErr();
+
+    // The restorer after another kill; a second run finds nothing to do and says nothing.
+    pid = StartFullScreenWithGamma(640, 480);
+    ASSERT_FALSE(HasFailure());
+    kill(pid, SIGKILL);
+    ASSERT_TRUE(Reap(pid, &status));
+    ASSERT_TRUE(StateFile());
+    EXPECT_EQ(RunAndWait(dir, xorg->name, {restorer}, "restore.err"), 0) << Slurp(dir + "/restore.err");
+    ExpectDesktopBack("the restorer");
+    EXPECT_EQ(RunAndWait(dir, xorg->name, {restorer}, "again.err"), 0);
+    EXPECT_EQ(Slurp(dir + "/again.err"), "");
+}
+
+// Another program (xrandr) changes the mode while the game runs full screen: the game covers
+// the new mode and lays itself out at its size, so the drawn pointer is where the pointer is and
+// a click on the drawn close button closes the game (exit code 1). The desktop's own mode comes
+// back at the end.
+TEST_F(DesktopTest, FullScreenFollowsAModeAnotherProgramSets)
+{
+    if (std::system("command -v xrandr >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xrandr (x11-xserver-utils)";
+    struct {
+        int w, h;
+    } modes[] = {{1024, 768}, {640, 480}};
+    for (auto m : modes) {
+        SCOPED_TRACE(std::to_string(m.w) + "x" + std::to_string(m.h));
+        Settings(800, 600, true);
+        pid_t pid = StartGame();
+        Display* d = XOpenDisplay(xorg->name.c_str());
+        Window win = 0;
+        ASSERT_TRUE(Eventually([&] { return (win = GameWindow(d)) && ReadDisplay(xorg->name).modeW == 800; }))
+            << GameErr();
+        const std::string size = std::to_string(m.w) + "x" + std::to_string(m.h);
+        ASSERT_EQ(std::system(("DISPLAY=" + xorg->name + " xrandr -s " + size).c_str()), 0);
+        XWindowAttributes a{};
+        EXPECT_TRUE(Eventually([&] { return XGetWindowAttributes(d, win, &a) && a.width == m.w && a.height == m.h; }))
+            << "the window covers the new mode: " << a.width << "x" << a.height;
+
+        // The drawn pointer over the empty black below the table, at the real pointer.
+        const int px = m.w / 20, py = m.h * 93 / 100;
+        Xdo(xorg->name, "mousemove " + std::to_string(px) + " " + std::to_string(py));
+        std::vector<uint8_t> shot;
+        auto bright = [&](int x, int y) {
+            const uint8_t* p = &shot[((size_t)y * m.w + x) * 3];
+            return p[0] + p[1] + p[2] > 3 * 80;
+        };
+        // Where the pointer's picture lies over the black: the arrow's tip, a pixel or two inside
+        // the picture's corner, is the hot spot.
+        int minX = m.w, minY = m.h;
+        EXPECT_TRUE(Eventually([&] {
+            shot = Screenshot(d, m.w, m.h);
+            if (shot.empty()) return false;
+            minX = m.w;
+            minY = m.h;
+            for (int y = py - 40; y < py + 40 && y < m.h; y++)
+                for (int x = std::max(0, px - 40); x < px + 40; x++)
+                    if (bright(x, y)) {
+                        minX = std::min(minX, x);
+                        minY = std::min(minY, y);
+                    }
+            return std::abs(minX - px) <= 3 && std::abs(minY - py) <= 3;
+        })) << "the drawn pointer's corner at "
+            << minX << "," << minY << ", the pointer at " << px << "," << py;
+        if (!shot.empty()) {
+            fs::create_directories(std::string(QUILL_BINARY_DIR) + "/shots");
+            gen::WritePng8(std::string(QUILL_BINARY_DIR) + "/shots/desktop_follow_" + size + ".png", m.w, m.h, 3,
+                           shot.data());
+        }
+
+        // The close button where the layout at the new size puts it; clicks before the game
+        // waits (its fade-in) do nothing, so it is clicked until the game ends.
+        const int side = (int)(0.0625f * m.w);
+        const int cx = (int)(0.94f * m.w) + side / 2, cy = (int)(0.02f * m.h) + side / 2;
+        int status = 0;
+        bool closed = Eventually(
+            [&] {
+                Xdo(xorg->name, "mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+                return waitpid(pid, &status, WNOHANG) == pid;
+            },
+            30);
+        XCloseDisplay(d);
+        if (!closed) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(closed) << "a click on the drawn close button closes the game\n" << GameErr();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << GameErr();
+        ExpectDesktopBack("after the game");
+    }
+}
