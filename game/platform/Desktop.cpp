@@ -59,14 +59,14 @@ bool KeepDesktop(SDL_Window* window, uint32_t what)
     return true;
 }
 
-void ReleaseDesktop(SDL_Window* window)
+void ReleaseDesktop()
 {
     if (!keptValid) return;
-    Display* display = XDisplayOf(window);
-    Display* own = nullptr;
-    if (!display) display = own = XOpenDisplay(kept.display.c_str());
-    if (display) DesktopApply(display, kept, kept.what);
-    if (own) XCloseDisplay(own);
+    // A connection of its own again: the game's may hold a stale idea of the screen's size.
+    if (Display* display = XOpenDisplay(kept.display.c_str())) {
+        DesktopApply(display, kept, kept.what);
+        XCloseDisplay(display);
+    }
     DesktopRemoveFile(DESKTOP_STATE_FILE, desktopFileFd);
     desktopFileFd = -1;
     kept = DesktopState();

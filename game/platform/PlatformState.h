@@ -55,7 +55,7 @@ bool KeepDesktop(SDL_Window* window, uint32_t what);
 // What KeepDesktop kept; null when the game has changed nothing.
 const DesktopState* KeptDesktop();
 // Puts back everything the game changed, exactly as it was kept, and removes the state file.
-void ReleaseDesktop(SDL_Window* window);
+void ReleaseDesktop();
 extern int desktopFileFd;  // the open, locked state file, -1 without one
 
 // Signals.cpp: a polite signal arrived and no PM_CLOSE has been handed out for it yet.

@@ -202,7 +202,7 @@ void PlatformShutdown()
 {
     PlatformRestoreDisplayMode();
     // Exactly what the display showed before the game changed it, and the state file goes.
-    ReleaseDesktop(windows[0] ? windows[0]->sdl : nullptr);
+    ReleaseDesktop();
     for (PlatformWindow* w : windows)
         if (w) PlatformDestroyWindow(w);
     for (PlatformWindow*& w : windows) w = nullptr;
