@@ -11,7 +11,7 @@ target_compile_definitions(e2e_install PRIVATE
     QUILL_INSTALL_DATADIR="${QUILL_INSTALL_DATADIR}"
     QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}")
 # The tests install this build: building them brings what they install up to date.
-foreach(installed Quillmoor videosetup quill_assets_data)
+foreach(installed Quillmoor videosetup desktoprestore quill_assets_data)
     if(TARGET ${installed})
         add_dependencies(e2e_install ${installed})
     endif()

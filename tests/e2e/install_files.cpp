@@ -80,9 +80,10 @@ TEST_F(InstalledFiles, MetainfoValidatesAndNamesTheDesktopEntry)
 
 TEST_F(InstalledFiles, ProgramsGoToTheirPrivateFolder)
 {
-    if (!BuiltInGameFolder("Quillmoor") || !BuiltInGameFolder("videosetup"))
-        GTEST_SKIP() << "Quillmoor or videosetup is not built into " << QUILL_GAME_DIR;
-    for (const char* program : {"Quillmoor", "videosetup"}) {
+    if (!BuiltInGameFolder("Quillmoor") || !BuiltInGameFolder("videosetup") || !BuiltInGameFolder("desktoprestore"))
+        GTEST_SKIP() << "Quillmoor, videosetup or desktoprestore is not built into " << QUILL_GAME_DIR;
+    // The restorer beside the game, where the game finds it when it crashes.
+    for (const char* program : {"Quillmoor", "videosetup", "desktoprestore"}) {
         std::string path = At(InstallLayout().programdir, program);
         ASSERT_TRUE(IsRegularFile(path)) << path;
         EXPECT_EQ(ModeOf(path) & 0111, 0111u) << path;
@@ -90,6 +91,7 @@ TEST_F(InstalledFiles, ProgramsGoToTheirPrivateFolder)
     // Nothing but the launcher lands on the PATH.
     EXPECT_FALSE(Exists(At(InstallLayout().bindir, "Quillmoor")));
     EXPECT_FALSE(Exists(At(InstallLayout().bindir, "videosetup")));
+    EXPECT_FALSE(Exists(At(InstallLayout().bindir, "desktoprestore")));
 }
 
 TEST_F(InstalledFiles, DataIsReadOnlyCopyOfTheGameFolder)

@@ -22,6 +22,12 @@ const char kStubDialog[] =
     "pwd -P > \"$QUILL_STUB_LOG\"\n"
     "if [ -n \"${QUILL_STUB_WRITES:-}\" ]; then printf '%s' \"$QUILL_STUB_WRITES\" > video.qm; fi\n";
 const char kStubGame[] = "#!/bin/sh\nexit 0\n";
+// The restorer's stand-in: records where it ran and whether the dialog had started, and takes
+// the state file away as the real one does after restoring.
+const char kStubRestorer[] =
+    "#!/bin/sh\n"
+    "{ pwd -P; [ -e \"$QUILL_STUB_LOG\" ] && echo after-the-dialog; } > \"$QUILL_STUB_LOG.restorer\"\n"
+    "rm -f desktop.qm\n";
 
 // 640 x 480, full screen, bump mapping, 32 bits: a settings record as the dialog writes it.
 const std::string kSettings("\x80\x02\0\0\xe0\x01\0\0\x01\x01\0\0\x20\0\0\0", 16);
@@ -130,6 +136,23 @@ TEST_F(Launcher, FirstRunMakesTheFolderAndStartsTheDialogInIt)
         EXPECT_TRUE(e.is_symlink()) << e.path();
     }
     EXPECT_EQ(entries, 6);
+}
+
+// The display a dead game left is put back by the restorer, in the game folder, before the
+// dialog starts; with no state file the restorer is not run at all.
+TEST_F(Launcher, ADisplayLeftByADeadGameIsPutBackFirst)
+{
+    WriteProgram(programs + "/desktoprestore", kStubRestorer);
+    const std::string restorerLog = stubLog + ".restorer";
+    std::string out;
+    ASSERT_EQ(RunLauncher(&out), 0) << out;
+    EXPECT_FALSE(Exists(restorerLog)) << "no state file: nothing to put back";
+
+    WriteFile(folder + "/desktop.qm", "QMDS state of a killed game");
+    ASSERT_EQ(RunLauncher(&out), 0) << out;
+    EXPECT_EQ(ReadFile(restorerLog), RealPath(folder) + "\n") << "in the game folder, before the dialog";
+    EXPECT_FALSE(Exists(folder + "/desktop.qm"));
+    EXPECT_EQ(DialogFolder(), RealPath(folder));
 }
 
 TEST_F(Launcher, LaterRunsKeepThePlayersSettings)
