@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include "core/Globals.h"
 #include "gl/render_support.h"
@@ -80,15 +79,9 @@ TEST(FrameGamma, KeysBrightenAndDarkenTheFrameWhereTheDisplayHasNoRamp)
     EXPECT_TRUE(WritePng(sheet, ShotPath("frame_gamma_0.6_1.0_1.4")));
 
     // The picking pass draws nothing to look up, and still finds the ball under the pointer.
-    double model[16], proj[16], wx, wy, wz;
-    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
-    glMatrixMode(GL_PROJECTION);
-    glGetDoublev(GL_PROJECTION_MATRIX, proj);
-    glMatrixMode(GL_MODELVIEW);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    gluProject(4.5, 4.5, 0.5, model, proj, viewport, &wx, &wy, &wz);
-    EXPECT_EQ(RetrieveObjectID((int)wx, H - (int)wy), 100 + 4 * 9 + 4);
+    int x = 0, y = 0;
+    TablePointPixel(4.5f, 4.5f, 0.5f, &x, &y);
+    EXPECT_EQ(RetrieveObjectID(x, y), 100 + 4 * 9 + 4);
     EXPECT_TRUE(LookedUp(plain, DrawFrame(W, H), 1.4f)) << "the frame after a picking pass";
 
     TearDownScene();

@@ -230,3 +230,17 @@ Frame DrawFrame(int width, int height)
     RenderScene();
     return ReadFrame(width, height);
 }
+
+void TablePointPixel(float x, float y, float z, int* px, int* py)
+{
+    double model[16], proj[16], wx, wy, wz;
+    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
+    glMatrixMode(GL_PROJECTION);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glMatrixMode(GL_MODELVIEW);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
+    *px = (int)wx;
+    *py = viewport[3] - (int)wy;
+}

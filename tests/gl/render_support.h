@@ -47,6 +47,9 @@ void ResetSituation();
 
 // One frame of the game (RenderScene), read back; it advances the game by one step of delta.
 Frame DrawFrame(int width, int height);
+// The window pixel (row 0 at the top) a point of the table lands on in the unturned view, at
+// the current projection and viewport.
+void TablePointPixel(float x, float y, float z, int* px, int* py);
 
 // A texture of the tests' own: w x h RGB texels, row 0 the bottom row, mipmapped.
 unsigned int MakeTexture(int w, int h, const std::vector<uint8_t>& rgb, bool clamp = false);
