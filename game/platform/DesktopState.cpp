@@ -373,7 +373,8 @@ DesktopFileResult DesktopReadFile(const char* path, DesktopState* state, int* fd
 {
     if (fd) *fd = -1;
     if (!path || !state || !fd) return DESKTOP_FILE_NONE;
-    int f = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in its place never holds the start; O_NOCTTY: nor does a terminal become ours.
+    int f = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (f < 0) return errno == ENOENT ? DESKTOP_FILE_NONE : DESKTOP_FILE_OTHER;
     struct stat st;
     if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
