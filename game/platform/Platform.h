@@ -43,6 +43,8 @@ bool PlatformChangeDisplayMode(int width, int height, int bitsPerPixel);
 // the mode was never changed.
 void PlatformRestoreDisplayMode();
 // true while a full-screen display mode asked for by PlatformChangeDisplayMode is in force.
+// Meanwhile a mode another program sets becomes the full-screen window's: the window covers
+// it and a PM_SIZE with the new size follows.
 bool PlatformDisplayModeChanged();
 
 // ---- window and GL context ---------------------------------------------------------
