@@ -216,7 +216,9 @@ TEST(GameStart, NoSettingsFileUnderXShowsTheBoxAndNoWindow)
     for (bool fifo : {false, true}) {
         SCOPED_TRACE(fifo ? "a FIFO" : "no file");
         std::string dir = MakeFolder(nullptr);
-        if (fifo) ASSERT_TRUE(outside::Make(dir + "/video.qm", outside::FIFO, {}, 0));
+        if (fifo) {
+            ASSERT_TRUE(outside::Make(dir + "/video.qm", outside::FIFO, {}, 0));
+        }
         bool sawBox = false, sawGame = false;
         GameRun r = Start(dir, "x11", true, 20, [&](pid_t) {
             X x;

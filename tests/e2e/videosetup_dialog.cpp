@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -143,13 +144,30 @@ protected:
     }
 
     // The visible window of the dialog's process with this title, 0 when none shows in time.
+    // xdotool's search may answer with a window of the process that does not (or no longer)
+    // carry the title, so every answer is checked against the window's own name.
     unsigned long FindWindow(const char* title)
     {
-        int status;
-        std::string out = RunHelper({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                     std::to_string(pid), "--name", title},
-                                    &status);
-        return status == 0 ? std::stoul(out) : 0;
+        const std::string name = std::string(title).substr(1, std::strlen(title) - 2);  // without ^ and $
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            int status;
+            std::string out = RunHelper({"timeout", "5", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                         std::to_string(pid), "--name", title},
+                                        &status);
+            size_t at = 0;
+            while (status == 0 && at < out.size()) {
+                size_t eol = out.find('\n', at);
+                const std::string id = out.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+                at = eol == std::string::npos ? out.size() : eol + 1;
+                if (id.empty()) continue;
+                int st;
+                std::string shown = RunHelper({"xdotool", "getwindowname", id}, &st);
+                if (st == 0 && shown == name + "\n") return std::stoul(id);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return 0;
     }
 
     // Clicks the dialog at a point given in dialog units: the dialog is 208 x 86 units
