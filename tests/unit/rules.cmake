@@ -1,6 +1,9 @@
-# The rules: the table, path search, line check and removal, the score. No display.
+# The rules: the table, path search, line check and removal, the score, the high-score table and
+# its file. No display.
 quill_test(unit_rules unit
     ${CMAKE_CURRENT_LIST_DIR}/rules_table.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rules_path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rules_lines.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/rules_score.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/rules_score.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rules_hiscore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rules_hiscore_file.cpp)
