@@ -70,3 +70,6 @@ inline constexpr const char* kSoundFiles[SOUND_FILES] = {
 inline constexpr const char* kMusicFile = "snd/No 1.mid";        // the tune
 inline constexpr const char* kGameIconFile = "quillmoor.bmp";    // the game window's icon
 inline constexpr const char* kSetupIconFile = "videosetup.png";  // the setup dialog's icon
+
+// The player's ten best games, written by the game itself (rules/HiScoreFile).
+inline constexpr const char* kHiScoreFile = "hiscore.txt";

@@ -6,6 +6,7 @@
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
 #include "render/Draw.h"
+#include "render/HiScoreView.h"
 #include "render/OverlayLayout.h"
 #include "render/Texture.h"
 #include "render/VectorMath.h"
@@ -69,6 +70,7 @@ void DrawOverlay()
     DrawTextA(launches, FittedTextX(kLaunchCount, len, W, H), OverlayTextY(kLaunchCount, H),
               OverlayTextSize(kLaunchCount, H), kOverlayGrey);
 
+    DrawGameOverBanner();
     if (t.state == GS_FADE_IN) {
         glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
         UpdateFadeIn();
@@ -76,6 +78,7 @@ void DrawOverlay()
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         UpdateFadeOut();
     }
+    DrawHiScoreTable();
     glBlendFunc(GL_ONE, GL_SRC_COLOR);
 }
 

@@ -4,6 +4,7 @@
 #include "rules/Table.h"
 
 int score = 0;
+int turns = 0;
 
 int LinePoints(int n)
 {

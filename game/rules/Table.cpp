@@ -1,6 +1,7 @@
 // Table.cpp -- the global game state, the colour tables, new games and new-ball placement.
 #include "rules/Table.h"
 
+#include "rules/GameOver.h"
 #include "rules/Score.h"
 
 #include <chrono>
@@ -39,6 +40,8 @@ void Table::Init()
 {
     launches = 1;
     score = 0;
+    turns = 0;
+    gameEnd = GE_RUNNING;
     state = GS_FADE_IN;
     linesFound = false;
     for (int i = 0; i < 81; i++) (&board[0][0])[i] = EMPTY;

@@ -24,7 +24,8 @@ enum GAME_STATE : int {
     GS_FADE_IN,
     GS_LAUNCHING,
     GS_AIMING,
-    GS_FADE_OUT
+    GS_FADE_OUT,
+    GS_GAME_OVER  // the board is full: its last picture stays with "GAME OVER" before the fade-out
 };
 
 // The whole game state. One instance, `t`, zero at start and set up by Init.

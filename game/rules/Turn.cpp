@@ -11,6 +11,7 @@
 #include "render/Frame.h"
 #include "render/VectorMath.h"
 #include "rules/Algorithms.h"
+#include "rules/GameOver.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
 #include "core/Files.h"
@@ -156,6 +157,8 @@ void UpdateBounce()
 {
     if (t.state != GS_SELECTED) return;
     DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
+    // The bounce creeps on even with no time step; a paused game holds it where it is.
+    if (GamePaused()) return;
     t.ballZ += t.bounceDir * (1.2f * delta - (1.2f * delta * 0.5f - 0.001f) * t.ballZ);
     if (t.ballZ > 2.0f) {
         t.bounceDir = -1;
@@ -191,6 +194,7 @@ void UpdateMove()
     t.board[t.curRow][t.curCol] = EMPTY;
     t.step++;
     if (t.step == t.pathLen - 1) {
+        turns++;
         t.linesFound = false;
         ClearMarks();
         t.toRow = t.nextRow;
@@ -222,7 +226,8 @@ void UpdateBurn(float* eye)
 
 void CheckBoardFull(int ballsDrawn)
 {
-    if (t.state == GS_WAIT && ballsDrawn == 81) t.state = GS_FADE_OUT;
+    if (t.state == GS_WAIT && ballsDrawn == 81) StartGameOver();
+    UpdateGameOver();
 }
 
 void UpdateLaunch(float* eye)
@@ -242,8 +247,11 @@ void UpdateLaunch(float* eye)
     } else {
         float glow = fire[0].glow - 0.2f * delta;
         fire[0].glow = glow > 0 ? glow : 0;
-        cat += 0.02f;
-        qat += 0.02f;
+        // The light dies by frames, not by time; a paused game keeps it.
+        if (!GamePaused()) {
+            cat += 0.02f;
+            qat += 0.02f;
+        }
         SetLightAttenuation(kLight1, cat, qat);
         DrawBall(r.endX, r.endY, 0.5f, ball, 0, 0, 0.5f);
     }
@@ -264,6 +272,7 @@ void UpdateLaunch(float* eye)
     t.toRow = lr;
     t.toCol = lc;
     CheckRestingBall(lr, lc, true);
+    turns++;
     t.launches -= 1;
     matrixDone = false;
     sbLaunch.Fade(0, 0, 0);
@@ -466,6 +475,7 @@ bool ClickLaunchButton()
 void ClickNewGame()
 {
     if (t.state == GS_FADE_OUT) return;
+    RecordRunningGame(GE_NEW_GAME);
     EndAimAndLaunch();
     t.state = GS_FADE_OUT;
     sbMaster.rgba[3] = 0;
@@ -473,7 +483,8 @@ void ClickNewGame()
 
 void ClickClose()
 {
-    if (!Waiting()) return;
+    // After a full board the game is over and recorded: closing loses nothing.
+    if (!Waiting() && t.state != GS_GAME_OVER) return;
     EndAimAndLaunch();
     t.state = GS_FADE_OUT;
     quitGame = true;

@@ -15,7 +15,7 @@ void UpdateArriving();        // new balls grow, then their lines are checked
 void UpdateBounce();          // the selected ball bounces
 void UpdateMove();            // the moving ball hops along its path
 void UpdateBurn(float* eye);  // the aimed ball burns (normal frames only)
-void CheckBoardFull(int ballsDrawn);
+void CheckBoardFull(int ballsDrawn);  // a full board ends the game; then its game-over pause runs
 void UpdateLaunch(float* eye);      // the fireball flies, lands and its trail dies out
 void UpdateExplosions(float* eye);  // found lines burst wave by wave
 void UpdatePreview();               // the preview balls turn

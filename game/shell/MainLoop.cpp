@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "render/Scene.h"
 #include "render/Texture.h"
+#include "rules/GameOver.h"
 #include "rules/Turn.h"
 #include "shell/WinProc.h"
 #include "shell/Window.h"
@@ -69,7 +70,8 @@ void ComputeTimeStep(double seconds)
         }
     }
     frameTime = seconds;
-    matrixDelta = (float)(seconds * 32);
+    // A paused game keeps its time: nothing of it moves, and nothing jumps when it goes on.
+    matrixDelta = GamePaused() ? 0 : (float)(seconds * 32);
     delta = slowDown * matrixDelta;
 }
 
@@ -79,6 +81,7 @@ int MainLoop()
         PlatformMessage message;
         while (PlatformPeekMessage(&message)) {
             if (message.kind == PM_QUIT) {
+                RecordRunningGame(GE_CLOSED);
                 Shutdown();
                 return (int)message.wParam;
             }

@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "render/Picking.h"
 #include "render/Texture.h"
+#include "rules/GameOver.h"
 #include "rules/Table.h"
 #include "rules/Turn.h"
 #include "shell/Init.h"
@@ -66,6 +67,7 @@ void LeftButtonDown(int x, int y, intptr_t lParam)
 {
     xPos = x;
     yPos = y;
+    if (HiScoreClick(xPos, yPos)) return;
     if (t.state == GS_FADE_OUT) return;
 
     if (sbNewGame.IsInside(xPos, yPos)) ClickNewGame();
@@ -78,6 +80,7 @@ void LeftButtonDown(int x, int y, intptr_t lParam)
         EnableMusic();
     else if (playMusic && sbMusic.IsInside(xPos, yPos))
         DisableMusic();
+    if (t.state == GS_GAME_OVER) EndGameOverPause();  // any other click ends the pause
 
     if (Waiting() && sbLaunch.IsInside(xPos, yPos)) ClickLaunchButton();
 
@@ -92,6 +95,7 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
 {
     switch (message) {
     case PM_KEYDOWN:
+        if (HiScoreKey((unsigned)wParam)) return 0;
         switch (wParam) {
         case PK_ESCAPE:
             DisableSound();
@@ -125,7 +129,10 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
     case PM_MOUSEMOVE: MouseMove(PlatformLowSigned(lParam), PlatformHighSigned(lParam)); return 0;
     case PM_LBUTTONDOWN: LeftButtonDown(PlatformLowSigned(lParam), PlatformHighSigned(lParam), lParam); return 0;
     case PM_RBUTTONDOWN:
-        if (!matrixMode) rotating = true;
+        if (hiScoresShown)
+            CloseHiScores();
+        else if (!matrixMode)
+            rotating = true;
         return 0;
     case PM_RBUTTONUP: rotating = false; return 0;
     default: {

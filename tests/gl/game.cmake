@@ -3,4 +3,5 @@ quill_test(gl_game gl
     ${CMAKE_CURRENT_LIST_DIR}/game_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_start.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_turns.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/game_keys.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/game_keys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/game_end.cpp)

@@ -3,8 +3,10 @@
 
 #include "audio/3DSound.h"
 #include "audio/Music.h"
+#include "core/Files.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
+#include "rules/GameOver.h"
 #include "shell/Init.h"
 #include "shell/MainLoop.h"
 #include "shell/Window.h"
@@ -12,13 +14,36 @@
 #include <GL/glu.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <unistd.h>
+
+// The games the tests play never reach the table in the game folder: each test process keeps
+// its own in a scratch folder, removed when the process ends.
+static const char* ScratchHiScorePath()
+{
+    static std::string folder, path;
+    if (path.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quill-scores-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return nullptr;
+        folder = pattern;
+        path = folder + "/" + kHiScoreFile;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        });
+    }
+    return path.c_str();
+}
 
 PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver, bool present)
 {
     setenv("SDL_VIDEODRIVER", videoDriver, 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     if (chdir(QUILL_GAME_DIR) != 0) return nullptr;  // the game's folder is made by the build
+    hiScorePath = ScratchHiScorePath();
+    if (!hiScorePath) return nullptr;
+    hiScoresShown = false;
     if (!pObj) pObj = gluNewQuadric();
     rrr = true;
     quitGame = false;

@@ -25,7 +25,12 @@ void GameTest::SetUp()
     ASSERT_EQ(t.state, GS_FADE_IN);
 }
 
-void GameTest::TearDown() { EXPECT_EQ(EndGame(), 0); }
+void GameTest::TearDown()
+{
+    if (window) {
+        EXPECT_EQ(EndGame(), 0);
+    }
+}
 
 void GameTest::Frames(int n, float step)
 {

@@ -39,7 +39,7 @@ protected:
     }
     void ClickButton(const class ScreenBitmap& b);
 
-    PlatformWindow* window = nullptr;
+    PlatformWindow* window = nullptr;  // a test that ends the game itself clears it
     int width = 640, height = 480;
     const char* videoDriver = "offscreen";  // "x11" for tests that use the virtual display's input
 };

@@ -261,7 +261,9 @@ TEST_F(GameTest, TheLastFreeFieldEndsTheGameAndANewOneBegins)
     ASSERT_TRUE(RunUntil(GS_WAIT, 100));
     EXPECT_EQ(Balls(), 81);
     Frames(1);
-    EXPECT_EQ(t.state, GS_FADE_OUT);
+    // The full board first stays for the game-over pause, then fades out as before.
+    EXPECT_EQ(t.state, GS_GAME_OVER);
+    ASSERT_TRUE(RunUntil(GS_FADE_OUT, 200));
     ASSERT_TRUE(RunUntil(GS_FADE_IN, 100));
     EXPECT_EQ(Balls(), 5);
     EXPECT_EQ(t.launches, 1);
