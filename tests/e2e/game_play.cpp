@@ -10,21 +10,28 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "support/SettingsFile.h"
 #include "core/Files.h"
 #include "support/XServer.h"
 #include "e2e/install_support.h"
+#include "render/HiScoreLayout.h"
+#include "rules/Table.h"
 
 namespace fs = std::filesystem;
 using install::Env;
@@ -533,6 +540,346 @@ TEST_F(GamePlay, ClosingTheWindowDuringTheFadeInEndsWithCodeZero)
     ASSERT_NO_FATAL_FAILURE(Start());
     CloseRequest();
     EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
+}
+
+// ---- a whole game, to its end ---------------------------------------------------------
+
+// The running game's own state, read from its memory through /proc: the player below uses it
+// to choose its moves. What the test checks, it checks on the screen and in the game's files.
+class GameMemory {
+public:
+    bool Open(pid_t pid, const std::string& exe)
+    {
+        std::string symbols;
+        if (RunProgram({"nm", "--defined-only", exe}, {}, &symbols, 60) != 0) return false;
+        std::istringstream lines(symbols);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string value, kind, name;
+            if (words >> value >> kind >> name) offsets[name] = std::strtoull(value.c_str(), nullptr, 16);
+        }
+        // The program's first mapping is where its image starts (it is position-independent).
+        const std::string real = install::RealPath(exe);
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        for (std::string line; std::getline(maps, line) && base == 0;)
+            if (line.size() > real.size() && line.compare(line.size() - real.size(), real.size(), real) == 0)
+                base = std::strtoull(line.c_str(), nullptr, 16);
+        mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+        return base != 0 && mem >= 0 && offsets.count("t") && offsets.count("score") && offsets.count("turns") &&
+               offsets.count("hiScoresShown");
+    }
+    ~GameMemory()
+    {
+        if (mem >= 0) close(mem);
+    }
+    bool Read(const char* symbol, void* out, size_t n, size_t at = 0) const
+    {
+        auto it = offsets.find(symbol);
+        return it != offsets.end() && pread(mem, out, n, (off_t)(base + it->second + at)) == (ssize_t)n;
+    }
+    int Int(const char* symbol) const
+    {
+        int v = -1;
+        Read(symbol, &v, sizeof v);
+        return v;
+    }
+    int State() const
+    {
+        int v = -1;
+        Read("t", &v, sizeof v, offsetof(Table, state));
+        return v;
+    }
+    int Selected() const
+    {
+        int v = -1;
+        Read("t", &v, sizeof v, offsetof(Table, selected));
+        return v;
+    }
+    bool Board(COLORS board[81]) const { return Read("t", board, 81 * sizeof(COLORS), offsetof(Table, board)); }
+    bool Shown() const
+    {
+        bool v = false;
+        Read("hiScoresShown", &v, sizeof v);
+        return v;
+    }
+
+private:
+    std::map<std::string, unsigned long long> offsets;
+    unsigned long long base = 0;
+    int mem = -1;
+};
+
+struct Move {
+    int from, to;
+};
+
+// Fields a ball on `from` can roll to: empty ones joined to it by orthogonal steps.
+std::vector<bool> Reachable(const COLORS b[81], int from)
+{
+    std::vector<bool> seen(81, false);
+    std::vector<int> queue = {from};
+    seen[from] = true;
+    for (size_t i = 0; i < queue.size(); i++) {
+        const int f = queue[i], r = f / 9, c = f % 9;
+        const int next[4][2] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
+        for (auto& n : next) {
+            if (n[0] < 0 || n[0] > 8 || n[1] < 0 || n[1] > 8) continue;
+            const int g = n[0] * 9 + n[1];
+            if (seen[g] || b[g] != EMPTY) continue;
+            seen[g] = true;
+            queue.push_back(g);
+        }
+    }
+    seen[from] = false;
+    return seen;
+}
+
+const int kDirs[4][2] = {{0, 1}, {1, 0}, {1, 1}, {1, -1}};
+
+// Whether a ball of colour c on `at` (the joker counting as every colour) closes a line of five.
+bool ClosesLine(const COLORS b[81], int at, COLORS c)
+{
+    for (int colour = ORANGE; colour <= WHITE; colour++) {
+        if (c != JOKER && colour != c) continue;
+        for (auto& d : kDirs) {
+            int run = 1;
+            for (int sign : {1, -1})
+                for (int r = at / 9 + sign * d[0], col = at % 9 + sign * d[1];
+                     r >= 0 && r < 9 && col >= 0 && col < 9 && (b[r * 9 + col] == colour || b[r * 9 + col] == JOKER);
+                     r += sign * d[0], col += sign * d[1])
+                    run++;
+            if (run >= 5) return true;
+        }
+    }
+    return false;
+}
+
+// Moves that build towards a line: into a window of five fields that holds only one colour
+// (and jokers) and empty fields, a ball of that colour from outside it; the fullest first.
+std::vector<Move> LineMoves(const COLORS b[81])
+{
+    std::vector<std::pair<int, Move>> found;
+    std::vector<std::vector<bool>> reach(81);
+    for (int f = 0; f < 81; f++)
+        if (b[f] != EMPTY) reach[f] = Reachable(b, f);
+    for (auto& d : kDirs)
+        for (int r0 = 0; r0 < 9; r0++)
+            for (int c0 = 0; c0 < 9; c0++) {
+                int cells[5];
+                bool inside = true;
+                for (int k = 0; k < 5; k++) {
+                    const int r = r0 + k * d[0], c = c0 + k * d[1];
+                    inside = inside && r >= 0 && r < 9 && c >= 0 && c < 9;
+                    cells[k] = r * 9 + c;
+                }
+                if (!inside) continue;
+                for (int colour = ORANGE; colour <= WHITE; colour++) {
+                    int have = 0;
+                    bool clean = true;
+                    for (int f : cells) {
+                        if (b[f] == colour || b[f] == JOKER)
+                            have++;
+                        else if (b[f] != EMPTY)
+                            clean = false;
+                    }
+                    if (!clean || have == 0) continue;
+                    for (int from = 0; from < 81; from++) {
+                        if (b[from] != colour || std::find(cells, cells + 5, from) != cells + 5) continue;
+                        for (int to : cells)
+                            if (b[to] == EMPTY && reach[from][to]) found.push_back({have, {from, to}});
+                    }
+                }
+            }
+    std::stable_sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.first > y.first; });
+    std::vector<Move> moves;
+    for (auto& m : found) moves.push_back(m.second);
+    return moves;
+}
+
+// Moves that fill the board: short ones that close no line (or, with closing=true, any).
+std::vector<Move> FillMoves(const COLORS b[81], bool closing = false)
+{
+    std::vector<std::pair<int, Move>> found;
+    for (int from = 0; from < 81; from++) {
+        if (b[from] == EMPTY) continue;
+        const std::vector<bool> reach = Reachable(b, from);
+        for (int to = 0; to < 81; to++) {
+            if (!reach[to]) continue;
+            COLORS after[81];
+            std::copy(b, b + 81, after);
+            after[to] = after[from];
+            after[from] = EMPTY;
+            if (!closing && ClosesLine(after, to, b[from])) continue;
+            found.push_back({std::abs(to / 9 - from / 9) + std::abs(to % 9 - from % 9), {from, to}});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    std::vector<Move> moves;
+    for (auto& m : found) moves.push_back(m.second);
+    return moves;
+}
+
+// Today's date as the game writes it, YYYYMMDD.
+int TodayDate()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+class WholeGame : public GamePlay {
+protected:
+    // Polls the game's state until done() holds; false when it did not within seconds.
+    bool Until(const std::function<bool()>& done, double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            Sleep(20);
+        }
+        return done();
+    }
+    void ClickBall(int f)
+    {
+        int x, y;
+        TablePixel(f / 9 + 0.5, f % 9 + 0.55, 0.75, w, h, &x, &y);
+        Click(x, y);
+    }
+    void ClickEmpty(int f)
+    {
+        int x, y;
+        TablePixel(f / 9 + 0.5, f % 9 + 0.7, 0, w, h, &x, &y);
+        Click(x, y);
+    }
+    // One turn: the first of the moves that the clicks get going. False when none did.
+    bool Play(const std::vector<Move>& moves)
+    {
+        int tried = 0;
+        for (const Move& m : moves) {
+            if (tried++ == 8) break;
+            if (!(memory.State() == GS_SELECTED && memory.Selected() == m.from)) {
+                ClickBall(m.from);
+                if (!Until([&] { return memory.State() == GS_SELECTED && memory.Selected() == m.from; }, 2)) continue;
+            }
+            ClickEmpty(m.to);
+            if (Until([&] { return memory.State() != GS_SELECTED; }, 2)) return true;
+        }
+        return false;
+    }
+    // The overlay's trophy: x 0.78 W, y 0.02 H, side 0.0625 W.
+    void ClickTrophy() { Click((int)(0.78f * w) + (int)(0.0625f * w) / 2, (int)(0.02f * h) + (int)(0.0625f * w) / 2); }
+
+    static int Yellow(const Shot& s, int y0, int y1)
+    {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(s.h, y1); y++)
+            for (int x = 0; x < s.w; x++) {
+                const unsigned char* p = &s.rgb[(size_t)(y * s.w + x) * 3];
+                n += p[0] > 150 && p[1] > 150 && p[2] < 100;
+            }
+        return n;
+    }
+    static int Bright(const Shot& s, int x0, int y0, int x1, int y1)
+    {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(s.h, y1); y++)
+            for (int x = std::max(0, x0); x < std::min(s.w, x1); x++) {
+                const unsigned char* p = &s.rgb[(size_t)(y * s.w + x) * 3];
+                n += p[0] + p[1] + p[2] > 450;
+            }
+        return n;
+    }
+
+    GameMemory memory;
+};
+
+TEST_F(WholeGame, AFullGameEndsWithGameOverEntersTheTableAndTheTableOutlivesTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot s;
+    ASSERT_TRUE(WaitStill(&s));
+    ASSERT_TRUE(memory.Open(pid, game)) << "the game's state cannot be read";
+    const std::string table = tmp.path + "/" + kHiScoreFile;
+
+    // Build a line first, for points; then fill the board with moves that close none.
+    int turnsPlayed = 0, points = 0, played = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (memory.State() != GS_GAME_OVER && std::chrono::steady_clock::now() < end) {
+        ASSERT_TRUE(Until([&] { return memory.State() == GS_WAIT || memory.State() == GS_GAME_OVER; }, 30))
+            << "the game never waited again; state " << memory.State();
+        if (memory.State() == GS_GAME_OVER) break;
+        COLORS board[81];
+        ASSERT_TRUE(memory.Board(board));
+        // A full board waits one frame before its game ends.
+        if (std::count(board, board + 81, EMPTY) == 0) continue;
+        std::vector<Move> moves = memory.Int("score") == 0 ? LineMoves(board) : std::vector<Move>();
+        for (bool closing : {false, true}) {
+            const std::vector<Move> fill = FillMoves(board, closing);
+            moves.insert(moves.end(), fill.begin(), fill.end());
+        }
+        ASSERT_FALSE(moves.empty());
+        ASSERT_TRUE(Play(moves)) << "no move got going";
+        played++;
+        ASSERT_LT(played, 400);
+    }
+    ASSERT_EQ(memory.State(), GS_GAME_OVER) << "the board never filled";
+    points = memory.Int("score");
+    turnsPlayed = memory.Int("turns");
+    ASSERT_GT(points, 0);
+    EXPECT_EQ(turnsPlayed, played) << "a turn for every move";
+
+    // GAME OVER and the points over the full board, in the game's own window (a frame or two
+    // after the state changed: the frame that changed it is presented at its end).
+    Sleep(300);
+    Shot over = Take();
+    Save(over, "game-over");
+    const GameOverLayout banner = LayOutGameOver(w, h);
+    const int titleWidth = WordsWidth("GAME OVER", banner.titleSize);
+    EXPECT_GT(Bright(over, banner.centreX - titleWidth / 2, banner.titleY, banner.centreX + titleWidth / 2,
+                     banner.titleY + banner.titleSize),
+              titleWidth)
+        << "GAME OVER";
+    EXPECT_GT(Yellow(over, banner.pointsY, banner.pointsY + banner.pointsSize), 4 * banner.pointsSize)
+        << "the points, in the hover colour";
+    EXPECT_GT(Yellow(over, banner.rankY, banner.rankY + banner.rankSize), 0) << "NEW RECORD: the first game";
+    // The game entered the table when the board filled.
+    const std::string expected = "quillmoor hiscore 1\n" + std::to_string(points) + " " + std::to_string(TodayDate()) +
+                                 " " + std::to_string(turnsPlayed) + "\nend\n";
+    EXPECT_EQ(install::ReadFile(table), expected);
+
+    // The pause ends by itself in the fade to a new game; the next click on the trophy shows
+    // the table, this game in the hover colour on its first line.
+    ASSERT_TRUE(Until([&] { return memory.State() == GS_WAIT; }, 30)) << "no new game after the pause";
+    ClickTrophy();
+    ASSERT_TRUE(Until([&] { return memory.Shown(); }, 5)) << "the trophy did not open the table";
+    Sleep(300);
+    Shot shown = Take();
+    Save(shown, "game-hiscore-table");
+    const HiScoreTableLayout l = LayOutHiScoreTable(w, h, DigitCount(points), DigitCount(turnsPlayed));
+    EXPECT_GT(Yellow(shown, l.LineY(0), l.LineY(0) + l.size), 10 * l.size) << "the newest game, first";
+    EXPECT_EQ(Yellow(shown, l.LineY(1), h), 0) << "one game only";
+    Click(w / 3, h / 2);
+    ASSERT_TRUE(Until([&] { return !memory.Shown(); }, 5)) << "a click closes the table";
+    CloseRequest();
+    ASSERT_EQ(Exit(), 0) << install::ReadFile(log);
+    EXPECT_EQ(install::ReadFile(table), expected) << "the new game had no points";
+
+    // Started again in the same folder, the game shows the same table, with no game of its
+    // own to mark.
+    window = 0;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitStill(&s));
+    ClickTrophy();
+    Sleep(800);
+    Shot again = Take();
+    Save(again, "game-hiscore-after-restart");
+    EXPECT_GT(Bright(again, 0, l.LineY(0), w, l.LineY(0) + l.size), 10 * l.size) << "the game is still there";
+    EXPECT_EQ(Yellow(again, 0, h), 0);
+    EXPECT_EQ(Bright(again, 0, l.LineY(1), w, h), 0);
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
+    EXPECT_EQ(install::ReadFile(table), expected);
 }
 
 TEST_F(GamePlay, WithoutTheSettingsFileTheGameSaysSoAndEndsWithCodeOne)

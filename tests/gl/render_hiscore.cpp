@@ -1,0 +1,211 @@
+// render_hiscore.cpp -- the game-over banner and the high-score table in the game's frame on
+// real Mesa: where their lines stand, the hover colour of the newest entry, the darkened frame
+// under them. The pictures go to <build>/shots/hiscore-*.png.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"
+#include "effects/Overlay.h"
+#include "gl/render_support.h"
+#include "render/HiScoreLayout.h"
+#include "rules/GameOver.h"
+#include "rules/Score.h"
+
+namespace {
+
+struct Size {
+    int w, h;
+};
+
+class HiScoreView : public ::testing::TestWithParam<Size> {
+protected:
+    void SetUp() override
+    {
+        struct stat st;
+        const std::string font = std::string(QUILL_GAME_DIR) + "/Tex/Textx.bmp";
+        const TextureSet pictures = stat(font.c_str(), &st) == 0 ? TextureSet::GameFolder : TextureSet::Synthetic;
+        ASSERT_TRUE(SetupScene(W(), H(), false, pictures));
+        ResetSituation();
+        // A board with balls all over, so that the darkening shows.
+        static const COLORS cycle[7] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE};
+        for (int i = 0; i < 81; i++)
+            if (i % 3 != 1) (&t.board[0][0])[i] = cycle[i % 7];
+        hiScoresShown = false;
+        gameEnd = GE_RUNNING;
+        gameOverRank = 0;
+    }
+    void TearDown() override
+    {
+        hiScoresShown = false;
+        TearDownScene();
+    }
+    int W() const { return GetParam().w; }
+    int H() const { return GetParam().h; }
+    Frame Shot(const std::string& name)
+    {
+        Frame f = DrawFrame(W(), H());
+        EXPECT_TRUE(WritePng(f, ShotPath("hiscore-" + name + "-" + std::to_string(W()) + "x" + std::to_string(H()))));
+        return f;
+    }
+
+    // Pixels of the hover colour (yellow: red and green, no blue) and bright ones, in a band of
+    // rows [y0, y1) and columns [x0, x1).
+    static int Yellow(const Frame& f, int x0, int y0, int x1, int y1)
+    {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(f.height, y1); y++)
+            for (int x = std::max(0, x0); x < std::min(f.width, x1); x++) {
+                const uint8_t* p = f.at(x, y);
+                n += p[0] > 150 && p[1] > 150 && p[2] < 100;
+            }
+        return n;
+    }
+    static int Bright(const Frame& f, int x0, int y0, int x1, int y1)
+    {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(f.height, y1); y++)
+            for (int x = std::max(0, x0); x < std::min(f.width, x1); x++) n += f.lum(x, y) > 450;
+        return n;
+    }
+    // How much darker `shaded` is than `plain`: the median ratio over the pixels that were lit,
+    // which the few pixels of text do not move.
+    static double Darkening(const Frame& plain, const Frame& shaded)
+    {
+        std::vector<double> r;
+        for (int y = 0; y < plain.height; y += 2)
+            for (int x = 0; x < plain.width; x += 2)
+                if (plain.lum(x, y) > 120) r.push_back((double)shaded.lum(x, y) / plain.lum(x, y));
+        if (r.empty()) return -1;
+        std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
+        return r[r.size() / 2];
+    }
+};
+
+HiScoreTable SampleTable()
+{
+    HiScoreTable table = {};
+    const HiScoreEntry games[] = {
+        {12450, 20261218, 61}, {8300, 20261130, 48}, {2450, 20261218, 37}, {2450, 20261218, 20}, {990, 20260704, 15},
+        {420, 20260101, 9},    {120, 20251224, 6},   {60, 20251224, 4},    {20, 20250505, 3},    {10, 20250101, 1}};
+    for (const HiScoreEntry& e : games) HiScoreInsert(table, e);
+    return table;
+}
+
+}  // namespace
+
+TEST_P(HiScoreView, TheTableStandsOverADarkenedFrameWithTheNewestGameInTheHoverColour)
+{
+    const Frame plain = DrawFrame(W(), H());
+    shownTable = SampleTable();
+    shownNewest = 3;
+    hiScoresShown = true;
+    const Frame f = Shot("table");
+
+    const double dark = Darkening(plain, f);
+    EXPECT_NEAR(dark, 0.25, 0.06) << "the frame under the table at a quarter of its light";
+    const HiScoreTableLayout l = LayOutHiScoreTable(W(), H(), 5, 2);
+    EXPECT_GT(Bright(f, 0, l.titleY, W(), l.titleY + l.titleSize), 0) << "the title";
+    EXPECT_GT(Bright(f, 0, l.headerY, W(), l.headerY + l.size), 0) << "the header";
+    for (int i = 0; i < kHiScoreEntries; i++) {
+        SCOPED_TRACE(testing::Message() << "line " << i);
+        const int y = l.LineY(i);
+        // Each line shows its rank, points, date and turns.
+        EXPECT_GT(Bright(f, l.rankRight - l.size * 2, y, l.rankRight, y + l.size) +
+                      Yellow(f, l.rankRight - l.size * 2, y, l.rankRight, y + l.size),
+                  0);
+        EXPECT_GT(Bright(f, l.dateLeft, y, l.dateLeft + 8 * l.size, y + l.size) +
+                      Yellow(f, l.dateLeft, y, l.dateLeft + 8 * l.size, y + l.size),
+                  0);
+        const int yellow = Yellow(f, 0, y, W(), y + l.size);
+        if (i == shownNewest)
+            EXPECT_GT(yellow, 20 * l.size) << "the newest game in the hover colour";
+        else
+            EXPECT_EQ(yellow, 0);
+    }
+    EXPECT_EQ(Bright(f, 0, l.LineY(10), W(), H()) + Yellow(f, 0, l.LineY(10), W(), H()), 0)
+        << "nothing below the tenth line";
+    // Everything within the window.
+    EXPECT_GE(l.rankRight - 2 * l.size, 0);
+    EXPECT_LE(l.turnsRight, W());
+    EXPECT_LE(l.LineY(9) + l.size, H());
+}
+
+TEST_P(HiScoreView, AnEmptyTableSaysSoAndShowsOverTheBlackOfAFade)
+{
+    shownTable = {};
+    shownNewest = -1;
+    hiScoresShown = true;
+    t.state = GS_FADE_IN;
+    sbMaster.rgba[3] = 1.0f;  // the screen still black
+    delta = 0;
+    const Frame f = Shot("empty");
+    const HiScoreTableLayout l = LayOutHiScoreTable(W(), H(), 1, 1);
+    EXPECT_GT(Bright(f, 0, l.LineY(0), W(), l.LineY(0) + l.size), 10 * l.size) << "NO GAMES YET";
+    EXPECT_GT(Bright(f, 0, l.titleY, W(), l.titleY + l.titleSize), 0) << "the title over the fade";
+    EXPECT_EQ(Yellow(f, 0, 0, W(), H()), 0);
+    EXPECT_EQ(Bright(f, 0, l.LineY(1), W(), H()), 0);
+}
+
+TEST_P(HiScoreView, TheGameOverBannerShowsThePointsAndTheRank)
+{
+    const Frame plain = DrawFrame(W(), H());
+    const GameOverLayout l = LayOutGameOver(W(), H());
+    score = 2450;
+    t.state = GS_GAME_OVER;
+    gameEnd = GE_BOARD_FULL;
+    gameOverTime = kGameOverPause;
+    struct Case {
+        const char* name;
+        int rank;
+        bool yellowRank;  // "NEW RECORD" in the hover colour, "RANK 3" grey, nothing without a rank
+        bool rankLine;
+    };
+    const Case cases[] = {{"record", 1, true, true}, {"rank", 3, false, true}, {"norank", 0, false, false}};
+    Frame record;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameOverRank = c.rank;
+        const Frame f = Shot(std::string("gameover-") + c.name);
+        if (c.rank == 1) record = f;
+        EXPECT_NEAR(Darkening(plain, f), 0.5, 0.08) << "the board dimmed under the banner";
+        const int titleWidth = WordsWidth("GAME OVER", l.titleSize);
+        EXPECT_GT(Bright(f, l.centreX - titleWidth / 2, l.titleY, l.centreX + titleWidth / 2, l.titleY + l.titleSize),
+                  titleWidth)
+            << "GAME OVER";
+        EXPECT_GT(Yellow(f, 0, l.pointsY, W(), l.pointsY + l.pointsSize), 4 * l.pointsSize) << "the points";
+        const int rankBand = Yellow(f, 0, l.rankY, W(), l.rankY + l.rankSize);
+        const int rankText = Bright(f, 0, l.rankY, W(), l.rankY + l.rankSize);
+        EXPECT_EQ(rankBand > 0, c.yellowRank);
+        EXPECT_EQ(rankBand + rankText > 0, c.rankLine);
+        // Left of the counters: "SCORE" at 0.8 of the width stays clear.
+        EXPECT_LT(l.centreX + titleWidth / 2, (int)(W() * 0.8f));
+        EXPECT_GE(l.centreX - titleWidth / 2, 0);
+    }
+
+    // In the fade-out that follows, the banner darkens with the board.
+    gameOverRank = 1;
+    t.state = GS_FADE_OUT;
+    sbMaster.rgba[3] = 0.5f;
+    delta = 0;
+    const Frame fading = Shot("gameover-fading");
+    EXPECT_NEAR(Darkening(record, fading), 0.5, 0.08);
+    // The fade-out after a new game was asked for (no full board) shows no banner.
+    gameEnd = GE_NEW_GAME;
+    sbMaster.rgba[3] = 0.0f;
+    const Frame newGame = DrawFrame(W(), H());
+    int differs = 0;
+    for (int y = l.titleY; y < l.rankY + l.rankSize; y++)
+        for (int x = 0; x < (int)(W() * 0.75f); x++) differs += std::abs(newGame.lum(x, y) - plain.lum(x, y)) > 12;
+    EXPECT_EQ(differs, 0) << "no banner";
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, HiScoreView, ::testing::Values(Size{640, 480}, Size{1024, 768}),
+                         [](const ::testing::TestParamInfo<Size>& i) {
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
