@@ -15,6 +15,7 @@
 #include "render/Picking.h"
 #include "render/Scene.h"
 #include "rules/Algorithms.h"
+#include "rules/GameOver.h"
 #include "rules/Table.h"
 #include "rules/Turn.h"
 #include "core/Globals.h"
@@ -55,6 +56,8 @@ void Environment()
         std::perror(QUILL_GAME_DIR);
         std::exit(0);
     }
+    // The games played here are no player's: their table stays in the build folder.
+    hiScorePath = QUILL_BINARY_DIR "/bench-hiscore.txt";
 }
 
 // Resident and peak resident memory of this process, in KiB.
