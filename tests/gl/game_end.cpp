@@ -58,6 +58,15 @@ protected:
     void Key(unsigned key) { WinProc(window, PM_KEYDOWN, key, 0); }
 
 public:
+    // The ball of FreshGame's board on its way to (row, col): a few frames into `state`.
+    void MoveCentreBall(int row, int col, int state)
+    {
+        ClickBallOn(4, 4);
+        ClickField(row, col);
+        RunUntil(state, 200);
+        Frames(3);
+    }
+
     // A board without a line and without a free field, waiting: the next frame ends the game.
     void FullBoard()
     {
@@ -252,26 +261,12 @@ TEST_F(GameEnd, ThePausedGameStandsStillAndGoesOnWithoutAJump)
              g.ClickBallOn(4, 4);
              g.Frames(5);
          }},
-        {"a rolling ball",
-         [](GameEnd& g) {
-             g.ClickBallOn(4, 4);
-             g.ClickField(4, 0);
-             g.Frames(3);
-         }},
-        {"growing balls",
-         [](GameEnd& g) {
-             g.ClickBallOn(4, 4);
-             g.ClickField(4, 3);
-             g.RunUntil(GS_ARRIVING, 100);
-             g.Frames(3);
-         }},
+        {"a rolling ball", [](GameEnd& g) { g.MoveCentreBall(4, 0, GS_MOVING); }},
+        {"growing balls", [](GameEnd& g) { g.MoveCentreBall(4, 3, GS_ARRIVING); }},
         {"a line bursting",
          [](GameEnd& g) {
              for (int col = 0; col < 4; col++) t.board[8][col] = BLUE;
-             g.ClickBallOn(4, 4);
-             g.ClickField(8, 4);
-             g.RunUntil(GS_EXPLODING, 200);
-             g.Frames(4);
+             g.MoveCentreBall(8, 4, GS_EXPLODING);
          }},
         {"a launch spinning the table",
          [](GameEnd& g) {
