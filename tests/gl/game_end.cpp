@@ -152,6 +152,7 @@ TEST_F(GameEnd, TheGameOverPauseEndsOnAClickOrAKey)
         {"a click on CLOSE", sbGameOver.x + 3, sbGameOver.y + 3, 0, GS_FADE_OUT, true},
         {"Space", -1, -1, PK_SPACE, GS_FADE_OUT, false},
         {"Enter", -1, -1, PK_RETURN, GS_FADE_OUT, false},
+        {"the letter N of NEWGAME", -1, -1, PK_A + 13, GS_FADE_OUT, false},
         {"the plus key", -1, -1, PK_PLUS, GS_GAME_OVER, false},
         {"the trophy opens the table instead", sbHiScore.x + 3, sbHiScore.y + 3, 0, GS_GAME_OVER, false},
     };
@@ -357,6 +358,12 @@ TEST_F(GameEnd, TheTableOpensFromTheTrophyOrHAndAnyClickOrKeyClosesIt)
         {"Escape", false, 0, 0, PK_ESCAPE},
         {"H again", false, 0, 0, kKeyH},
         {"a key of no meaning", false, 0, 0, PK_OTHER},
+        // The keys of play: none of them acts while the table is shown.
+        {"an arrow", false, 0, 0, PK_LEFT},
+        {"Space", false, 0, 0, PK_SPACE},
+        {"Enter", false, 0, 0, PK_RETURN},
+        {"the letter N of NEWGAME", false, 0, 0, PK_A + 13},
+        {"the letter S of SOUND", false, 0, 0, PK_A + 18},
     };
     for (const Case& c : closers) {
         SCOPED_TRACE(c.name);
@@ -367,6 +374,8 @@ TEST_F(GameEnd, TheTableOpensFromTheTrophyOrHAndAnyClickOrKeyClosesIt)
                 ClickButton(sbHiScore);
             ASSERT_TRUE(hiScoresShown);
             const bool sound = playSound;
+            const bool cursor = cursorShown;
+            const int field = cursorField;
             if (c.key)
                 Key(c.key);
             else if (c.rightButton)
@@ -379,6 +388,8 @@ TEST_F(GameEnd, TheTableOpensFromTheTrophyOrHAndAnyClickOrKeyClosesIt)
             EXPECT_FALSE(rotating);
             EXPECT_EQ(playSound, sound);
             EXPECT_FALSE(quitGame);
+            EXPECT_EQ(cursorShown, cursor);
+            EXPECT_EQ(cursorField, field);
         }
     }
     // Not during the fade-out, whose clicks count for nothing.
