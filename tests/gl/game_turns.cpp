@@ -440,12 +440,16 @@ TEST_F(GameTest, ABallClickedAsTheTableFillsEndsTheGame)
         ASSERT_EQ(Balls(), 81);
         rrr = !armed;
         const int selected = t.selected;
+        // The landing's own sound (a quarter second) may still ring after the quick test frames;
+        // what counts is that the click starts none.
+        if (sound && sound->sources[0].id) sound->sources[0].Stop();
         ClickBallOn(4, 4);
-        EXPECT_EQ(t.state, GS_FADE_OUT) << "the full table ends the game";
+        EXPECT_EQ(t.state, GS_GAME_OVER) << "the full table ends the game";
         EXPECT_EQ(t.selected, selected) << "the click selects nothing";
         EXPECT_FALSE(fire[0].active) << "and aims at nothing";
         EXPECT_FALSE(SourcePlaying(0));
-        // Clicks during the fade-out change nothing.
+        // The game-over pause runs out in the fade-out; clicks during the fade-out change nothing.
+        ASSERT_TRUE(RunUntil(GS_FADE_OUT, 200));
         Frames(3);
         const float alpha = sbMaster.rgba[3];
         ClickBallOn(2, 2);
