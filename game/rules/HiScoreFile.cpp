@@ -126,6 +126,9 @@ bool Replace(const char* path, const char* text, size_t len)
 HiScoreFileState HiScoreReadFile(const char* path, HiScoreTable& table)
 {
     table.count = 0;
+    // Opened as the platform opens every outside file (PlatformOpenRegularFile: no blocking,
+    // regular files only, bounded), but here by hand: the writer must tell a missing file from
+    // one that is there and is no table, which it keeps aside before it writes.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return HSF_MISSING;
