@@ -10,5 +10,6 @@ quill_test(gl_render gl
     ${CMAKE_CURRENT_LIST_DIR}/render_overlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_shots.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_sizes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/render_hiscore.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/render_hiscore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render_colours.cpp)
 target_link_libraries(gl_render PRIVATE quill_png)
