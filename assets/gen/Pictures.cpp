@@ -32,20 +32,36 @@ V3 SphereDir(float u, float v)
     return V3{std::cos(lon) * std::cos(lat), std::sin(lon) * std::cos(lat), std::sin(lat)};
 }
 
-// The gloss common to all balls: a little darker toward the bottom, a soft sheen on the top.
+// The gloss common to all balls: the full body colour over the upper half that the camera
+// sees, a little darker toward the bottom. The game's light puts the highlight on.
 Rgba Gloss(Rgba albedo, V3 d)
 {
-    float shade = 0.80f + 0.20f * (0.5f + 0.5f * d.z);
-    float sheen = 0.16f * std::pow(Clamp01(d.z), 10.0f);
-    return MakeRgb(Clamp01(albedo.r * shade + sheen), Clamp01(albedo.g * shade + sheen),
-                   Clamp01(albedo.b * shade + sheen));
+    float shade = 0.84f + 0.16f * Smoothstep(-1.0f, -0.4f, d.z);
+    return MakeRgb(Clamp01(albedo.r * shade), Clamp01(albedo.g * shade), Clamp01(albedo.b * shade));
 }
 
-Rgba GenericBall(V3 d)
+// A body colour with its pattern: ink 0 is the body, ink 1 the body darkened by depth.
+Rgba Inked(Rgba body, float ink, float depth)
+{
+    float k = 1.0f - depth * ink;
+    return MakeRgb(body.r * k, body.g * k, body.b * k);
+}
+// The same with a pale ink: toward white by amount, for the darker bodies.
+Rgba PaleInked(Rgba body, float ink, float amount) { return Lerp(body, MakeRgb(1, 1, 1), amount * ink); }
+
+// The body colours of the five own pictures. The game multiplies them by the tint of the
+// colour table, so each deepens its tint toward its name; the shared picture stays white
+// and shows ORANGE, YELLOW and PEACH at the full strength of their tints.
+const Rgba kBlueBody = MakeRgb(0.24f, 0.76f, 1.0f);
+const Rgba kGreenBody = MakeRgb(0.44f, 1.0f, 0.40f);
+const Rgba kPurpleBody = MakeRgb(0.88f, 0.44f, 1.0f);
+const Rgba kWhiteBody = MakeRgb(0.97f, 0.98f, 1.0f);
+
+Rgba GenericBall(V3 d)  // pearl: white with the faintest clouding, so the tint shows in full
 {
     float n = Fbm3(d.x * 2.5f + 7, d.y * 2.5f, d.z * 2.5f, 4, 11);
-    float k = 0.93f + 0.06f * (n - 0.5f);
-    return Gloss(MakeRgb(k, k, k * 0.99f), d);
+    float k = 1.0f - 0.05f * Clamp01(n);
+    return Gloss(MakeRgb(k, k, k), d);
 }
 
 Rgba WaveBall(V3 d)  // blue: bands of latitude that ripple around the ball
@@ -54,8 +70,7 @@ Rgba WaveBall(V3 d)  // blue: bands of latitude that ripple around the ball
     float lon = std::atan2(d.y, d.x);
     float w = std::sin(7.0f * lat + 1.7f * std::cos(lat) * std::sin(4.0f * lon));
     float band = Smoothstep(-0.18f, 0.18f, w);
-    float k = Mix(1.0f, 0.70f, band);
-    return Gloss(MakeRgb(k, k, k), d);
+    return Gloss(PaleInked(kBlueBody, band, 0.45f), d);
 }
 
 Rgba SwirlBall(V3 d)  // green: a swirl whose arms meet in a plain disc at each pole
@@ -64,8 +79,7 @@ Rgba SwirlBall(V3 d)  // green: a swirl whose arms meet in a plain disc at each 
     float a = std::atan2(d.y, d.x);
     float arms = std::sin(5.0f * a + 8.0f * r);
     float weight = Smoothstep(0.12f, 0.30f, r);
-    float k = Mix(1.0f, 0.68f, weight * Smoothstep(-0.25f, 0.25f, arms));
-    return Gloss(MakeRgb(k, k, k), d);
+    return Gloss(Inked(kGreenBody, weight * Smoothstep(-0.25f, 0.25f, arms), 0.32f), d);
 }
 
 std::vector<V3> BuildDotCentres()
@@ -117,8 +131,7 @@ Rgba DotBall(V3 d)  // purple: large dots on the icosahedron's corners, small on
         float r = i < 12 ? 0.30f : 0.15f;
         ink = std::max(ink, 1.0f - Smoothstep(r - 0.03f, r + 0.03f, ang));
     }
-    float k = Mix(1.0f, 0.64f, ink);
-    return Gloss(MakeRgb(k, k, k), d);
+    return Gloss(PaleInked(kPurpleBody, ink, 0.55f), d);
 }
 
 Rgba MarbleBall(V3 d)  // white: marble with soft grey veins running across the ball
@@ -129,8 +142,8 @@ Rgba MarbleBall(V3 d)  // white: marble with soft grey veins running across the 
     float vein = std::pow(1.0f - std::fabs(s), 7.0f);
     float s2 = std::sin(5.0f * (d.y * 1.4f - d.z * 0.8f + d.x * 0.5f) + 4.0f * m);
     float vein2 = std::pow(1.0f - std::fabs(s2), 12.0f);
-    float k = 0.96f + 0.04f * (m - 0.5f) - 0.30f * vein - 0.14f * vein2;
-    return Gloss(MakeRgb(k, k * 0.995f, k * 0.985f), d);
+    float k = 0.98f + 0.02f * (m - 0.5f) - 0.22f * vein - 0.10f * vein2;
+    return Gloss(MakeRgb(kWhiteBody.r * k, kWhiteBody.g * k, kWhiteBody.b * k), d);
 }
 
 Rgba JokerBall(V3 d)  // joker: seven rainbow gores, white polar caps with a golden star on top
@@ -224,7 +237,7 @@ Image TablePicture(bool bakedLight)
     // Both variants look like the same deep teal slate once lit. The plain one is lit per
     // vertex by a warm light that keeps little blue; the bump-mapped one is multiplied over
     // per-pixel N.L of a paler light that fades toward the far corner, so it is brighter.
-    const Rgba base = bakedLight ? MakeRgb(0.24f, 0.40f, 0.68f) : MakeRgb(0.42f, 0.63f, 0.76f);
+    const Rgba base = bakedLight ? MakeRgb(0.23f, 0.33f, 0.48f) : MakeRgb(0.35f, 0.46f, 0.53f);
     // The stone varies slowly: one sample per texel. The bevels and grooves are sharp: those
     // are sampled 3 x 3 per texel.
     Image slate(256, 256);

@@ -17,6 +17,18 @@ float ofs = 0;
 const float ofsetK = 0.26666668f;
 const float ofsetN = -0.13333334f;
 
+// The light of the balls (light 0 while they are drawn): close to neutral, so that each ball
+// shows the tint of the colour table as its name says. The table's own light (without bump
+// mapping) is warmer; DrawTable sets it for the fields and this one again for the balls.
+const float kBallAmbient[4] = {0.54f, 0.55f, 0.57f, 1};
+const float kBallDiffuse[4] = {1.08f, 1.14f, 1.24f, 1};
+
+void SetBallLight()
+{
+    glLightfv(GL_LIGHT0, GL_AMBIENT, kBallAmbient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, kBallDiffuse);
+}
+
 unsigned int CreateList()
 {
     GLuint id = glGenLists(1);
@@ -44,9 +56,11 @@ void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float 
     if (colour < ORANGE || colour > JOKER) return;
     const bool burning = t.state == GS_AIMING && row == t.curRow && col == t.curCol;
     if (burning) {
+        // The flames light the ball on top of its own light.
         glDisable(GL_LIGHT1);
         const float* lc = fire[0].lightColor;
-        const float ambient[4] = {0.6f * lc[0], 0.6f * lc[1], 0.6f * lc[2], 1};
+        const float ambient[4] = {kBallAmbient[0] + 0.6f * lc[0], kBallAmbient[1] + 0.6f * lc[1],
+                                  kBallAmbient[2] + 0.6f * lc[2], 1};
         glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
     }
     glBindTexture(GL_TEXTURE_2D, g_Texture[BallSlot(colour)]);
@@ -69,8 +83,7 @@ void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float 
     glTranslatef(-x, -y, -z);
     if (burning) {
         glEnable(GL_LIGHT1);
-        const float ambient[4] = {0.2f, 0.15f, 0.15f, 0};
-        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, kBallAmbient);
     }
 }
 
@@ -280,10 +293,7 @@ void DrawTable()
         glDisable(GL_BLEND);
         glEnable(GL_COLOR_MATERIAL);
     } else {
-        const float ambient[4] = {0.25f, 0.2f, 0.15f, 1};
-        const float diffuse[4] = {0.8f, 0.6f, 0.0f, 1};
-        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        SetBallLight();
     }
     DrawCursorField();
 }

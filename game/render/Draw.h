@@ -6,6 +6,12 @@ extern float ofs;           // shadow inset that follows ballZ, computed by Draw
 extern const float ofsetK;  // 4/15
 extern const float ofsetN;  // -2/15
 
+// The balls' light on light 0: ambient and diffuse close to neutral (set by Init and again
+// after the table's own light).
+extern const float kBallAmbient[4];
+extern const float kBallDiffuse[4];
+void SetBallLight();
+
 // A new display list with the ball sphere (radius 0.5, 14 x 12) of pObj.
 unsigned int CreateList();
 

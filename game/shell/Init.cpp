@@ -59,10 +59,7 @@ void SetUpCamera()
 
 void SetUpLightAndMaterial()
 {
-    const float ambient[4] = {0.24f, 0.2f, 0.15f, 1};
-    const float diffuse[4] = {0.8f, 0.6f, 0, 1};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    SetBallLight();
     glLightfv(GL_LIGHT0, GL_POSITION, g_Light0Position);
     glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1.9f);
     glEnable(GL_LIGHT0);

@@ -214,12 +214,14 @@ TEST_F(Board, TableLeavesTheStateTheBallsNeed)
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    // The balls drawn after the table get their own light back.
     float ambient[4], diffuse[4];
     glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
     glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    EXPECT_FLOAT_EQ(ambient[0], 0.25f);
-    EXPECT_FLOAT_EQ(ambient[2], 0.15f);
-    EXPECT_FLOAT_EQ(diffuse[1], 0.6f);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_FLOAT_EQ(ambient[i], kBallAmbient[i]);
+        EXPECT_FLOAT_EQ(diffuse[i], kBallDiffuse[i]);
+    }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
@@ -282,20 +284,21 @@ TEST_F(Board, AimedBallBurnsAndTheLightsComeBack)
     glDisable(GL_LIGHT1);
     const float blackDiffuse[4] = {0, 0, 0, 1};
     glLightfv(GL_LIGHT1, GL_DIFFUSE, blackDiffuse);
-    DrawBall(3.5f, 4.5f, 0.5f, ORANGE, 3, 4, 0.5f);  // burning: ambient 0.6 x flame
+    DrawBall(3.5f, 4.5f, 0.5f, ORANGE, 3, 4, 0.5f);  // burning: the ball's ambient + 0.6 x flame
     DrawBall(6.5f, 4.5f, 0.5f, ORANGE, 6, 4, 0.5f);  // an ordinary ball
     Frame f = Read();
     const uint8_t* burning = Field(f, 3, 4, 0.5f, 0.5f);
     const uint8_t* plain = Field(f, 6, 4, 0.5f, 0.5f);
-    // Light 0 is attenuated by 1.9, the scene ambient is OpenGL's 0.2.
-    EXPECT_NEAR(burning[0], (0.2f + 0.6f / 1.9f) * 255, 4) << "ambient 0.6 x the flame's red";
-    EXPECT_NEAR(plain[0], (0.2f + 0.2f / 1.9f) * 255, 4) << "ambient 0.2 once the burn is drawn";
+    // Light 0 is attenuated by 1.9, the scene ambient is OpenGL's 0.2; the tint of ORANGE is
+    // (255, 128, 64).
+    EXPECT_NEAR(plain[0], (0.2f + kBallAmbient[0] / 1.9f) * 255, 4) << "the ball's own ambient once the burn is drawn";
+    EXPECT_NEAR(burning[0] - plain[0], 0.6f / 1.9f * 255, 4) << "the flame's red on top";
+    EXPECT_NEAR(burning[1] - plain[1], 0.6f * 0.5f / 1.9f * 128, 3) << "the flame's green on top";
+    EXPECT_NEAR(burning[2], plain[2], 2) << "the flame has no blue";
     EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
     float ambient[4];
     glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    EXPECT_FLOAT_EQ(ambient[0], 0.2f);
-    EXPECT_FLOAT_EQ(ambient[1], 0.15f);
-    EXPECT_FLOAT_EQ(ambient[3], 0.0f);
+    for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(ambient[i], kBallAmbient[i]);
 }
 
 // Selection names: fields 9 row + col, balls 100 + 9 row + col, the preview 190.

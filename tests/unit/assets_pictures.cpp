@@ -126,6 +126,13 @@ TEST(AssetPictures, BallPolesAreOneColourAllAround)
 
 TEST(AssetPictures, SpecialBallsDifferFromTheGenericOneAndTheJokerIsColourful)
 {
+    auto mean = [](const Bmp& b, int c, bool upperHalf) {
+        double s = 0;
+        const int rows = upperHalf ? b.height / 2 : b.height;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < b.width; ++x) s += b.At(x, y, c);
+        return s / (double(rows) * b.width);
+    };
     auto meanDiff = [](const Bmp& a, const Bmp& b) {
         double s = 0;
         for (size_t i = 0; i < a.rgb.size(); ++i) s += std::fabs(a.rgb[i] - b.rgb[i]);
@@ -140,8 +147,25 @@ TEST(AssetPictures, SpecialBallsDifferFromTheGenericOneAndTheJokerIsColourful)
     for (size_t i = 0; i < 6; ++i)
         for (size_t j = i + 1; j < 6; ++j)
             EXPECT_GT(meanDiff(Picture(kBalls[i]), Picture(kBalls[j])), 0.02) << kBalls[i] << " vs " << kBalls[j];
-    // The tint colours the others; the joker carries its own colours.
-    for (size_t i = 0; i < 5; ++i) EXPECT_LT(saturation(Picture(kBalls[i])), 0.05) << kBalls[i];
+    // The shared picture is white where the camera looks (the upper half, row 0 the top pole),
+    // so that ORANGE, YELLOW and PEACH show their tints at full strength; WHITE is nearly white.
+    for (int slot : {TEX_BALL, TEX_WHITE_BALL}) {
+        SCOPED_TRACE(kTextureFiles[slot]);
+        const Bmp& b = Picture(kTextureFiles[slot]);
+        EXPECT_LT(saturation(b), slot == TEX_BALL ? 0.05 : 0.12);
+        for (int c = 0; c < 3; ++c) EXPECT_GT(mean(b, c, true), slot == TEX_BALL ? 0.95 : 0.85);
+    }
+    // The own pictures of the other colours lean toward their names (the tint deepens them).
+    const Bmp& blue = Picture(kTextureFiles[TEX_BLUE_BALL]);
+    EXPECT_GT(mean(blue, 2, false), mean(blue, 1, false) + 0.1);
+    EXPECT_GT(mean(blue, 1, false), mean(blue, 0, false) + 0.2);
+    const Bmp& green = Picture(kTextureFiles[TEX_GREEN_BALL]);
+    EXPECT_GT(mean(green, 1, false), mean(green, 0, false) + 0.3);
+    EXPECT_GT(mean(green, 1, false), mean(green, 2, false) + 0.3);
+    const Bmp& purple = Picture(kTextureFiles[TEX_PURPLE_BALL]);
+    EXPECT_GT(mean(purple, 0, false), mean(purple, 1, false) + 0.2);
+    EXPECT_GT(mean(purple, 2, false), mean(purple, 1, false) + 0.3);
+    // The joker carries its own colours.
     EXPECT_GT(saturation(Picture(kTextureFiles[TEX_JOKER_BALL])), 0.3);
 }
 
