@@ -22,14 +22,15 @@ float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // ---------------------------------------------------------------------------------------------
 // Balls. The sphere quadric maps longitude to s and latitude to t (t = 1 at the top pole, which
-// the game's camera looks down on). Each pattern is a function of the direction on the sphere,
-// so the picture wraps seamlessly in s and every pole row is one colour.
+// the game's camera looks down on): s = 0 faces +y and s grows toward -x. Each pattern is a
+// function of the direction on the sphere, so the picture wraps seamlessly in s and every pole
+// row is one colour.
 
 V3 SphereDir(float u, float v)
 {
     float lon = 2 * kPi * u;
     float lat = kPi * (0.5f - v);  // v = 0 is the top row of the picture: t = 1, the top pole
-    return V3{std::cos(lon) * std::cos(lat), std::sin(lon) * std::cos(lat), std::sin(lat)};
+    return V3{-std::sin(lon) * std::cos(lat), std::cos(lon) * std::cos(lat), std::sin(lat)};
 }
 
 // The gloss common to all balls: the full body colour over the upper half that the camera
@@ -148,7 +149,8 @@ Rgba MarbleBall(V3 d)  // white: marble with soft grey veins running across the 
 
 Rgba JokerBall(V3 d)  // joker: seven rainbow gores, white polar caps with a golden star on top
 {
-    float lon = std::atan2(d.y, d.x);
+    // The red and the violet gores face the camera at the start view.
+    float lon = std::atan2(-d.x, d.y);
     float g = (lon + kPi) / (2 * kPi) * 7.0f;
     float gi = std::floor(g), gf = g - gi;
     Rgba gore = Hsv(gi / 7.0f, 0.78f, 1.0f);
@@ -162,7 +164,7 @@ Rgba JokerBall(V3 d)  // joker: seven rainbow gores, white polar caps with a gol
     c = Lerp(c, MakeRgb(0.55f, 0.45f, 0.65f), ring * 0.8f);
     // The star, drawn on the cap as seen from straight above (or below).
     float star = 1.0f;
-    if (std::fabs(d.z) > 0.78f) star = SdStar(d.x, d.y, 0, 0, 0.46f, 0.19f, 5, 0);
+    if (std::fabs(d.z) > 0.78f) star = SdStar(d.x, -d.y, 0, 0, 0.46f, 0.19f, 5, 0);  // a point away from the camera
     float starInk = (1.0f - Smoothstep(-0.01f, 0.01f, star)) * capEdge;
     c = Lerp(c, MakeRgb(1.0f, 0.80f, 0.16f), starInk);
     float outline = (1.0f - Smoothstep(0.0f, 0.018f, std::fabs(star))) * capEdge;
@@ -174,6 +176,91 @@ Image BallPicture(Rgba (*pattern)(V3))
 {
     Image img(256, 256);
     Render(img, 2, [&](float u, float v) { return pattern(SphereDir(u, v)); });
+    return img;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The symbol mode's balls: each kind's own ball with one symbol engraved on each polar cap, for
+// players who cannot go by colour. The camera looks down on the top cap from about 24 degrees
+// off the pole and the player may turn the table to any angle, so the symbols differ in shape
+// under every turn (no square beside a diamond). Each is a dark groove with a lit rim: its
+// luminance alone tells it apart, whatever the colour looks like to the player.
+//
+// A symbol is a signed distance on the cap's canvas: x toward +x (the rows, to the right at the
+// start view), y toward +y (away from the camera), the canvas circle of radius 1 the cap.
+
+const float kCapAngle = 0.95f;  // the cap's half angle, radians
+
+float TriangleSymbol(float x, float y) { return SdPolygon(x, y, {0.0f, 0.86f, -0.80f, -0.52f, 0.80f, -0.52f}); }
+float CrossSymbol(float x, float y)
+{
+    return std::min(SdBox(x, y, 0, 0, 0.80f, 0.21f, 0.04f), SdBox(x, y, 0, 0, 0.21f, 0.80f, 0.04f));
+}
+float RingSymbol(float x, float y) { return std::fabs(SdCircle(x, y, 0, 0, 0.58f)) - 0.19f; }
+float StarSymbol(float x, float y) { return SdStar(x, y, 0, 0, 0.92f, 0.40f, 5, kPi); }
+float BarSymbol(float x, float y) { return SdBox(x, y, 0, 0, 0.84f, 0.24f, 0.06f); }
+float SquareSymbol(float x, float y) { return SdBox(x, y, 0, 0, 0.60f, 0.60f, 0.05f); }
+float CrescentSymbol(float x, float y)
+{
+    return std::max(SdCircle(x, y, 0, 0, 0.78f), -SdCircle(x, y, 0.38f, 0.22f, 0.62f));
+}
+float HeartSymbol(float x, float y)
+{
+    float lobes = std::min(SdCircle(x, y, -0.36f, 0.26f, 0.40f), SdCircle(x, y, 0.36f, 0.26f, 0.40f));
+    return std::min(lobes, SdPolygon(x, y, {-0.73f, 0.12f, 0.73f, 0.12f, 0.0f, -0.84f}));
+}
+
+struct SymbolLook {
+    Rgba (*pattern)(V3);  // the kind's own ball
+    Rgba body;            // its plain colour, on which the symbol sits
+    float (*symbol)(float, float);
+};
+
+Rgba JokerBaseBall(V3 d)  // the joker's gores without its caps and star: the symbol takes the cap
+{
+    float lon = std::atan2(-d.x, d.y);
+    float g = (lon + kPi) / (2 * kPi) * 7.0f;
+    float gi = std::floor(g), gf = g - gi;
+    Rgba gore = Hsv(gi / 7.0f, 0.78f, 1.0f);
+    float r = std::sqrt(d.x * d.x + d.y * d.y);
+    float seam = 1.0f - Smoothstep(0.0f, 0.05f / std::max(r, 0.05f), std::min(gf, 1.0f - gf));
+    return Gloss(Lerp(gore, MakeRgb(1, 1, 1), seam * 0.85f), d);
+}
+
+Rgba SymbolBall(const SymbolLook& look, V3 d)
+{
+    Rgba c = look.pattern(d);
+    const float s = std::sin(kCapAngle);
+    const float x = d.x / s, y = (d.z >= 0 ? d.y : -d.y) / s;  // the bottom cap seen from below
+    const float r = std::hypot(x, y);
+    if (r > 1.2f || std::fabs(d.z) < 0.5f) return c;
+    const float pw = 0.035f;
+    // The cap: the plain body colour, paler, so that nothing of the pattern runs into the
+    // symbol and the groove is dark against it on every ball.
+    const Rgba plate = Gloss(Lerp(look.body, MakeRgb(1, 1, 1), 0.3f), d);
+    c = Lerp(c, plate, Cover(r - 1.04f, 0.10f));
+    const float sd = look.symbol(x, y);
+    c = Lerp(c, Lerp(plate, MakeRgb(1, 1, 1), 0.7f), Cover(sd - 0.13f, pw));  // the lit rim
+    const float floor = 0.10f + 0.08f * Smoothstep(0.0f, -0.25f, sd);         // the groove
+    return Lerp(c, Scale(plate, floor), Cover(sd, pw));
+}
+
+const SymbolLook kSymbolLooks[8] = {
+    {GenericBall, MakeRgb(1, 1, 1), TriangleSymbol},  // ORANGE
+    {SwirlBall, kGreenBody, CrossSymbol},             // GREEN
+    {WaveBall, kBlueBody, RingSymbol},                // BLUE
+    {GenericBall, MakeRgb(1, 1, 1), StarSymbol},      // YELLOW
+    {GenericBall, MakeRgb(1, 1, 1), BarSymbol},       // PEACH
+    {DotBall, kPurpleBody, SquareSymbol},             // PURPLE
+    {MarbleBall, kWhiteBody, CrescentSymbol},         // WHITE
+    {JokerBaseBall, MakeRgb(1, 1, 1), HeartSymbol},   // JOKER
+};
+const char* const kSymbolNames[8] = {"triangle", "cross", "ring", "star", "bar", "square", "crescent", "heart"};
+
+Image SymbolBallPicture(const SymbolLook& look)
+{
+    Image img(256, 256);
+    Render(img, 3, [&](float u, float v) { return SymbolBall(look, SphereDir(u, v)); });
     return img;
 }
 
@@ -705,6 +792,11 @@ std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont)
         Screen(kTextureFiles[TEX_MUSIC_OFF], "music off, hovered", Button(kBright, MusicShape, MusicOffSlash)));
     out.push_back(
         Screen(kTextureFiles[TEX_MUSIC_OFF_GRAY], "music off, at rest", Button(kGrey, MusicShape, MusicOffSlash)));
+    const char* const kinds[8] = {"orange", "green", "blue", "yellow", "peach", "purple", "white", "joker"};
+    for (int k = 0; k < 8; ++k)
+        out.push_back(Plain(kTextureFiles[TEX_SYMBOL_ORANGE + k],
+                            std::string("symbol mode, ") + kinds[k] + ": " + kSymbolNames[k],
+                            SymbolBallPicture(kSymbolLooks[k]), true));
     return out;
 }
 
@@ -801,7 +893,7 @@ Image BallPreview(const Image& texture, Rgba tint, int size)
         float z = std::sqrt(1 - rr);  // toward the eye
         V3 n{right.x * x + up.x * y - fwd.x * z, right.y * x + up.y * y - fwd.y * z,
              right.z * x + up.z * y - fwd.z * z};
-        float lon = std::atan2(n.y, n.x);
+        float lon = std::atan2(-n.x, n.y);  // as SphereDir lays the picture on the sphere
         if (lon < 0) lon += 2 * kPi;
         float s = lon / (2 * kPi), t = 0.5f + std::asin(std::clamp(n.z, -1.0f, 1.0f)) / kPi;
         Rgba tex = texture.SampleWrap(s, 1 - t);

@@ -194,6 +194,11 @@ int main(int argc, char** argv)
                 if (p.file == kTextureFiles[files[c]])
                     items.push_back({std::string(names[c]) + " ball", "seen from the camera, tinted",
                                      BallPreview(p.stored, tints[c], 256)});
+        for (int c = 0; c < 8; ++c)
+            for (const Picture& p : pictures)
+                if (p.file == kTextureFiles[TEX_SYMBOL_ORANGE + c])
+                    items.push_back({std::string(names[c]) + " ball, symbol mode", "seen from the camera, tinted",
+                                     BallPreview(p.stored, tints[c], 256)});
         const Picture* table = nullptr;
         const Picture* tablex = nullptr;
         const Picture* normal = nullptr;

@@ -37,7 +37,15 @@ enum TextureSlot : int {
     TEX_MUSIC_GRAY,
     TEX_MUSIC_OFF,
     TEX_MUSIC_OFF_GRAY,
-    TEXTURE_FILE_SLOTS  // 30: the slots loaded from files
+    TEX_SYMBOL_ORANGE,  // the symbol mode's balls, one picture per kind in the order of COLORS
+    TEX_SYMBOL_GREEN,
+    TEX_SYMBOL_BLUE,
+    TEX_SYMBOL_YELLOW,
+    TEX_SYMBOL_PEACH,
+    TEX_SYMBOL_PURPLE,
+    TEX_SYMBOL_WHITE,
+    TEX_SYMBOL_JOKER,
+    TEXTURE_FILE_SLOTS  // 38: the slots loaded from files
 };
 
 // The picture of each slot; null for the slot the settings choose.
@@ -49,7 +57,9 @@ inline constexpr const char* kTextureFiles[TEXTURE_FILE_SLOTS] = {
     "Tex/GameOverGray.bmp", "Tex/HiScore.bmp",      "Tex/HiScoreGray.bmp", "Tex/Underline.bmp",
     "Tex/Logo.bmp",         "Tex/Mouse.bmp",        "Tex/Sound.bmp",       "Tex/SoundGray.bmp",
     "Tex/SoundOff.bmp",     "Tex/SoundOffGray.bmp", "Tex/Music.bmp",       "Tex/MusicGray.bmp",
-    "Tex/MusicOff.bmp",     "Tex/MusicOffGray.bmp",
+    "Tex/MusicOff.bmp",     "Tex/MusicOffGray.bmp", "Tex/sym_orange.bmp",  "Tex/sym_green.bmp",
+    "Tex/sym_blue.bmp",     "Tex/sym_yellow.bmp",   "Tex/sym_peach.bmp",   "Tex/sym_purple.bmp",
+    "Tex/sym_white.bmp",    "Tex/sym_joker.bmp",
 };
 inline constexpr const char* kNormalMapFile = "Tex/NormalMap.bmp";  // slot 11 with bump mapping
 inline constexpr const char* kPlainTableFile = "Tex/Tablex.bmp";    // slot 11 without

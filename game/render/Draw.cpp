@@ -38,8 +38,11 @@ unsigned int CreateList()
     return id;
 }
 
+bool symbolMode = false;
+
 static int BallSlot(COLORS colour)
 {
+    if (symbolMode) return TEX_SYMBOL_ORANGE + (colour - ORANGE);
     switch (colour) {
     case BLUE: return TEX_BLUE_BALL;
     case WHITE: return TEX_WHITE_BALL;

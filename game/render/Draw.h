@@ -2,6 +2,11 @@
 #pragma once
 #include "rules/Table.h"
 
+// Every ball shows its kind's symbol picture instead of its colour's picture: the player's
+// choice, read from the options file at start and switched by the key C. The preview, the
+// aimed ball and the flying ball are drawn by DrawBall too, so they follow it.
+extern bool symbolMode;
+
 extern float ofs;           // shadow inset that follows ballZ, computed by DrawTable
 extern const float ofsetK;  // 4/15
 extern const float ofsetN;  // -2/15

@@ -16,6 +16,7 @@
 #include "rules/Table.h"
 #include "rules/Turn.h"
 #include "shell/MainLoop.h"
+#include "shell/Options.h"
 #include "shell/Window.h"
 
 #include <GL/gl.h>
@@ -25,6 +26,8 @@
 #include <new>
 
 namespace {
+
+static_assert(TEXTURE_FILE_SLOTS <= sizeof g_Texture / sizeof g_Texture[0], "every picture has a texture slot");
 
 void LoadTextures()
 {
@@ -130,6 +133,7 @@ void Init(PlatformWindow* window)
     SetUpLightAndMaterial();
 
     t.Init();
+    symbolMode = ReadSymbolMode(OPTIONS_FILE);
     dlID = CreateList();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);

@@ -16,6 +16,7 @@
 #include "rules/Turn.h"
 #include "shell/Init.h"
 #include "shell/Keyboard.h"
+#include "shell/Options.h"
 #include "shell/Window.h"
 
 namespace {
@@ -111,6 +112,7 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
             displayGamma += 0.1f;
             SetGamma(displayGamma);
             break;
+        case PK_A + ('C' - 'A'): ToggleSymbolMode(); break;
         default: PlayKey((unsigned)wParam); break;
         }
         return 0;

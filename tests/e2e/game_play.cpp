@@ -493,6 +493,72 @@ TEST_F(GamePlay, AFirstMovePlayedWithTheKeyboardAlone)
     ExpectMoveAndNewBalls(from, to, "game-keys-rolling", "game-keys-after-move");
 }
 
+// The mean difference, per pixel and channel, of two shots over the square of half-side r
+// around the point of the table at (x, y, z).
+double Change(const Shot& a, const Shot& b, double x, double y, double z, int r)
+{
+    int cx, cy;
+    TablePixel(x, y, z, a.w, a.h, &cx, &cy);
+    double sum = 0;
+    int n = 0;
+    for (int yy = std::max(0, cy - r); yy <= std::min(a.h - 1, cy + r); yy++)
+        for (int xx = std::max(0, cx - r); xx <= std::min(a.w - 1, cx + r); xx++)
+            for (int c = 0; c < 3; c++, n++)
+                sum += std::abs(a.rgb[(size_t)(yy * a.w + xx) * 3 + c] - b.rgb[(size_t)(yy * a.w + xx) * 3 + c]);
+    return sum / std::max(n, 1);
+}
+
+// The key C turns every ball to its symbol at once; the choice is the game folder's, and the
+// next run starts with it.
+TEST_F(GamePlay, TheKeyCShowsTheSymbolsAndTheNextRunKeepsThem)
+{
+    const std::string options = tmp.path + "/options.qm";
+    auto press = [&](const char* key) {
+        RunProgram({"xdotool", "windowfocus", std::to_string(window)}, {}, nullptr, 20);
+        ASSERT_EQ(RunProgram({"xdotool", "key", "--window", std::to_string(window), key}, {}, nullptr, 20), 0);
+    };
+    // Bounded: the file the game writes when the key is handled.
+    auto waitFor = [&](const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && install::ReadFile(options) != text) Sleep(50);
+        return install::ReadFile(options) == text;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot colours;
+    ASSERT_TRUE(WaitStill(&colours)) << "the fade-in never ended";
+    const std::vector<bool> ball = Balls(colours);
+    ASSERT_EQ(Count(ball), 5);
+    ASSERT_NO_FATAL_FAILURE(press("c"));
+    ASSERT_TRUE(waitFor("symbols on\n")) << "the key was not kept: " << install::ReadFile(log);
+    Shot symbols;
+    ASSERT_TRUE(WaitStill(&symbols));
+    Save(colours, "game-symbols-off");
+    Save(symbols, "game-symbols-on");
+    for (int i = 0; i < 81; i++) {
+        // The top of each ball shows its symbol now; the bare table is as it was (looked at
+        // where the ball in front of a field does not reach, as Fields does).
+        const double change = ball[i] ? Change(colours, symbols, i / 9 + 0.5, i % 9 + 0.5, 0.95, 3)
+                                      : Change(colours, symbols, i / 9 + 0.5, i % 9 + 0.7, 0.0, 2);
+        if (ball[i])
+            EXPECT_GT(change, 12) << "the ball on field " << i;
+        else
+            EXPECT_LT(change, 3) << "field " << i;
+    }
+    CloseRequest();
+    ASSERT_EQ(Exit(), 0) << install::ReadFile(log);
+
+    // The next run starts in the symbol mode: its key switches the mode off.
+    window = 0;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot again;
+    ASSERT_TRUE(WaitStill(&again));
+    ASSERT_NO_FATAL_FAILURE(press("c"));
+    EXPECT_TRUE(waitFor("symbols off\n")) << install::ReadFile(log);
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
+}
+
 TEST_F(GamePlay, TheCloseButtonFadesOutAndEndsWithCodeOne)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

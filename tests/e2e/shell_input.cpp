@@ -8,6 +8,8 @@
 #include "render/Texture.h"
 #include "rules/Turn.h"
 #include "core/Globals.h"
+#include "render/Draw.h"
+#include "shell/Options.h"
 #include "shell/WinProc.h"
 #include "support/XServer.h"
 
@@ -17,8 +19,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +102,37 @@ TEST_F(InputTest, GammaKeysStepAndClamp)
         Pump(200);
         EXPECT_NEAR(displayGamma, s.expected, 1e-4f) << s.key;
     }
+}
+
+TEST_F(InputTest, TheKeyCSwitchesTheSymbolModeAndKeepsItInTheGameFolder)
+{
+    // The game folder of this run: a scratch one, so that the build's own stays as it is.
+    std::string folder = std::string(::testing::TempDir()) + "quill_keyc_XXXXXX";
+    ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    auto file = [&] {
+        std::ifstream in(folder + "/" + OPTIONS_FILE);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const bool before = symbolMode;
+    Xdo("key --window " + xid + " c");
+    Pump(200);
+    EXPECT_EQ(symbolMode, !before);
+    EXPECT_EQ(file(), before ? "symbols off\n" : "symbols on\n");
+    EXPECT_EQ(ReadSymbolMode(OPTIONS_FILE), symbolMode) << "the next start reads what was chosen";
+    Xdo("key --window " + xid + " c");
+    Pump(200);
+    EXPECT_EQ(symbolMode, before);
+    EXPECT_EQ(file(), before ? "symbols on\n" : "symbols off\n");
+    // Other letters leave the mode alone.
+    Xdo("key --window " + xid + " x");
+    Pump(100);
+    EXPECT_EQ(symbolMode, before);
+    std::remove((folder + "/" + OPTIONS_FILE).c_str());
+    rmdir(folder.c_str());
+    ASSERT_EQ(chdir(here), 0);
 }
 
 TEST_F(InputTest, EscapeSilencesTheEffectsAndMinimises)

@@ -9,6 +9,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -16,9 +17,12 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "effects/Explosion.h"
 #include "gl/render_support.h"
 #include "render/Draw.h"
+#include "render/Scene.h"
 #include "rules/Table.h"
+#include "rules/Turn.h"
 #include "support/Boards.h"
 #include "support/Colour.h"
 
@@ -36,10 +40,18 @@ const Vision kVisions[4] = {Vision::Normal, Vision::Protanopia, Vision::Deuteran
 // column nearer the camera) is the table it is seen against.
 const int kBallCol = 4, kTableCol = 3;
 
-// Which object each pixel of the frame shows: 1 + row for the ball on (row, kBallCol),
-// 21 + row for the field (row, kTableCol), 0 for anything else. Drawn with the frame's own
-// camera and the game's ball list, flat and unlit, then the back buffer is left to the next frame.
-std::vector<int> ObjectMask(const bool* ballOnRow)
+// Two balls whose lightness patterns differ by less than this (L*, root mean square) do not
+// read apart by their pattern alone.
+const double kPatternFloor = 8.0;
+
+struct Cell {
+    int row, col;
+};
+
+// Which object each pixel of the frame shows: 1 + i for the ball on balls[i], 101 + i for the
+// field fields[i], 0 for anything else. Drawn with the frame's own camera and the game's ball
+// list, flat and unlit; the back buffer is left to the next frame.
+std::vector<int> ObjectMask(const std::vector<Cell>& balls, const std::vector<Cell>& fields)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_MODELVIEW);
@@ -53,18 +65,20 @@ std::vector<int> ObjectMask(const bool* ballOnRow)
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (int row = 0; row < 9; row++) {
-        glColor3ub((GLubyte)(21 + row), 0, 0);
+    for (size_t i = 0; i < fields.size(); i++) {
+        const int row = fields[i].row, col = fields[i].col;
+        glColor3ub((GLubyte)(101 + i), 0, 0);
         glBegin(GL_TRIANGLE_STRIP);
-        glVertex3i(row + 1, kTableCol + 1, 0);
-        glVertex3i(row, kTableCol + 1, 0);
-        glVertex3i(row + 1, kTableCol, 0);
-        glVertex3i(row, kTableCol, 0);
+        glVertex3i(row + 1, col + 1, 0);
+        glVertex3i(row, col + 1, 0);
+        glVertex3i(row + 1, col, 0);
+        glVertex3i(row, col, 0);
         glEnd();
-        if (!ballOnRow[row]) continue;
-        glColor3ub((GLubyte)(1 + row), 0, 0);
+    }
+    for (size_t i = 0; i < balls.size(); i++) {
+        glColor3ub((GLubyte)(1 + i), 0, 0);
         glPushMatrix();
-        glTranslatef(row + 0.5f, kBallCol + 0.5f, 0.5f);
+        glTranslatef(balls[i].row + 0.5f, balls[i].col + 0.5f, 0.5f);
         glCallList(dlID);
         glPopMatrix();
     }
@@ -148,11 +162,15 @@ Means MeasureRow(const std::string& shotName)
 {
     LabSum ball[4][8], table[4];
     Means m;
-    const bool onRow[9] = {true, true, true, true, true, true, true, true, false};
+    std::vector<Cell> balls, fields;
+    for (int row = 0; row < 8; row++) {
+        balls.push_back({row, kBallCol});
+        fields.push_back({row, kTableCol});
+    }
     for (int shiftKinds = 0; shiftKinds < 8; shiftKinds++) {
         PlaceRow(shiftKinds);
         Frame f = DrawFrame(kW, kH);
-        std::vector<int> mask = ObjectMask(onRow);
+        std::vector<int> mask = ObjectMask(balls, fields);
         if (shiftKinds == 0) {
             EXPECT_TRUE(WritePng(RowPicture(f, mask), ShotPath(shotName)));
         }
@@ -165,7 +183,7 @@ Means MeasureRow(const std::string& shotName)
                     const Lab lab = colour::ToLab(colour::Simulate(kVisions[v], seen));
                     if (id >= 1 && id <= 8) {
                         ball[v][(id - 1 + shiftKinds) % 8].Add(lab);
-                    } else if (id >= 21 && id <= 28) {
+                    } else if (id >= 101 && id <= 108) {
                         table[v].Add(lab);
                     }
                 }
@@ -258,16 +276,229 @@ TEST_P(Colours, EveryBallReadsApartFromTheOthersAndFromTheTable)
     }
 }
 
+// ---- the symbol mode: each kind told apart by the luminance of its symbol ---------------
+
+// The lightness (L*) of the pixels of one ball, as a vision sees them.
+std::vector<double> Lightness(const Frame& f, const std::vector<int>& mask, Vision v)
+{
+    std::vector<double> out;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            if (mask[size_t(y) * kW + x] == 1)
+                out.push_back(colour::ToLab(colour::Simulate(v, colour::FromSrgb8(f.at(x, y)))).L);
+    return out;
+}
+
+// How far two balls on the same place differ in the pattern of their lightness, whatever their
+// mean lightness: the root mean square of the difference of the two patterns, each taken from
+// its own mean, in L* units.
+double PatternDistance(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        ma += a[i];
+        mb += b[i];
+    }
+    ma /= double(a.size());
+    mb /= double(b.size());
+    double s = 0;
+    for (size_t i = 0; i < a.size(); i++) s += ((a[i] - ma) - (b[i] - mb)) * ((a[i] - ma) - (b[i] - mb));
+    return std::sqrt(s / double(a.size()));
+}
+
+// The smallest pattern distance between two kinds, each drawn alone on the same field, for
+// each vision; the table of all pairs is kept.
+struct Patterns {
+    double d[4][8][8];
+};
+Patterns MeasurePatterns(Cell at)
+{
+    std::vector<double> light[8][4];
+    for (int k = 0; k < 8; k++) {
+        for (int i = 0; i < 81; i++) (&t.board[0][0])[i] = EMPTY;
+        t.board[at.row][at.col] = kKinds[k];
+        Frame f = DrawFrame(kW, kH);
+        std::vector<int> mask = ObjectMask({at}, {});
+        for (int v = 0; v < 4; v++) light[k][v] = Lightness(f, mask, kVisions[v]);
+    }
+    Patterns p{};
+    for (int v = 0; v < 4; v++)
+        for (int i = 0; i < 8; i++)
+            for (int j = 0; j < 8; j++) p.d[v][i][j] = PatternDistance(light[i][v], light[j][v]);
+    return p;
+}
+
+std::string PatternTable(const Patterns& p, const char* where)
+{
+    std::string s;
+    char buf[160];
+    for (int v = 0; v < 4; v++) {
+        std::snprintf(buf, sizeof buf, "lightness pattern distance, L* (%s, %s)\n%-7s", where,
+                      colour::VisionName(kVisions[v]), "");
+        s += buf;
+        for (int k = 0; k < 8; k++) {
+            std::snprintf(buf, sizeof buf, "%7s", kNames[k]);
+            s += buf;
+        }
+        s += "\n";
+        for (int i = 0; i < 8; i++) {
+            std::snprintf(buf, sizeof buf, "%-7s", kNames[i]);
+            s += buf;
+            for (int j = 0; j < 8; j++) {
+                if (j <= i)
+                    std::snprintf(buf, sizeof buf, "%7s", "");
+                else
+                    std::snprintf(buf, sizeof buf, "%7.1f", p.d[v][i][j]);
+                s += buf;
+            }
+            s += "\n";
+        }
+    }
+    return s;
+}
+
+// The fields the patterns are measured on: the middle of the board and the far row.
+const Cell kNearField = {4, 3}, kFarField = {4, 8};
+
+TEST_P(Colours, InSymbolModeEveryKindHasALightnessPatternOfItsOwnForEveryVision)
+{
+    symbolMode = true;
+    std::string text;
+    for (Cell at : {kNearField, kFarField}) {
+        const char* where = at.col == kFarField.col ? "far row" : "middle";
+        const Patterns p = MeasurePatterns(at);
+        text += PatternTable(p, where);
+        for (int v = 0; v < 4; v++)
+            for (int i = 0; i < 8; i++)
+                for (int j = i + 1; j < 8; j++)
+                    EXPECT_GE(p.d[v][i][j], kPatternFloor) << kNames[i] << " against " << kNames[j] << " in the "
+                                                           << where << ", " << colour::VisionName(kVisions[v]);
+    }
+    Keep(text, Name("symbols_patterns"));
+    // The eight symbol balls in a row, and their colours as each vision sees them.
+    const Means m = MeasureRow(Name("symbols_row"));
+    std::string tables;
+    for (int v = 0; v < 4; v++) tables += DistanceTable(m, v);
+    Keep(tables, Name("symbols_row"));
+}
+
+// The same measure tells the kinds that share a picture apart only by their colour: without the
+// symbols, a dichromat sees ORANGE, YELLOW and PEACH with one pattern of lightness.
+TEST_P(Colours, WithoutTheSymbolsTheSharedPictureHasOnePattern)
+{
+    const Patterns p = MeasurePatterns(kNearField);
+    Keep(PatternTable(p, "middle, colours"), Name("colours_patterns"));
+    EXPECT_LT(p.d[1][0][4], kPatternFloor) << "ORANGE against PEACH, protanopia";
+    EXPECT_LT(p.d[2][3][4], kPatternFloor) << "YELLOW against PEACH, deuteranopia";
+}
+
+// ---- every ball follows the mode: the preview, the aimed ball, the flying ball ------------
+
+struct Pixel {
+    int x, y;
+};
+Pixel Project(float x, float y, float z)
+{
+    double model[16], proj[16];
+    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
+    GLint viewport[4] = {0, 0, kW, kH};
+    glMatrixMode(GL_PROJECTION);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glMatrixMode(GL_MODELVIEW);
+    double wx, wy, wz;
+    gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
+    return {(int)wx, kH - 1 - (int)wy};
+}
+
+// The mean difference, per pixel and channel, of two frames over the box x0..x1, y0..y1.
+double Change(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    long n = 0;
+    for (int y = std::max(0, y0); y <= std::min(kH - 1, y1); y++)
+        for (int x = std::max(0, x0); x <= std::min(kW - 1, x1); x++)
+            for (int c = 0; c < 3; c++, n++) sum += std::abs(a.at(x, y)[c] - b.at(x, y)[c]);
+    return n ? sum / double(n) : 0;
+}
+double Change(const Frame& a, const Frame& b, Pixel p, int r)
+{
+    return Change(a, b, p.x - r, p.y - r, p.x + r, p.y + r);
+}
+
+// The same situation in both modes, from the same start (the effects seed their own random
+// numbers), after the same frames.
+template <class Situation> void BothModes(Situation situation, int frames, Frame* colours, Frame* symbols)
+{
+    for (bool on : {false, true}) {
+        ResetSituation();
+        symbolMode = on;
+        situation();
+        for (int i = 0; i + 1 < frames; i++) RenderScene();
+        *(on ? symbols : colours) = DrawFrame(kW, kH);
+    }
+}
+
+TEST_P(Colours, ThePreviewTheAimedBallAndTheFlyingBallShowTheSymbols)
+{
+    // The "INCOMING" preview stands right of the board, below the middle of the window.
+    const int previewX0 = kW * 78 / 100, previewY0 = kH * 70 / 100, previewY1 = kH * 84 / 100;
+    const Pixel bareTable = Project(4.5f, 1.5f, 0);
+
+    Frame colours, symbols;
+    BothModes(
+        [] {
+            t.board[4][6] = ORANGE;
+            t.state = GS_AIMING;
+            t.curRow = 4;
+            t.curCol = 6;
+            const float flame[4] = {1, 0, 0, 1};
+            fire[0].Init(EM_BURN, 4, 6, GL_LIGHT1, flame, ORANGE);
+        },
+        20, &colours, &symbols);
+    EXPECT_TRUE(WritePng(symbols, ShotPath(Name("symbols_burn"))));
+    EXPECT_GT(Change(colours, symbols, Project(4.5f, 6.5f, 0.95f), 5), 20) << "the aimed ball";
+    EXPECT_GT(Change(colours, symbols, previewX0, previewY0, kW - 1, previewY1), 4) << "the preview";
+    EXPECT_LT(Change(colours, symbols, bareTable, 10), 0.5) << "the bare table";
+
+    BothModes(
+        [] {
+            t.board[1][1] = PURPLE;
+            t.state = GS_LAUNCHING;
+            r.originRow = 1;
+            r.originCol = 1;
+            r.startX = 1.5f;
+            r.startY = 1.5f;
+            r.endX = 7.5f;
+            r.endY = 3.5f;
+            const float dx = r.endX - r.startX, dy = r.endY - r.startY;
+            r.distance = std::sqrt(dx * dx + dy * dy);
+            r.dirX = dx / r.distance;
+            r.dirY = dy / r.distance;
+            v0[0] = r.dirX;
+            v0[1] = r.dirY;
+            const float purple[4] = {lcolor[5][0] / 255.0f, lcolor[5][1] / 255.0f, lcolor[5][2] / 255.0f, 1};
+            fire[0].Init(EM_TRAIL, 1, 1, GL_LIGHT1, purple, PURPLE);
+        },
+        6, &colours, &symbols);
+    EXPECT_TRUE(WritePng(symbols, ShotPath(Name("symbols_flight"))));
+    // Drawn at the flight parameter of the last frame, before the frame moved it on.
+    float frame[16];
+    FlightFrame(r.angle - 0.1f * delta, frame);
+    const Pixel flying = Project(frame[12], frame[13], frame[14]);
+    EXPECT_GT(Change(colours, symbols, flying, 6), 10) << "the flying ball";
+}
+
 // A board in the middle of a game: every kind several times, lines under way, gaps.
 const char* const kMidGame[9] = {
     "14.2.37.5", "2.6.41.J3", ".35.72.16", "7.1.53.4.", "46.2..715", ".3.76.2.4", "5.14.36.7", "62.5J.1.3", ".7.3.45.2",
 };
 
-TEST_P(Colours, MidGameBoardIsKeptAsAPicture)
+TEST_P(Colours, MidGameBoardIsKeptAsAPictureInBothModes)
 {
     SetBoard(t.board, kMidGame);
-    Frame f = DrawFrame(kW, kH);
-    EXPECT_TRUE(WritePng(f, ShotPath(Name("board_midgame"))));
+    EXPECT_TRUE(WritePng(DrawFrame(kW, kH), ShotPath(Name("board_midgame"))));
+    symbolMode = true;
+    EXPECT_TRUE(WritePng(DrawFrame(kW, kH), ShotPath(Name("board_midgame_symbols"))));
     KeepBeside(Name("board_midgame_before") + ".png", Name("board_midgame_before"));
 }
 

@@ -223,6 +223,7 @@ void ResetSituation()
     ppString = 0;
     cursorField = 4 * 9 + 4;
     cursorShown = false;
+    symbolMode = false;
 }
 
 Frame DrawFrame(int width, int height)

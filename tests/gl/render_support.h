@@ -42,7 +42,8 @@ bool SetupScene(int width, int height, bool bump, TextureSet textures = TextureS
 void TearDownScene();
 
 // Game state for a chosen situation: an empty board in GS_WAIT with the preview colours
-// set, all effects off, the view unturned, the score 0, sound and music switched on.
+// set, all effects off, the view unturned, the score 0, sound and music switched on, the balls
+// in their colours' pictures (the symbol mode off).
 void ResetSituation();
 
 // One frame of the game (RenderScene), read back; it advances the game by one step of delta.

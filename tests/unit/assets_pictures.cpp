@@ -55,11 +55,22 @@ float TypicalRowStep(const Bmp& b)
     return float(s / (b.height - 1));
 }
 
-// The ball pictures and the screen bitmaps: runs of slots in the game's table.
+// The ball pictures, the screen bitmaps and the symbol mode's balls: runs of slots in the
+// game's table.
 const char* const* const kBalls = &kTextureFiles[TEX_BALL];
 const size_t kBallCount = TEX_JOKER_BALL - TEX_BALL + 1;
 const char* const* const kScreen = &kTextureFiles[TEX_LAUNCH];
-const size_t kScreenCount = TEXTURE_FILE_SLOTS - TEX_LAUNCH;
+const size_t kScreenCount = TEX_MUSIC_OFF_GRAY - TEX_LAUNCH + 1;
+const char* const* const kSymbols = &kTextureFiles[TEX_SYMBOL_ORANGE];
+const size_t kSymbolCount = TEX_SYMBOL_JOKER - TEX_SYMBOL_ORANGE + 1;
+
+// Every ball picture, of both modes.
+std::vector<const char*> AllBalls()
+{
+    std::vector<const char*> all(kBalls, kBalls + kBallCount);
+    all.insert(all.end(), kSymbols, kSymbols + kSymbolCount);
+    return all;
+}
 
 }  // namespace
 
@@ -71,6 +82,7 @@ TEST(AssetPictures, EveryPictureIsAnUncompressedBottomUpBmpOfPowerOfTwoSides)
                                                               {kTextureFiles[TEX_SHADOW], {256, 256}},
                                                               {kTextureFiles[TEX_FONT], {256, 256}},
                                                               {kTextureFiles[TEX_BALL], {256, 256}},
+                                                              {kTextureFiles[TEX_SYMBOL_ORANGE], {256, 256}},
                                                               {kTextureFiles[TEX_STAR1], {128, 128}},
                                                               {kTextureFiles[TEX_STAR2], {128, 128}},
                                                               {kTextureFiles[TEX_LOGO], {256, 256}},
@@ -79,6 +91,7 @@ TEST(AssetPictures, EveryPictureIsAnUncompressedBottomUpBmpOfPowerOfTwoSides)
                                                               {kTextureFiles[TEX_SOUND], {128, 128}}};
     std::vector<std::string> all(kBalls, kBalls + kBallCount);
     all.insert(all.end(), kScreen, kScreen + kScreenCount);
+    all.insert(all.end(), kSymbols, kSymbols + kSymbolCount);
     for (const char* n : {kTextureFiles[TEX_TABLE], kPlainTableFile, kNormalMapFile, kTextureFiles[TEX_SHADOW],
                           kTextureFiles[TEX_FONT], kTextureFiles[TEX_STAR1], kTextureFiles[TEX_STAR2]})
         all.push_back(n);
@@ -99,7 +112,7 @@ TEST(AssetPictures, EveryPictureIsAnUncompressedBottomUpBmpOfPowerOfTwoSides)
 
 TEST(AssetPictures, BallsWrapSeamlesslyAroundTheSphere)
 {
-    for (const char* name : std::vector<const char*>(kBalls, kBalls + kBallCount)) {
+    for (const char* name : AllBalls()) {
         SCOPED_TRACE(name);
         const Bmp& b = Picture(name);
         ASSERT_EQ(b.error, "");
@@ -110,7 +123,7 @@ TEST(AssetPictures, BallsWrapSeamlesslyAroundTheSphere)
 
 TEST(AssetPictures, BallPolesAreOneColourAllAround)
 {
-    for (const char* name : std::vector<const char*>(kBalls, kBalls + kBallCount)) {
+    for (const char* name : AllBalls()) {
         SCOPED_TRACE(name);
         const Bmp& b = Picture(name);
         for (int y : {0, b.height - 1}) {
@@ -167,6 +180,83 @@ TEST(AssetPictures, SpecialBallsDifferFromTheGenericOneAndTheJokerIsColourful)
     EXPECT_GT(mean(purple, 2, false), mean(purple, 1, false) + 0.3);
     // The joker carries its own colours.
     EXPECT_GT(saturation(Picture(kTextureFiles[TEX_JOKER_BALL])), 0.3);
+}
+
+// The luminance of a ball picture over its top cap, each texel weighted by the area it covers
+// on the sphere; the picture's top row is the top pole.
+struct CapLuminance {
+    std::vector<double> y, weight;
+};
+CapLuminance TopCap(const Bmp& b)
+{
+    CapLuminance c;
+    const int rows = b.height * 3 / 10;  // 54 degrees from the pole
+    for (int yTop = 0; yTop < rows; ++yTop) {
+        const double w = std::sin(M_PI * (yTop + 0.5) / b.height);
+        for (int x = 0; x < b.width; ++x) {
+            c.y.push_back(0.2126 * b.At(x, yTop, 0) + 0.7152 * b.At(x, yTop, 1) + 0.0722 * b.At(x, yTop, 2));
+            c.weight.push_back(w);
+        }
+    }
+    return c;
+}
+// The root mean square of the difference of two luminance patterns, each from its own mean.
+double PatternDistance(const CapLuminance& a, const CapLuminance& b)
+{
+    double ma = 0, mb = 0, w = 0;
+    for (size_t i = 0; i < a.y.size(); ++i) {
+        ma += a.weight[i] * a.y[i];
+        mb += a.weight[i] * b.y[i];
+        w += a.weight[i];
+    }
+    ma /= w;
+    mb /= w;
+    double s = 0;
+    for (size_t i = 0; i < a.y.size(); ++i) s += a.weight[i] * std::pow((a.y[i] - ma) - (b.y[i] - mb), 2);
+    return std::sqrt(s / w);
+}
+
+TEST(AssetPictures, EverySymbolBallHasALuminancePatternOfItsOwnOnItsCap)
+{
+    // Three colours share one ball picture: only the symbols tell them apart, by luminance alone.
+    std::vector<CapLuminance> caps;
+    for (size_t k = 0; k < kSymbolCount; ++k) {
+        const Bmp& b = Picture(kSymbols[k]);
+        ASSERT_EQ(b.error, "") << kSymbols[k];
+        caps.push_back(TopCap(b));
+    }
+    for (size_t i = 0; i < kSymbolCount; ++i)
+        for (size_t j = i + 1; j < kSymbolCount; ++j)
+            EXPECT_GT(PatternDistance(caps[i], caps[j]), 0.2) << kSymbols[i] << " vs " << kSymbols[j];
+    // The symbol is dark on a light cap: it reads in luminance, not only in hue.
+    for (size_t k = 0; k < kSymbolCount; ++k) {
+        double lo = 1, hi = 0;
+        for (double y : caps[k].y) {
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+        EXPECT_LT(lo, 0.15) << kSymbols[k];
+        EXPECT_GT(hi, 0.6) << kSymbols[k];
+    }
+}
+
+TEST(AssetPictures, SymbolBallsAreTheirKindsBallsAwayFromTheCaps)
+{
+    // Around the equator each symbol ball shows its kind's own picture (the joker's without its
+    // caps): the colour of a kind reads the same in both modes.
+    const int own[8] = {TEX_BALL, TEX_GREEN_BALL,  TEX_BLUE_BALL,  TEX_BALL,
+                        TEX_BALL, TEX_PURPLE_BALL, TEX_WHITE_BALL, TEX_JOKER_BALL};
+    for (size_t k = 0; k < kSymbolCount; ++k) {
+        SCOPED_TRACE(kSymbols[k]);
+        const Bmp& symbol = Picture(kSymbols[k]);
+        const Bmp& ball = Picture(kTextureFiles[own[k]]);
+        double diff = 0;
+        int n = 0;
+        for (int yTop = symbol.height * 4 / 10; yTop < symbol.height * 6 / 10; ++yTop)
+            for (int x = 0; x < symbol.width; ++x)
+                for (int c = 0; c < 3; ++c, ++n) diff += std::fabs(symbol.At(x, yTop, c) - ball.At(x, yTop, c));
+        EXPECT_LT(diff / n, 0.01);
+    }
 }
 
 TEST(AssetPictures, TableSurfacesTileOverThreeByThreeFields)
