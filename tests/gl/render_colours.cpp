@@ -198,17 +198,20 @@ Means MeasureRow(const std::string& shotName)
 }
 
 // The table of distances: every pair of kinds, and each kind against the table.
-std::string DistanceTable(const Means& m, int v)
+// A table of the distances between every two kinds (the upper half), with a last column of
+// each kind's distance to something else when `last` is given.
+std::string PairTable(const std::string& title, const double d[8][8], const double* last = nullptr,
+                      const char* lastName = "")
 {
-    std::string s;
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "CIEDE2000 (%s)\n%-7s", colour::VisionName(kVisions[v]), "");
+    std::string s = title + "\n";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%-7s", "");
     s += buf;
     for (int k = 0; k < 8; k++) {
         std::snprintf(buf, sizeof buf, "%7s", kNames[k]);
         s += buf;
     }
-    s += "  TABLE\n";
+    s += std::string(last ? "  " : "") + (last ? lastName : "") + "\n";
     for (int i = 0; i < 8; i++) {
         std::snprintf(buf, sizeof buf, "%-7s", kNames[i]);
         s += buf;
@@ -216,12 +219,28 @@ std::string DistanceTable(const Means& m, int v)
             if (j <= i)
                 std::snprintf(buf, sizeof buf, "%7s", "");
             else
-                std::snprintf(buf, sizeof buf, "%7.1f", colour::DeltaE2000(m.ball[v][i], m.ball[v][j]));
+                std::snprintf(buf, sizeof buf, "%7.1f", d[i][j]);
             s += buf;
         }
-        std::snprintf(buf, sizeof buf, "%7.1f\n", colour::DeltaE2000(m.ball[v][i], m.table[v]));
-        s += buf;
+        if (last) {
+            std::snprintf(buf, sizeof buf, "%7.1f", last[i]);
+            s += buf;
+        }
+        s += "\n";
     }
+    return s;
+}
+
+// The CIEDE2000 table of the mean colours as a vision sees them, and the colours themselves.
+std::string DistanceTable(const Means& m, int v)
+{
+    double d[8][8], table[8];
+    for (int i = 0; i < 8; i++) {
+        table[i] = colour::DeltaE2000(m.ball[v][i], m.table[v]);
+        for (int j = 0; j < 8; j++) d[i][j] = colour::DeltaE2000(m.ball[v][i], m.ball[v][j]);
+    }
+    std::string s = PairTable(std::string("CIEDE2000 (") + colour::VisionName(kVisions[v]) + ")", d, table, "TABLE");
+    char buf[160];
     s += "mean L* a* b*:";
     for (int k = 0; k < 8; k++) {
         std::snprintf(buf, sizeof buf, " %s (%.0f %.0f %.0f)", kNames[k], m.ball[v][k].L, m.ball[v][k].a,
@@ -331,29 +350,10 @@ Patterns MeasurePatterns(Cell at)
 std::string PatternTable(const Patterns& p, const char* where)
 {
     std::string s;
-    char buf[160];
-    for (int v = 0; v < 4; v++) {
-        std::snprintf(buf, sizeof buf, "lightness pattern distance, L* (%s, %s)\n%-7s", where,
-                      colour::VisionName(kVisions[v]), "");
-        s += buf;
-        for (int k = 0; k < 8; k++) {
-            std::snprintf(buf, sizeof buf, "%7s", kNames[k]);
-            s += buf;
-        }
-        s += "\n";
-        for (int i = 0; i < 8; i++) {
-            std::snprintf(buf, sizeof buf, "%-7s", kNames[i]);
-            s += buf;
-            for (int j = 0; j < 8; j++) {
-                if (j <= i)
-                    std::snprintf(buf, sizeof buf, "%7s", "");
-                else
-                    std::snprintf(buf, sizeof buf, "%7.1f", p.d[v][i][j]);
-                s += buf;
-            }
-            s += "\n";
-        }
-    }
+    for (int v = 0; v < 4; v++)
+        s += PairTable(std::string("lightness pattern distance, L* (") + where + ", " +
+                           colour::VisionName(kVisions[v]) + ")",
+                       p.d[v]);
     return s;
 }
 
@@ -394,21 +394,8 @@ TEST_P(Colours, WithoutTheSymbolsTheSharedPictureHasOnePattern)
 
 // ---- every ball follows the mode: the preview, the aimed ball, the flying ball ------------
 
-struct Pixel {
-    int x, y;
-};
-Pixel Project(float x, float y, float z)
-{
-    double model[16], proj[16];
-    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
-    GLint viewport[4] = {0, 0, kW, kH};
-    glMatrixMode(GL_PROJECTION);
-    glGetDoublev(GL_PROJECTION_MATRIX, proj);
-    glMatrixMode(GL_MODELVIEW);
-    double wx, wy, wz;
-    gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
-    return {(int)wx, kH - 1 - (int)wy};
-}
+using Pixel = ScreenPoint;
+Pixel Project(float x, float y, float z) { return ProjectAtStartView(x, y, z, kW, kH); }
 
 // The mean difference, per pixel and channel, of two frames over the box x0..x1, y0..y1.
 double Change(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
@@ -463,21 +450,7 @@ TEST_P(Colours, ThePreviewTheAimedBallAndTheFlyingBallShowTheSymbols)
     BothModes(
         [] {
             t.board[1][1] = PURPLE;
-            t.state = GS_LAUNCHING;
-            r.originRow = 1;
-            r.originCol = 1;
-            r.startX = 1.5f;
-            r.startY = 1.5f;
-            r.endX = 7.5f;
-            r.endY = 3.5f;
-            const float dx = r.endX - r.startX, dy = r.endY - r.startY;
-            r.distance = std::sqrt(dx * dx + dy * dy);
-            r.dirX = dx / r.distance;
-            r.dirY = dy / r.distance;
-            v0[0] = r.dirX;
-            v0[1] = r.dirY;
-            const float purple[4] = {lcolor[5][0] / 255.0f, lcolor[5][1] / 255.0f, lcolor[5][2] / 255.0f, 1};
-            fire[0].Init(EM_TRAIL, 1, 1, GL_LIGHT1, purple, PURPLE);
+            StartFlight(1, 1, 7, 3);
         },
         6, &colours, &symbols);
     EXPECT_TRUE(WritePng(symbols, ShotPath(Name("symbols_flight"))));

@@ -21,23 +21,10 @@ namespace {
 
 const int kW = 1024, kH = 768;
 
-struct Pixel {
-    int x, y;
-};
+using Pixel = ScreenPoint;
 
 // Where a table-space point lands on the screen in the unturned view (row 0 at the top).
-Pixel Project(float x, float y, float z)
-{
-    double model[16], proj[16];
-    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
-    GLint viewport[4] = {0, 0, kW, kH};
-    glMatrixMode(GL_PROJECTION);
-    glGetDoublev(GL_PROJECTION_MATRIX, proj);
-    glMatrixMode(GL_MODELVIEW);
-    double wx, wy, wz;
-    gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
-    return {(int)wx, kH - 1 - (int)wy};
-}
+Pixel Project(float x, float y, float z) { return ProjectAtStartView(x, y, z, kW, kH); }
 
 // Sum of brightness over a square of half-side h around p.
 long Brightness(const Frame& f, Pixel p, int h)
@@ -176,23 +163,8 @@ TEST_P(Shots, FireballDragsATrail)
     BusyBoard();
     t.board[1][1] = PURPLE;
     t.board[7][3] = EMPTY;
-    t.state = GS_LAUNCHING;
-    r.originRow = 1;
-    r.originCol = 1;
-    r.startX = 1.5f;
-    r.startY = 1.5f;
-    r.endX = 7.5f;
-    r.endY = 3.5f;
-    float dx = r.endX - r.startX, dy = r.endY - r.startY;
-    r.distance = std::sqrt(dx * dx + dy * dy);
-    r.dirX = dx / r.distance;
-    r.dirY = dy / r.distance;
-    v0[0] = r.dirX;
-    v0[1] = r.dirY;
-    const float purple[4] = {lcolor[5][0] / 255.0f, lcolor[5][1] / 255.0f, lcolor[5][2] / 255.0f, 1};
-    fire[0].Init(EM_TRAIL, 1, 1, GL_LIGHT1, purple, PURPLE);
+    StartFlight(1, 1, 7, 3);
     // The frame moves the fireball on by 0.1 a frame at a time step of 1.
-    r.angle = 0;
     for (int i = 0; i < 18; i++) RenderScene();
     const float angle = r.angle;
     Frame f = Shot("trail");

@@ -226,6 +226,41 @@ void ResetSituation()
     symbolMode = false;
 }
 
+ScreenPoint ProjectAtStartView(float x, float y, float z, int width, int height)
+{
+    double model[16], proj[16];
+    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
+    GLint viewport[4] = {0, 0, width, height};
+    glMatrixMode(GL_PROJECTION);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glMatrixMode(GL_MODELVIEW);
+    double wx, wy, wz;
+    gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
+    return {(int)wx, height - 1 - (int)wy};
+}
+
+void StartFlight(int fromRow, int fromCol, int toRow, int toCol)
+{
+    const COLORS ball = t.board[fromRow][fromCol];
+    t.state = GS_LAUNCHING;
+    r.originRow = fromRow;
+    r.originCol = fromCol;
+    r.startX = fromRow + 0.5f;
+    r.startY = fromCol + 0.5f;
+    r.endX = toRow + 0.5f;
+    r.endY = toCol + 0.5f;
+    const float dx = r.endX - r.startX, dy = r.endY - r.startY;
+    r.distance = std::sqrt(dx * dx + dy * dy);
+    r.dirX = dx / r.distance;
+    r.dirY = dy / r.distance;
+    r.angle = 0;
+    v0[0] = r.dirX;
+    v0[1] = r.dirY;
+    const float light[4] = {lcolor[ball - 1][0] / 255.0f, lcolor[ball - 1][1] / 255.0f, lcolor[ball - 1][2] / 255.0f,
+                            1};
+    fire[0].Init(EM_TRAIL, fromRow, fromCol, GL_LIGHT1, light, ball);
+}
+
 Frame DrawFrame(int width, int height)
 {
     RenderScene();
