@@ -378,9 +378,9 @@ protected:
     // Sends the window manager's close request, as the title bar's close box does.
     void CloseRequest() { xtest::SendCloseRequest(display, window); }
 
-    // Measured on this game's pictures: the bare table stays below a hue distance of 0.015
-    // and a spread of 2.5; the darkest ball (hue 0.027) has a spread of 6 and more, the
-    // others a hue of 0.06 and more.
+    // Measured on this game's pictures: the bare table stays below a hue distance of 0.005
+    // and a spread of 2; the WHITE ball, nearly as grey as the table (hue 0.017), has a spread
+    // of about 12, the others a hue of 0.2 and more.
     static constexpr double kBallHue = 0.03, kBallSpread = 4.0;
     int w = 640, h = 480;  // the client size the game's window has
     install::TempDir tmp;

@@ -14,6 +14,7 @@
 #include "render/Scene.h"
 #include "render/VectorMath.h"
 #include "rules/Turn.h"
+#include "core/Files.h"
 #include "core/Globals.h"
 
 namespace {
@@ -248,6 +249,29 @@ INSTANTIATE_TEST_SUITE_P(Colours, BallTexture,
                          ::testing::Values(BallCase{ORANGE, 5}, BallCase{YELLOW, 5}, BallCase{PEACH, 5},
                                            BallCase{BLUE, 6}, BallCase{WHITE, 7}, BallCase{GREEN, 8},
                                            BallCase{PURPLE, 9}, BallCase{JOKER, 10}));
+
+TEST_F(Board, InSymbolModeEveryKindBindsItsOwnSymbolPictureWithItsTint)
+{
+    const COLORS kinds[8] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE, JOKER};
+    for (int k = 0; k < 8; k++) g_Texture[TEX_SYMBOL_ORANGE + k] = Solid(uint8_t(30 * k), 0, 0);
+    symbolMode = true;
+    for (int k = 0; k < 8; k++) {
+        SCOPED_TRACE(k);
+        DrawBall(4.5f, 4.5f, 0.5f, kinds[k], 4, 4, k % 2 ? 0.3f : 0.5f);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ((unsigned)bound, g_Texture[TEX_SYMBOL_ORANGE + k]);
+        float c[4];
+        glGetFloatv(GL_CURRENT_COLOR, c);
+        EXPECT_NEAR(c[0] * 255, color[kinds[k] - 1][0], 0.5f);
+        EXPECT_NEAR(c[2] * 255, color[kinds[k] - 1][2], 0.5f);
+    }
+    symbolMode = false;
+    DrawBall(4.5f, 4.5f, 0.5f, ORANGE, 4, 4, 0.5f);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ((unsigned)bound, g_Texture[TEX_BALL]) << "and back to the colours' pictures";
+}
 
 TEST_F(Board, BallCentreCarriesItsTint)
 {
