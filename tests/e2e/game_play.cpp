@@ -538,10 +538,10 @@ TEST_F(GamePlay, TheKeyCShowsTheSymbolsAndTheNextRunKeepsThem)
     for (int i = 0; i < 81; i++) {
         // The top of each ball shows its symbol now; the bare table is as it was (looked at
         // where the ball in front of a field does not reach, as Fields does).
-        const double change = ball[i] ? Change(colours, symbols, i / 9 + 0.5, i % 9 + 0.5, 0.95, 3)
+        const double change = ball[i] ? Change(colours, symbols, i / 9 + 0.5, i % 9 + 0.5, 0.8, 6)
                                       : Change(colours, symbols, i / 9 + 0.5, i % 9 + 0.7, 0.0, 2);
         if (ball[i])
-            EXPECT_GT(change, 12) << "the ball on field " << i;
+            EXPECT_GT(change, 15) << "the ball on field " << i;
         else
             EXPECT_LT(change, 3) << "field " << i;
     }
