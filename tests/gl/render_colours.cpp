@@ -394,8 +394,15 @@ TEST_P(Colours, WithoutTheSymbolsTheSharedPictureHasOnePattern)
 
 // ---- every ball follows the mode: the preview, the aimed ball, the flying ball ------------
 
-using Pixel = ScreenPoint;
-Pixel Project(float x, float y, float z) { return ProjectAtStartView(x, y, z, kW, kH); }
+struct Pixel {
+    int x, y;
+};
+Pixel Project(float x, float y, float z)
+{
+    Pixel p;
+    TablePointPixel(x, y, z, &p.x, &p.y);
+    return p;
+}
 
 // The mean difference, per pixel and channel, of two frames over the box x0..x1, y0..y1.
 double Change(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)

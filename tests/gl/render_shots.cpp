@@ -21,10 +21,23 @@ namespace {
 
 const int kW = 1024, kH = 768;
 
-using Pixel = ScreenPoint;
+struct Pixel {
+    int x, y;
+};
 
 // Where a table-space point lands on the screen in the unturned view (row 0 at the top).
-Pixel Project(float x, float y, float z) { return ProjectAtStartView(x, y, z, kW, kH); }
+Pixel Project(float x, float y, float z)
+{
+    double model[16], proj[16];
+    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
+    GLint viewport[4] = {0, 0, kW, kH};
+    glMatrixMode(GL_PROJECTION);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glMatrixMode(GL_MODELVIEW);
+    double wx, wy, wz;
+    gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
+    return {(int)wx, kH - 1 - (int)wy};
+}
 
 // Sum of brightness over a square of half-side h around p.
 long Brightness(const Frame& f, Pixel p, int h)

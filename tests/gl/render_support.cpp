@@ -226,19 +226,6 @@ void ResetSituation()
     symbolMode = false;
 }
 
-ScreenPoint ProjectAtStartView(float x, float y, float z, int width, int height)
-{
-    double model[16], proj[16];
-    for (int i = 0; i < 16; i++) model[i] = gameStartMatrix[i];
-    GLint viewport[4] = {0, 0, width, height};
-    glMatrixMode(GL_PROJECTION);
-    glGetDoublev(GL_PROJECTION_MATRIX, proj);
-    glMatrixMode(GL_MODELVIEW);
-    double wx, wy, wz;
-    gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
-    return {(int)wx, height - 1 - (int)wy};
-}
-
 void StartFlight(int fromRow, int fromCol, int toRow, int toCol)
 {
     const COLORS ball = t.board[fromRow][fromCol];

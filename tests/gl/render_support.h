@@ -52,13 +52,6 @@ Frame DrawFrame(int width, int height);
 // the current projection and viewport.
 void TablePointPixel(float x, float y, float z, int* px, int* py);
 
-// Where a table-space point lands in a frame of width x height at the unturned start view,
-// in pixels from the top-left corner.
-struct ScreenPoint {
-    int x, y;
-};
-ScreenPoint ProjectAtStartView(float x, float y, float z, int width, int height);
-
 // A launch in flight from field (fromRow, fromCol) to (toRow, toCol) with its fire trail, as
 // the input handler starts one: the ball stays on its field in the board, the table state is
 // GS_LAUNCHING, the flight parameter 0.
