@@ -1,15 +1,15 @@
 // Options.cpp -- reading and writing the player's options file "options.qm".
 #include "shell/Options.h"
 
+#include "platform/Platform.h"
 #include "render/Draw.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,27 +41,16 @@ bool WriteAll(int fd, const char* data, size_t size)
 
 bool ReadSymbolMode(const char* path)
 {
-    // Not blocking: a pipe or a device put in the file's place must not stop the start.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st;
-    std::string text;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (size_t)st.st_size <= kMaxOptionsSize;
-    if (ok) {
-        char buf[kMaxOptionsSize + 1];
-        size_t got = 0;
-        while (got < sizeof buf) {
-            ssize_t n = read(fd, buf + got, sizeof buf - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
-            if (n <= 0) break;
-            got += (size_t)n;
-        }
-        ok = ok && got <= kMaxOptionsSize;  // a file that grew while it was read is refused too
-        text.assign(buf, got);
-    }
-    close(fd);
+    // The platform opens it as every outside file: a regular file of a bounded size, never
+    // waited for.
+    std::FILE* f = PlatformOpenRegularFile(path, kMaxOptionsSize, nullptr);
+    if (!f) return false;
+    char buf[kMaxOptionsSize + 1];
+    const size_t got = std::fread(buf, 1, sizeof buf, f);
+    const bool ok = !std::ferror(f) && got <= kMaxOptionsSize;  // a file that grew meanwhile is refused too
+    std::fclose(f);
     if (!ok) return false;
+    const std::string text(buf, got);
 
     bool on = false;
     size_t start = 0;
