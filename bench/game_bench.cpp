@@ -2,7 +2,11 @@
 // frame times of busy scenes at 1024 x 768, one picking pass, and the resident memory after
 // a minute of play. It prints figures and never fails.
 //
-//   bench_game [startup|frames|pick|memory|memory-nopick|all] [seconds of play, default 60]
+//   bench_game [startup|frames|busy|pick|memory|memory-nopick|all] [seconds of play, default 60]
+//
+// busy compares the CPU of a busy frame (full board, explosion waves, the overlay) with the
+// bare workload of the same geometry: the table lit once, the balls, the sparks as the busy
+// frame left them, the preview and the overlay's pictures and glyphs, each drawn once.
 //
 // memory-nopick plays the same way with the clicks' set-ups called directly, without the
 // picking pass, to tell the picking's share of the memory figure.
@@ -11,6 +15,9 @@
 // one SDL's offscreen driver is used. OpenAL runs on its null backend.
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
+#include "core/Files.h"
+#include "render/Draw.h"
+#include "render/OverlayLayout.h"
 #include "platform/Platform.h"
 #include "render/Picking.h"
 #include "render/Scene.h"
@@ -35,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -324,6 +332,137 @@ void Frames()
     }
 }
 
+// CPU seconds of this process: every thread, Mesa's rasterizer threads included.
+double ProcessCpu()
+{
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
+// The overlay's quads drawn plainly: one draw per picture, the glyphs of all texts in one.
+void BareOverlay(int W, int H)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, W, H, 0, 0, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1, 1, 1, 1);
+    ScreenBitmap* shown[] = {&sbLaunch, &sbLogo, &sbNewGame, &sbGameOver, &sbHiScore, &sbSound, &sbMusic};
+    for (ScreenBitmap* b : shown) {
+        glBindTexture(GL_TEXTURE_2D, g_Texture[b->texture]);
+        const float x = (float)b->x, y = (float)b->y, z = (float)b->side;
+        glBegin(GL_QUADS);
+        glTexCoord2f(1, 1), glVertex2f(x, y);
+        glTexCoord2f(0, 1), glVertex2f(x + z, y);
+        glTexCoord2f(0, 0), glVertex2f(x + z, y + z);
+        glTexCoord2f(1, 0), glVertex2f(x, y + z);
+        glEnd();
+    }
+    glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+    glColor4fv(kOverlayGrey);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_FONT]);
+    const OverlayText* texts[] = {&kScoreLabel, &kIncomingLabel, &kLaunchLabel};
+    glBegin(GL_QUADS);
+    for (const OverlayText* o : texts) {
+        const float size = (float)OverlayTextSize(*o, H);
+        float x = (float)OverlayTextX(*o, W);
+        const float y = (float)OverlayTextY(*o, H);
+        for (const char* c = o->text; *c; c++, x += size) {
+            glTexCoord2f(0, 1), glVertex2f(x, y);
+            glTexCoord2f(0.16f, 1), glVertex2f(x + size, y);
+            glTexCoord2f(0.16f, 0.84f), glVertex2f(x + size, y + size);
+            glTexCoord2f(0, 0.84f), glVertex2f(x, y + size);
+        }
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// The bare workload of the frame just drawn: its geometry once each, nothing advanced.
+void BareFrame()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadMatrixf(gameStartMatrix);
+    glMultMatrixf(tableRotationMatrix);
+    DrawBoardBalls();
+    bool active[8];
+    for (int k = 0; k < 8; k++) active[k] = fire[k].active, fire[k].active = false;
+    DrawTable();  // the lit surface once: the main light alone
+    for (int k = 0; k < 8; k++) fire[k].active = active[k];
+    glPushMatrix();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_STAR2]);
+    for (int k = 0; k < 8; k++)
+        if (fire[k].active) fire[k].DrawVertexArray();  // the sparks as the busy frame left them
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glDepthMask(GL_TRUE);
+    glPopMatrix();
+    glLoadMatrixf(gameStartMatrix);
+    COLORS next[3] = {t.incoming[0], t.incoming[1], t.incoming[2]};
+    DrawNext(next, nextRot, 0);
+    BareOverlay(g_rRect.right, g_rRect.bottom);
+    PlatformSwapBuffers(g_hDC);
+}
+
+// The busy frame against the bare workload of its geometry, frame by frame in turn.
+void Busy()
+{
+    const int warm = 20, frames = 300;
+    std::vector<double> busyCpu, bareCpu, busyWall, bareWall;
+    ExplodingBoard();
+    for (int i = 0; i < warm + frames; i++) {
+        if (t.state != GS_EXPLODING) ExplodingBoard();
+        double c0 = ProcessCpu();
+        auto a = Clock::now();
+        Frame(1.0f);
+        glFinish();
+        double c1 = ProcessCpu();
+        auto b = Clock::now();
+        if (i == warm + 5) SaveFrame("busy");
+        BareFrame();
+        glFinish();
+        double c2 = ProcessCpu();
+        auto c = Clock::now();
+        if (i == warm + 5) SaveFrame("bare");
+        if (i < warm) continue;
+        busyCpu.push_back((c1 - c0) * 1000), bareCpu.push_back((c2 - c1) * 1000);
+        busyWall.push_back(Seconds(a, b) * 1000), bareWall.push_back(Seconds(b, c) * 1000);
+    }
+    double busy = 0, bare = 0;
+    for (double v : busyCpu) busy += v;
+    for (double v : bareCpu) bare += v;
+    busy /= busyCpu.size(), bare /= bareCpu.size();
+    std::printf(
+        "busy frame at 1024x768, bump on, %s (full board, explosion waves of 8 fields, the overlay), %d frames:\n",
+        Driver(), frames);
+    std::printf("  busy frame     CPU %6.2f ms a frame (every thread)  wall median %6.2f ms\n", busy,
+                Summary(busyWall).median);
+    std::printf("  bare workload  CPU %6.2f ms a frame (every thread)  wall median %6.2f ms\n", bare,
+                Summary(bareWall).median);
+    std::printf("  busy / bare    CPU %.2f  wall %.2f\n", busy / bare,
+                Summary(busyWall).median / Summary(bareWall).median);
+}
+
 // One picking pass (RetrieveObjectID: a selection-mode frame and the hit records).
 void Pick()
 {
@@ -468,6 +607,7 @@ int main(int argc, char** argv)
     }
     Frame(1.0f);  // the first frame compiles the shaders
     if (what == "frames" || what == "all") Frames();
+    if (what == "busy" || what == "all") Busy();
     if (what == "pick" || what == "all") Pick();
     if (what == "memory" || what == "memory-nopick" || what == "all") {
         // A fresh game, as a player starts one.

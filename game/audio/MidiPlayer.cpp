@@ -14,6 +14,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -103,6 +104,7 @@ void RenderBlock(short* out)
 
 void Feed()
 {
+    pthread_setname_np(pthread_self(), "quill-music");  // for profilers and the benchmarks
     player.setThreadContext(player.context);
     static short block[blockFrames * 2];
     for (ALuint b : player.buffers) {
