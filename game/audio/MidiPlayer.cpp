@@ -4,8 +4,12 @@
 //
 // The game is single-threaded; the feeding thread belongs to the player alone. It makes its
 // context current for itself only (ALC_EXT_thread_local_context), so the sound effects' current
-// context and their listener gain never touch the music. Every synthesizer call happens with the
-// player's lock held; the game's calls only change the song state under that lock and return.
+// context and their listener gain never touch the music. The synthesizer and the sequencer belong
+// to the feeding thread: it loads the soundfont, sends the events and synthesizes without any
+// lock. The player's lock guards only the game's requests and the songs' list; the game's calls
+// and the thread hold it for a few assignments, so Play, Stop and Status never wait for synthesis.
+// While no song sounds the thread sleeps until the next request; while one plays it wakes when
+// the oldest queued buffer has played out.
 #include "audio/MidiPlayer.h"
 
 #include "audio/MidiPlayerDetail.h"
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -41,17 +46,23 @@ const int blockFrames = 1024;  // one streamed buffer: about 23 ms
 const int nBlocks = 4;         // queued ahead: about 93 ms of latency
 
 struct Player {
-    std::mutex lock;  // guards everything below but the thread handle and the quit flag
+    std::mutex lock;  // guards the fields up to `wake`; held only for a few assignments
     bool ready = false;
+    std::vector<std::unique_ptr<MidiSong>> songs;  // index = handle; a song is never freed while ready
+    int current = -1;                              // the song sounding (or about to), -1 for none
+    bool restart = false;      // Play: the thread resets the synthesizer and starts `current` at frame 0
+    bool cut = false;          // Stop, or Play over another song: the thread silences every voice
+    bool soundless = false;    // the soundfont failed to load on the thread: no song can sound
+    uint64_t request = 0;      // counts Play and Stop, so the thread never ends a newer song than its own
+    long long songFrame = -1;  // the sounding song's frames synthesized so far, published by the thread
+    bool quit = false;
+    std::condition_variable wake;     // a request, or quit
+    long long wakes = 0, blocks = 0;  // the thread's passes and the blocks it made, for the tests
+
+    // Set up by QmidiInitOn, then owned by the feeding thread until it ends.
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    std::vector<std::unique_ptr<MidiSong>> songs;  // index = handle
-    int current = -1;                              // the song sounding, -1 for none
-    bool restart = false;                          // Play: reset the synthesizer and start at frame 0 on the next block
-    bool cut = false;                              // Stop: silence every voice on the next block
-    bool voicesLeft = false;                       // the synthesizer may still ring (a tail after the song)
-    MidiPlayback pb;
-
+    std::string soundfont;  // loaded by the thread before its first block
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     ALuint source = 0;
@@ -59,8 +70,6 @@ struct Player {
     PFNALCSETTHREADCONTEXTPROC setThreadContext = nullptr;
 
     std::thread feeder;
-    std::atomic<bool> quit{false};
-    std::condition_variable wake;
 };
 
 Player player;
@@ -70,68 +79,149 @@ struct PlayerAtExit {
     ~PlayerAtExit() { QmidiShutdown(); }
 } playerAtExit;
 
-void Silence(short* out, int frames)
+// What the feeding thread keeps of its own between blocks.
+struct Feeder {
+    MidiPlayback pb;
+    bool sounding = false;    // a song is being sequenced
+    bool voicesLeft = false;  // the synthesizer may still ring (a tail after the song)
+    bool streaming = false;   // the source plays the queued buffers
+    uint64_t request = 0;     // the request the sequenced song came from
+    short block[blockFrames * 2];
+};
+
+// One block of music: advance the song, end it, or let its tail ring.
+void RenderBlock(Feeder& f)
 {
-    for (int i = 0; i < frames * 2; i++) out[i] = 0;
+    fluid_synth_t* synth = player.synth;
+    if (f.sounding) {
+        RenderMidi(synth, f.pb, f.block, blockFrames);
+        f.voicesLeft = true;
+        if (MidiSongEnded(synth, f.pb, sampleRate)) {
+            f.sounding = false;
+            std::lock_guard<std::mutex> hold(player.lock);
+            if (player.request == f.request) {  // nothing newer asked for in the meantime
+                player.current = -1;
+                player.songFrame = -1;
+            }
+        } else {
+            std::lock_guard<std::mutex> hold(player.lock);
+            if (player.request == f.request) player.songFrame = (long long)f.pb.frame;
+        }
+    } else if (f.voicesLeft) {
+        fluid_synth_write_s16(synth, blockFrames, f.block, 0, 2, f.block, 1, 2);
+        f.voicesLeft = fluid_synth_get_active_voice_count(synth) > 0;
+    } else {
+        for (short& v : f.block) v = 0;
+    }
 }
 
-// One block of music under the lock: apply the game's requests, advance the song, end it.
-void RenderBlock(short* out)
+// The game's latest requests, taken under the lock and carried out on the synthesizer after it.
+void TakeRequests(Feeder& f, bool cut, bool restart, const MidiSong* song, uint64_t request)
 {
-    std::lock_guard<std::mutex> hold(player.lock);
-    fluid_synth_t* synth = player.synth;
-    if (player.cut) {
-        fluid_synth_all_sounds_off(synth, -1);
-        player.cut = false;
+    if (cut) {
+        fluid_synth_all_sounds_off(player.synth, -1);
+        f.sounding = false;
+        f.voicesLeft = false;
     }
-    if (player.restart) {
-        fluid_synth_system_reset(synth);  // programs, controllers and voices as at power-on
-        player.pb = MidiPlayback{};
-        player.pb.song = player.songs[player.current].get();
-        player.restart = false;
+    if (restart && song) {
+        fluid_synth_system_reset(player.synth);  // programs, controllers and voices as at power-on
+        f.pb = MidiPlayback{};
+        f.pb.song = song;
+        f.sounding = true;
+        f.request = request;
     }
-    if (player.current >= 0) {
-        RenderMidi(synth, player.pb, out, blockFrames);
-        player.voicesLeft = true;
-        if (MidiSongEnded(synth, player.pb, sampleRate)) player.current = -1;
-    } else if (player.voicesLeft) {
-        fluid_synth_write_s16(synth, blockFrames, out, 0, 2, out, 1, 2);
-        player.voicesLeft = fluid_synth_get_active_voice_count(synth) > 0;
-    } else {
-        Silence(out, blockFrames);
+}
+
+void Refill(Feeder& f, ALuint b)
+{
+    RenderBlock(f);
+    {
+        std::lock_guard<std::mutex> hold(player.lock);
+        player.blocks++;
     }
+    alBufferData(b, AL_FORMAT_STEREO16, f.block, sizeof f.block, sampleRate);
+    alSourceQueueBuffers(player.source, 1, &b);
 }
 
 void Feed()
 {
     pthread_setname_np(pthread_self(), "quill-music");  // for profilers and the benchmarks
     player.setThreadContext(player.context);
-    static short block[blockFrames * 2];
-    for (ALuint b : player.buffers) {
-        RenderBlock(block);
-        alBufferData(b, AL_FORMAT_STEREO16, block, sizeof block, sampleRate);
-    }
-    alSourceQueueBuffers(player.source, nBlocks, player.buffers);
-    alSourcePlay(player.source);
-
-    std::mutex sleepLock;
-    std::unique_lock<std::mutex> sleeper(sleepLock);
-    while (!player.quit.load()) {
-        ALint processed = 0;
-        alGetSourcei(player.source, AL_BUFFERS_PROCESSED, &processed);
-        for (; processed > 0; processed--) {
-            ALuint b = 0;
-            alSourceUnqueueBuffers(player.source, 1, &b);
-            RenderBlock(block);
-            alBufferData(b, AL_FORMAT_STEREO16, block, sizeof block, sampleRate);
-            alSourceQueueBuffers(player.source, 1, &b);
+    const bool loaded = fluid_synth_sfload(player.synth, player.soundfont.c_str(), 1) != FLUID_FAILED;
+    {
+        std::lock_guard<std::mutex> hold(player.lock);
+        if (!loaded) {
+            player.soundless = true;
+            player.current = -1;
+            player.restart = player.cut = false;
         }
-        ALint state = AL_PLAYING;
-        alGetSourcei(player.source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING) alSourcePlay(player.source);          // the output ran dry: carry on
-        player.wake.wait_for(sleeper, std::chrono::milliseconds(10));  // a quarter of the queue
     }
-    alSourceStop(player.source);
+    static Feeder f;
+    f = Feeder{};
+    while (loaded) {
+        bool cut, restart;
+        const MidiSong* song = nullptr;
+        uint64_t request;
+        {
+            std::unique_lock<std::mutex> hold(player.lock);
+            // Nothing to sound: sleep until the game asks for something.
+            player.wake.wait(hold, [&] {
+                return player.quit || player.cut || player.restart || f.sounding || f.voicesLeft || f.streaming;
+            });
+            if (player.quit) break;
+            player.wakes++;
+            cut = player.cut;
+            restart = player.restart;
+            if (restart) song = player.songs[player.current].get();
+            request = player.request;
+            player.cut = player.restart = false;
+            if (restart) player.songFrame = 0;
+        }
+        TakeRequests(f, cut, restart, song, request);
+
+        if (!f.streaming) {
+            if (!f.sounding && !f.voicesLeft) continue;
+            for (ALuint b : player.buffers) Refill(f, b);
+            alSourcePlay(player.source);
+            f.streaming = true;
+        } else {
+            ALint processed = 0;
+            alGetSourcei(player.source, AL_BUFFERS_PROCESSED, &processed);
+            for (; processed > 0; processed--) {
+                ALuint b = 0;
+                alSourceUnqueueBuffers(player.source, 1, &b);
+                Refill(f, b);
+            }
+            ALint state = AL_PLAYING;
+            alGetSourcei(player.source, AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING) alSourcePlay(player.source);  // the output ran dry: carry on
+        }
+
+        // Silence from here on, once it has played out: stop streaming and sleep.
+        if (!f.sounding && !f.voicesLeft) {
+            ALint queued = 0, processed = 0;
+            alGetSourcei(player.source, AL_BUFFERS_QUEUED, &queued);
+            alGetSourcei(player.source, AL_BUFFERS_PROCESSED, &processed);
+            if (queued == processed || cut) {
+                alSourceStop(player.source);
+                alSourcei(player.source, AL_BUFFER, 0);  // unqueues every buffer
+                f.streaming = false;
+                continue;
+            }
+        }
+
+        // Sleep until the oldest queued buffer has played out, or a request comes.
+        ALint offset = 0;
+        alGetSourcei(player.source, AL_SAMPLE_OFFSET, &offset);
+        int left = blockFrames - (offset % blockFrames);
+        auto due = std::chrono::microseconds(1000 + 1000000LL * left / sampleRate);
+        std::unique_lock<std::mutex> hold(player.lock);
+        player.wake.wait_for(hold, due, [] { return player.quit || player.cut || player.restart; });
+    }
+    if (player.source) {
+        alSourceStop(player.source);
+        alSourcei(player.source, AL_BUFFER, 0);
+    }
     player.setThreadContext(nullptr);
 }
 
@@ -160,8 +250,8 @@ void Release()
     player.settings = nullptr;
     player.songs.clear();
     player.current = -1;
-    player.restart = player.cut = player.voicesLeft = false;
-    player.pb = MidiPlayback{};
+    player.restart = player.cut = player.soundless = false;
+    player.songFrame = -1;
 }
 
 // The whole of a regular file of at most kMaxMidiFileBytes; a FIFO or a device is refused
@@ -182,6 +272,20 @@ bool ReadWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
 
 bool ValidHandle(int handle) { return player.ready && handle >= 0 && size_t(handle) < player.songs.size(); }
 
+void SendEvent(fluid_synth_t* synth, const MidiEvent& e)
+{
+    const int ch = e.status & 0x0F;
+    switch (e.status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(synth, ch, e.data1); break;
+    case 0x90: fluid_synth_noteon(synth, ch, e.data1, e.data2); break;
+    case 0xA0: fluid_synth_key_pressure(synth, ch, e.data1, e.data2); break;
+    case 0xB0: fluid_synth_cc(synth, ch, e.data1, e.data2); break;
+    case 0xC0: fluid_synth_program_change(synth, ch, e.data1); break;
+    case 0xD0: fluid_synth_channel_pressure(synth, ch, e.data1); break;
+    case 0xE0: fluid_synth_pitch_bend(synth, ch, (e.data2 << 7) | e.data1); break;
+    }
+}
+
 }  // namespace
 
 const char* FindMidiSoundfont()
@@ -192,34 +296,35 @@ const char* FindMidiSoundfont()
     return nullptr;
 }
 
-void RenderMidi(fluid_synth_t* synth, MidiPlayback& pb, short* out, int frames)
+void RenderMidi(fluid_synth_t* synth, MidiPlayback& pb, short* out, int frames, size_t maxEvents)
 {
     const std::vector<MidiEvent>& ev = pb.song->events;
+    size_t sent = 0;
     int done = 0;
     while (done < frames) {
-        // Synthesize up to the next event inside this block, then send it.
+        // Send the events due now; past the block's share the song's clock waits for the rest.
+        while (pb.next < ev.size() && ev[pb.next].frame <= pb.frame) {
+            if (sent == maxEvents) {
+                short* at = out + 2 * done;
+                fluid_synth_write_s16(synth, frames - done, at, 0, 2, at, 1, 2);
+                return;
+            }
+            SendEvent(synth, ev[pb.next++]);
+            sent++;
+        }
+        // Synthesize up to the next event inside this block.
         int upTo = frames;
         if (pb.next < ev.size() && ev[pb.next].frame < pb.frame + uint64_t(frames - done))
-            upTo = done + int(ev[pb.next].frame > pb.frame ? ev[pb.next].frame - pb.frame : 0);
-        if (upTo > done) {
-            short* at = out + 2 * done;
-            fluid_synth_write_s16(synth, upTo - done, at, 0, 2, at, 1, 2);
-            pb.frame += uint64_t(upTo - done);
-            done = upTo;
-        }
-        while (pb.next < ev.size() && ev[pb.next].frame <= pb.frame) {
-            const MidiEvent& e = ev[pb.next++];
-            const int ch = e.status & 0x0F;
-            switch (e.status & 0xF0) {
-            case 0x80: fluid_synth_noteoff(synth, ch, e.data1); break;
-            case 0x90: fluid_synth_noteon(synth, ch, e.data1, e.data2); break;
-            case 0xA0: fluid_synth_key_pressure(synth, ch, e.data1, e.data2); break;
-            case 0xB0: fluid_synth_cc(synth, ch, e.data1, e.data2); break;
-            case 0xC0: fluid_synth_program_change(synth, ch, e.data1); break;
-            case 0xD0: fluid_synth_channel_pressure(synth, ch, e.data1); break;
-            case 0xE0: fluid_synth_pitch_bend(synth, ch, (e.data2 << 7) | e.data1); break;
-            }
-        }
+            upTo = done + int(ev[pb.next].frame - pb.frame);
+        short* at = out + 2 * done;
+        fluid_synth_write_s16(synth, upTo - done, at, 0, 2, at, 1, 2);
+        pb.frame += uint64_t(upTo - done);
+        done = upTo;
+    }
+    // Events due exactly at the block's end go out now, as before the next block.
+    while (sent < maxEvents && pb.next < ev.size() && ev[pb.next].frame <= pb.frame) {
+        SendEvent(synth, ev[pb.next++]);
+        sent++;
     }
 }
 
@@ -255,7 +360,8 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
     for (int level = FLUID_PANIC; level <= FLUID_DBG; level++) fluid_set_log_function(level, nullptr, nullptr);
 
     player.device = device;
-    bool ok = device && soundfont && alcIsExtensionPresent(device, "ALC_EXT_thread_local_context");
+    bool ok = device && soundfont && fluid_is_soundfont(soundfont) &&
+              alcIsExtensionPresent(device, "ALC_EXT_thread_local_context");
     if (ok) {
         player.setThreadContext =
             reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(device, "alcSetThreadContext"));
@@ -283,15 +389,18 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
     }
     if (ok) {
         fluid_settings_setnum(player.settings, "synth.sample-rate", sampleRate);
-        fluid_settings_setint(player.settings, "synth.threadsafe-api", 0);  // the player's lock guards it
+        fluid_settings_setint(player.settings, "synth.threadsafe-api", 0);  // only the feeding thread calls it
         fluid_settings_setnum(player.settings, "synth.gain", 0.5);  // above the quiet default of 0.2, clear of clipping
         player.synth = new_fluid_synth(player.settings);
-        ok = player.synth && fluid_synth_sfload(player.synth, soundfont, 1) != FLUID_FAILED;
+        ok = player.synth != nullptr;
     }
     if (!ok) {
         Release();
         return 0;
     }
+    // The soundfont (some 70 ms of loading) is the thread's first work: the game's start-up goes
+    // on meanwhile, and a song played before it is ready starts as soon as it is.
+    player.soundfont = soundfont;
     player.ready = true;
     player.quit = false;
     player.feeder = std::thread(Feed);
@@ -301,12 +410,16 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
 void QmidiShutdown()
 {
     if (player.feeder.joinable()) {
-        player.quit = true;
+        {
+            std::lock_guard<std::mutex> hold(player.lock);
+            player.quit = true;
+        }
         player.wake.notify_all();
         player.feeder.join();
     }
     std::lock_guard<std::mutex> hold(player.lock);
     player.ready = false;
+    player.quit = false;
     Release();
 }
 
@@ -314,7 +427,14 @@ long long QmidiSongFrame()
 {
     std::lock_guard<std::mutex> hold(player.lock);
     if (!player.ready || player.current < 0) return -1;
-    return player.restart ? 0 : (long long)player.pb.frame;
+    return player.restart ? 0 : player.songFrame;
+}
+
+void QmidiFeederCounts(long long* wakes, long long* blocks)
+{
+    std::lock_guard<std::mutex> hold(player.lock);
+    if (wakes) *wakes = player.wakes;
+    if (blocks) *blocks = player.blocks;
 }
 
 int Qmidi_Dmusic_Init()
@@ -342,23 +462,32 @@ int Qmidi_Dmusic_Load_MIDI(const char* fileName)
 
 int Qmidi_Dmusic_Play(int handle)
 {
-    std::lock_guard<std::mutex> hold(player.lock);
-    if (!ValidHandle(handle)) return 0;
-    if (player.current >= 0) player.cut = true;  // only one song sounds at a time
-    player.current = handle;
-    player.restart = true;
+    {
+        std::lock_guard<std::mutex> hold(player.lock);
+        if (!ValidHandle(handle) || player.soundless) return 0;
+        if (player.current >= 0) player.cut = true;  // only one song sounds at a time
+        player.current = handle;
+        player.restart = true;
+        player.songFrame = 0;
+        player.request++;
+    }
+    player.wake.notify_one();
     return 1;
 }
 
 int Qmidi_Dmusic_Stop(int handle)
 {
-    std::lock_guard<std::mutex> hold(player.lock);
-    if (!ValidHandle(handle)) return 0;
-    if (player.current == handle) {
+    {
+        std::lock_guard<std::mutex> hold(player.lock);
+        if (!ValidHandle(handle)) return 0;
+        if (player.current != handle) return 1;
         player.current = -1;
         player.restart = false;
         player.cut = true;
+        player.songFrame = -1;
+        player.request++;
     }
+    player.wake.notify_one();
     return 1;
 }
 

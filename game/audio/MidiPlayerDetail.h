@@ -23,6 +23,10 @@ void QmidiShutdown();
 // The frames of the sounding song synthesized since its start; -1 when no song sounds.
 long long QmidiSongFrame();
 
+// How often the feeding thread has woken to work, and how many blocks of music it has made,
+// since the process started.
+void QmidiFeederCounts(long long* wakes, long long* blocks);
+
 // The sequencer: one song's playback position and the end of song phase.
 struct MidiPlayback {
     const MidiSong* song = nullptr;
@@ -32,8 +36,14 @@ struct MidiPlayback {
     uint64_t releasedAt = 0;
 };
 
-// Synthesizes frames of interleaved 16-bit stereo into out, sending each event at its own frame.
-void RenderMidi(fluid_synth_t* synth, MidiPlayback& pb, short* out, int frames);
+// Events the sequencer sends in one block at most: a dense stretch of a song (a file may hold
+// millions of events at one tick) is spread over the following blocks, its clock waiting, so
+// that no block takes longer to make than it lasts.
+const size_t kMidiEventsPerBlock = 2048;
+
+// Synthesizes frames of interleaved 16-bit stereo into out, sending each event at its own frame,
+// at most maxEvents of them: the song's clock stops at the first event left over.
+void RenderMidi(fluid_synth_t* synth, MidiPlayback& pb, short* out, int frames, size_t maxEvents = kMidiEventsPerBlock);
 
 // After RenderMidi: true once the song has ended, that is its last event is played and every
 // voice has died away (or the release has rung for 3 seconds). Lets notes go at the song's end.

@@ -193,6 +193,100 @@ TEST_F(MusicTest, ProcessEndsCleanlyWhileASongPlays)
         testing::ExitedWithCode(0), "");
 }
 
+// The feeding thread sleeps while no song sounds, and while one plays it wakes for the buffers it
+// refills, not on a timer of its own.
+TEST_F(MusicTest, TheThreadSleepsWhileNoSongSounds)
+{
+    ASSERT_NE(Qmidi_Dmusic_Init(), 0);
+    const int h = Qmidi_Dmusic_Load_MIDI(tune.c_str());
+    ASSERT_EQ(h, 0);
+    auto counts = [] {
+        long long wakes = 0, blocks = 0;
+        QmidiFeederCounts(&wakes, &blocks);
+        return std::make_pair(wakes, blocks);
+    };
+    const auto before = counts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(counts(), before) << "no song yet: not a single pass of the thread, not a block of silence";
+
+    ASSERT_EQ(Qmidi_Dmusic_Play(h), 1);
+    ASSERT_TRUE(WaitForFrame(44100 / 2, 10));
+    const auto playing = counts();
+    const long long wakes = playing.first - before.first, blocks = playing.second - before.second;
+    EXPECT_GT(blocks, 0);
+    EXPECT_LE(wakes, 2 * blocks + 4) << "woken by a timer rather than by the buffers due";
+
+    ASSERT_EQ(Qmidi_Dmusic_Stop(h), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the stop is carried out
+    const auto stopped = counts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(counts(), stopped) << "stopped: the thread sleeps again";
+}
+
+// A stretch of events denser than any block can send (the reader allows millions at one tick)
+// goes out in slices: the song's clock waits for it, and the game's calls are answered meanwhile.
+TEST_F(MusicTest, ADenseStretchIsSentInSlices)
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    ASSERT_NE(synth, nullptr);
+    MidiSong song;
+    const size_t dense = 5 * kMidiEventsPerBlock + 7;
+    for (size_t i = 0; i < dense; i++)
+        song.events.push_back(
+            MidiEvent{0, (unsigned char)0x90, (unsigned char)(40 + i % 40), (unsigned char)(i % 2 ? 0 : 90)});
+    song.events.push_back(MidiEvent{2000, 0x80, 60, 0});
+    song.length = 3000;
+    MidiPlayback pb;
+    pb.song = &song;
+    std::vector<short> block(1024 * 2);
+    struct {
+        size_t sent;
+        uint64_t frame;
+    } expected[] = {
+        {kMidiEventsPerBlock, 0},
+        {2 * kMidiEventsPerBlock, 0},
+        {3 * kMidiEventsPerBlock, 0},
+        {4 * kMidiEventsPerBlock, 0},
+        {5 * kMidiEventsPerBlock, 0},
+        {dense, 1024},
+        {dense + 1, 2048},
+    };
+    for (const auto& e : expected) {
+        RenderMidi(synth, pb, block.data(), 1024);
+        EXPECT_EQ(pb.next, e.sent);
+        EXPECT_EQ(pb.frame, e.frame) << "the clock waits while events of its tick are left";
+    }
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+
+    // Through the player: the song sounds at once, and Stop and Status answer while it is sent.
+    std::string denseFile = tune.substr(0, tune.rfind('/')) + "/dense.mid";
+    Bytes ev;
+    PutVarLen(ev, 0), ev.insert(ev.end(), {0x90, 60, 100});
+    for (int i = 1; i < 200000; i++)
+        PutVarLen(ev, 0), ev.insert(ev.end(), {(unsigned char)(40 + i % 40), (unsigned char)(i % 2 ? 0 : 90)});
+    PutVarLen(ev, 0), ev.insert(ev.end(), {0xFF, 0x2F, 0});
+    Bytes file = MidiHeader(0, 1, 480);
+    Append(file, MidiTrack(ev));
+    ASSERT_TRUE(WriteFile(denseFile, file));
+    ASSERT_NE(Qmidi_Dmusic_Init(), 0);
+    const int h = Qmidi_Dmusic_Load_MIDI(denseFile.c_str());
+    unlink(denseFile.c_str());
+    ASSERT_EQ(h, 0);
+    ASSERT_EQ(Qmidi_Dmusic_Play(h), 1);
+    long long blocks0 = 0, blocks1 = 0;
+    QmidiFeederCounts(nullptr, &blocks0);
+    while (blocks1 < blocks0 + 3) {
+        EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QmidiFeederCounts(nullptr, &blocks1);
+    }
+    EXPECT_EQ(QmidiSongFrame(), 0) << "three blocks in, the stretch at tick 0 is still being sent";
+    EXPECT_EQ(Qmidi_Dmusic_Stop(h), 1);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 3);
+}
+
 TEST_F(MusicTest, NoSoundfontMeansNoPlayer)
 {
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
