@@ -81,7 +81,11 @@ static bool Translate(const SDL_Event& e, PlatformMessage* m)
         case SDL_WINDOWEVENT_CLOSE: m->kind = PM_CLOSE; return true;
         default: return false;
         }
-    case SDL_SYSWMEVENT: FollowDisplayMode(e); return false;
+    case SDL_SYSWMEVENT:
+        // Raw window-system events: a display mode changed by another program, the window's visibility.
+        FollowDisplayMode(e);
+        NoteVisibility(e);
+        return false;
     case SDL_QUIT:
         // The session or a signal asks the program to end: the same as closing the window.
         m->window = windows[0];
@@ -117,6 +121,19 @@ bool PlatformPeekMessage(PlatformMessage* message)
         return true;
     }
     return false;
+}
+
+bool PlatformWaitMessage(PlatformMessage* message, int timeoutMs)
+{
+    if (!message) return false;
+    if (PlatformPeekMessage(message)) return true;
+    if (!videoUp || VirtualClockRunning()) {
+        SleepSeconds(timeoutMs / 1000.0);
+        return false;
+    }
+    SDL_Event e;
+    if (timeoutMs > 0 && SDL_WaitEventTimeout(&e, timeoutMs) && Translate(e, message)) return true;
+    return PlatformPeekMessage(message);
 }
 
 void PlatformPostQuit(int exitCode)

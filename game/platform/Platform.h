@@ -82,9 +82,17 @@ PlatformGLContext* PlatformCreateContext(PlatformWindow* window);
 bool PlatformMakeCurrent(PlatformWindow* window, PlatformGLContext* context);
 // Deletes a context (releasing it first if current). Harmless with null.
 void PlatformDeleteContext(PlatformGLContext* context);
-// Presents the back buffer. The first swap asks for vertical sync (interval 1); a display
-// that refuses it runs unsynchronised, which is not an error.
+// Presents the back buffer, at most once per refresh of the window's display. The context asks
+// for vertical sync (interval 1); where the swap does not wait for the refresh (no vertical
+// sync: software rendering, some servers and drivers), it first waits itself until one refresh
+// interval has passed since the previous presentation, by the platform's clocks, the tests'
+// virtual clock included. The wait happens inside the call, so a frame timed around it includes it.
 void PlatformSwapBuffers(PlatformWindow* window);
+// Seconds from one refresh of the window's display to the next; 1/60 when the display does not say.
+double PlatformRefreshInterval(PlatformWindow* window);
+// Test and benchmark seam, never used by the game: false presents at once, without pacing;
+// true (the start) paces again.
+void PlatformSetPacingForTests(bool on);
 // The address of a GL entry point by name, or null; needs a current context.
 void* PlatformGetProcAddress(const char* name);
 // The depth-buffer bits of the current context's surface, 0 without one.
@@ -156,6 +164,14 @@ inline unsigned PlatformHighUnsigned(intptr_t p) { return (unsigned)((p >> 16) &
 // PM_CLOSE for a polite signal caught (PlatformCatchSignals), then what the window system
 // delivered, then a posted quit. false when there is none.
 bool PlatformPeekMessage(PlatformMessage* message);
+// Waits up to timeoutMs for the window system to deliver something, then takes the next message
+// as PlatformPeekMessage does; false when none came (also when what woke it was no message, such
+// as a change of the window's visibility). With the tests' virtual clock it does not block: the
+// clock moves on by the time it would have waited.
+bool PlatformWaitMessage(PlatformMessage* message, int timeoutMs);
+// false while nobody can see the window: minimised, hidden, or fully covered by other windows (an
+// X screen locker covers it too), as the window system last said. true for null.
+bool PlatformWindowVisible(PlatformWindow* window);
 // Posts the quit message carrying exitCode; PlatformPeekMessage hands it out once the
 // queue is otherwise empty. Later calls before it is taken replace the code.
 void PlatformPostQuit(int exitCode);

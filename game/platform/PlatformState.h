@@ -15,7 +15,9 @@ extern PlatformInstance theInstance;
 
 struct PlatformWindow {
     SDL_Window* sdl;
-    bool formatMatched;  // the surface has the pixel format asked for
+    bool formatMatched;     // the surface has the pixel format asked for
+    bool obscured;          // the window system says every pixel is covered by other windows
+    unsigned long xWindow;  // the X window, 0 on other drivers
 };
 
 struct PlatformGLContext {
@@ -32,6 +34,21 @@ extern bool videoUp;                          // SDL's video subsystem is initia
 bool EnsureVideo();
 // The live window of an SDL window id; the game window when none matches.
 PlatformWindow* WindowFromId(Uint32 id);
+
+// The visibility of a window where SDL does not tell (X11: VisibilityNotify): asks the window
+// system for the window's visibility changes; harmless on other drivers.
+void WatchVisibility(PlatformWindow* window);
+// Takes note of a window-system event SDL passes on raw (SDL_SYSWMEVENT); true when it told a
+// window's visibility.
+bool NoteVisibility(const SDL_Event& event);
+
+// The clocks' side of the swap's pacing: true while the tests' virtual clock runs; sleeps (or
+// moves the virtual clock on) until the counter reads `counter`, or for `seconds`.
+bool VirtualClockRunning();
+void SleepUntilCounter(uint64_t counter);
+void SleepSeconds(double seconds);
+// Forgets the time of the previous presentation (the clock it was read from went away).
+void ResetPacing();
 
 // The full-screen mode: asked for by PlatformChangeDisplayMode, taken by the next popup window.
 extern bool modePending;            // a full-screen mode is asked for

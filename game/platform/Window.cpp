@@ -150,8 +150,9 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
     }
     if (!sdl) return nullptr;
 
-    PlatformWindow* w = new PlatformWindow{sdl, matched};
+    PlatformWindow* w = new PlatformWindow{sdl, matched, false, 0};
     windows[slot] = w;
+    WatchVisibility(w);
     if (theInstance.icon && className && std::strcmp(className, theInstance.className) == 0)
         SDL_SetWindowIcon(sdl, theInstance.icon);
 
@@ -266,9 +267,46 @@ void PlatformDeleteContext(PlatformGLContext* context)
     delete context;
 }
 
+// The swap's pacing: the counter reading at which the next presentation may come, 0 for at once.
+static uint64_t nextPresent;
+static bool pacing = true;
+
+void ResetPacing() { nextPresent = 0; }
+
+void PlatformSetPacingForTests(bool on)
+{
+    pacing = on;
+    nextPresent = 0;
+}
+
+double PlatformRefreshInterval(PlatformWindow* window)
+{
+    SDL_DisplayMode mode;
+    int display = window ? SDL_GetWindowDisplayIndex(window->sdl) : 0;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
+        SDL_ClearError();
+        return 1.0 / 60;
+    }
+    return 1.0 / mode.refresh_rate;
+}
+
 void PlatformSwapBuffers(PlatformWindow* window)
 {
-    if (window) SDL_GL_SwapWindow(window->sdl);
+    if (!window) return;
+    if (pacing) {
+        // Wait out the rest of the refresh interval that began with the previous presentation.
+        // After a wait the presentation counts as on time, so the sleep's own lateness does not
+        // add up from frame to frame; a late frame presents at once and starts the count anew.
+        const uint64_t interval = (uint64_t)(PlatformRefreshInterval(window) * (double)SDL_GetPerformanceFrequency());
+        const uint64_t now = PlatformCounter();
+        uint64_t presented = now;
+        if (nextPresent > now && nextPresent - now <= interval) {  // a clock that jumped back waits for nothing
+            SleepUntilCounter(nextPresent);
+            presented = nextPresent;
+        }
+        nextPresent = presented + interval;
+    }
+    SDL_GL_SwapWindow(window->sdl);
 }
 
 void* PlatformGetProcAddress(const char* name)

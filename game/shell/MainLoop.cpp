@@ -38,6 +38,12 @@ void Shutdown()
     DeInit();
 }
 
+// The once-a-second chance for the music to start again (a song that ended).
+void RestartMusic()
+{
+    if (isMusicEnabled && playMusic && Qmidi_Dmusic_Status_MIDI(midi_song1) == 3) Qmidi_Dmusic_Play(midi_song1);
+}
+
 void CountFrameAndRestartMusic()
 {
     totalTime += frameTime;
@@ -47,8 +53,57 @@ void CountFrameAndRestartMusic()
     }
     oldFrameCount = currentFrameCount;
     totalTime = frameTime;
-    if (isMusicEnabled && playMusic && Qmidi_Dmusic_Status_MIDI(midi_song1) == 3) Qmidi_Dmusic_Play(midi_song1);
+    RestartMusic();
     currentFrameCount = 1;
+}
+
+// While nobody can see the window the loop draws nothing: the game's time stands still (the
+// frame clock measures only frames), and the loop waits for the next message, waking once a
+// second by the millisecond clock for the music.
+bool resting = false;     // the last pass found the window hidden
+uint32_t lastMusicCheck;  // millisecond clock of the last music check while resting
+
+bool RestUntilMessage(PlatformMessage* message)
+{
+    const uint32_t now = PlatformMilliseconds();
+    if (!resting) {
+        resting = true;
+        lastMusicCheck = now;
+    }
+    uint32_t since = now - lastMusicCheck;
+    if (since >= 1000) {
+        RestartMusic();
+        lastMusicCheck = now;
+        since = 0;
+    }
+    return PlatformWaitMessage(message, (int)(1000 - since));
+}
+
+// One frame: the random seed, the frame function, and its measured time as the next time step.
+void TimedFrame()
+{
+    if (hasHiresTimer) {
+        lpPerformanceCount0 = PlatformCounter();
+        srand((unsigned)(lpPerformanceCount0 & 0xFFFFFFFFu));
+    } else {
+        oldTime = PlatformMilliseconds();
+        srand(oldTime);
+    }
+
+    RenderScene();  // ends in the swap, which waits for the display's refresh: part of the frame
+
+    double seconds;
+    if (hasHiresTimer) {
+        lpPerformanceCount1 = PlatformCounter();
+        // The counter ticks at up to 1 GHz here; the whole 64-bit difference keeps frames
+        // longer than 2^31 ticks (about two seconds) right.
+        seconds = (double)(lpPerformanceCount1 - lpPerformanceCount0) / (double)lpPerformanceFreq;
+    } else {
+        currentTime = PlatformMilliseconds();
+        seconds = (uint32_t)(currentTime - oldTime) / 1000.0;
+    }
+    ComputeTimeStep(seconds);
+    CountFrameAndRestartMusic();
 }
 
 }  // namespace
@@ -75,40 +130,33 @@ void ComputeTimeStep(double seconds)
     delta = slowDown * matrixDelta;
 }
 
+bool MainLoopPass(int* exitCode)
+{
+    PlatformMessage message;
+    bool got = PlatformPeekMessage(&message);
+    if (!got && !PlatformWindowVisible(g_hWnd)) {
+        if (!RestUntilMessage(&message)) return false;  // woken for the music, or by a visibility change
+        got = true;
+    }
+    if (got) {
+        if (message.kind == PM_QUIT) {
+            RecordRunningGame(GE_CLOSED);
+            Shutdown();
+            if (exitCode) *exitCode = (int)message.wParam;
+            return true;
+        }
+        WinProc(message.window, message.kind, message.wParam, message.lParam);
+        return false;
+    }
+    resting = false;
+    TimedFrame();
+    return false;
+}
+
 int MainLoop()
 {
-    for (;;) {
-        PlatformMessage message;
-        while (PlatformPeekMessage(&message)) {
-            if (message.kind == PM_QUIT) {
-                RecordRunningGame(GE_CLOSED);
-                Shutdown();
-                return (int)message.wParam;
-            }
-            WinProc(message.window, message.kind, message.wParam, message.lParam);
-        }
-
-        if (hasHiresTimer) {
-            lpPerformanceCount0 = PlatformCounter();
-            srand((unsigned)(lpPerformanceCount0 & 0xFFFFFFFFu));
-        } else {
-            oldTime = PlatformMilliseconds();
-            srand(oldTime);
-        }
-
-        RenderScene();
-
-        double seconds;
-        if (hasHiresTimer) {
-            lpPerformanceCount1 = PlatformCounter();
-            // The counter ticks at up to 1 GHz here; the whole 64-bit difference keeps frames
-            // longer than 2^31 ticks (about two seconds) right.
-            seconds = (double)(lpPerformanceCount1 - lpPerformanceCount0) / (double)lpPerformanceFreq;
-        } else {
-            currentTime = PlatformMilliseconds();
-            seconds = (uint32_t)(currentTime - oldTime) / 1000.0;
-        }
-        ComputeTimeStep(seconds);
-        CountFrameAndRestartMusic();
+    int exitCode = 0;
+    while (!MainLoopPass(&exitCode)) {
     }
+    return exitCode;
 }

@@ -10,8 +10,14 @@ extern double totalTime;               // seconds in the current one-second wind
 extern int currentFrameCount, oldFrameCount;
 
 // Handles every pending message, then draws one frame, until the quit message; then shuts
-// the game down and returns the quit message's code.
+// the game down and returns the quit message's code. While nobody can see the window it draws
+// nothing and waits for messages, waking once a second for the music.
 int MainLoop();
+
+// One pass of the main loop: one message handled, or (the queue empty) one frame drawn, or a
+// rest while the window cannot be seen. true when it was the quit message: the game is shut down
+// and *exitCode holds its code.
+bool MainLoopPass(int* exitCode);
 
 // The time step of the frame that took `seconds`: matrixDelta unscaled, delta slowed down
 // while the table is turned by hand or spins for a launch.

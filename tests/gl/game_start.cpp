@@ -63,6 +63,9 @@ PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDri
     if (!window) return nullptr;
     Init(window);
     PlatformFlushMessages();
+    // Tests and benchmarks drive frames by count: the swap presents at once. The pacing has
+    // tests of its own, which switch it on.
+    PlatformSetPacingForTests(false);
     if (!present) g_hDC = nullptr;
     return window;
 }
