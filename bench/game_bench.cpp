@@ -2,8 +2,9 @@
 // frame times of busy scenes at 1024 x 768, one picking pass, and the resident memory after
 // a minute of play. It prints figures and never fails.
 //
-//   bench_game [startup|frames|busy|pick|memory|memory-nopick|all] [seconds of play, default 60]
+//   bench_game [startup|frames|busy|pacing|pick|memory|memory-nopick|all] [seconds of play, default 60]
 //
+// pacing times a scripted move through the main loop with the swap paced and unpaced.
 // busy compares the CPU of a busy frame (full board, explosion waves, the overlay) with the
 // bare workload of the same geometry: the table lit once, the balls, the sparks as the busy
 // frame left them, the preview and the overlay's pictures and glyphs, each drawn once.
@@ -110,6 +111,7 @@ bool Open(int width, int height)
     if (!pObj) pObj = gluNewQuadric();
     Init(window);
     PlatformFlushMessages();
+    PlatformSetPacingForTests(false);  // frames by count; Pacing() switches it on for itself
     return true;
 }
 
@@ -463,6 +465,43 @@ void Busy()
                 Summary(busyWall).median / Summary(bareWall).median);
 }
 
+// A scripted move through the real main loop (its frame clock, the swap's pacing): the ball
+// rolls from one corner of an empty board to the other, 16 fields; the wall time it takes with
+// the swap paced and unpaced, and the game time the loop measured meanwhile.
+void Pacing()
+{
+    std::printf("a scripted move at 1024x768 through the main loop, refresh interval %.2f ms:\n",
+                PlatformRefreshInterval(g_hWnd) * 1000);
+    for (bool paced : {true, false, true, false}) {
+        PlatformSetPacingForTests(paced);
+        for (int row = 0; row < 9; row++)
+            for (int col = 0; col < 9; col++) t.board[row][col] = EMPTY;
+        for (auto& f : fire) f.active = false;
+        sbMaster.rgba[3] = 0;
+        t.board[0][0] = BLUE;
+        t.state = GS_WAIT;
+        rrr = true;
+        ClickBall(0);
+        ClickField(80);
+        if (t.state != GS_MOVING) {
+            std::printf("  the move did not start\n");
+            return;
+        }
+        int code = 0, frames = 0;
+        double game = 0;
+        auto a = Clock::now();
+        while (t.state == GS_MOVING && frames < 100000) {
+            MainLoopPass(&code);
+            game += frameTime;
+            frames++;
+        }
+        double wall = Seconds(a, Clock::now());
+        std::printf("  %-8s wall %7.1f ms  game time %7.1f ms  %5d passes (%.1f ms each)\n",
+                    paced ? "paced" : "unpaced", wall * 1000, game * 1000, frames, wall * 1000 / frames);
+    }
+    PlatformSetPacingForTests(false);
+}
+
 // One picking pass (RetrieveObjectID: a selection-mode frame and the hit records).
 void Pick()
 {
@@ -608,6 +647,7 @@ int main(int argc, char** argv)
     Frame(1.0f);  // the first frame compiles the shaders
     if (what == "frames" || what == "all") Frames();
     if (what == "busy" || what == "all") Busy();
+    if (what == "pacing" || what == "all") Pacing();
     if (what == "pick" || what == "all") Pick();
     if (what == "memory" || what == "memory-nopick" || what == "all") {
         // A fresh game, as a player starts one.
