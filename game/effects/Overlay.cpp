@@ -48,24 +48,24 @@ int DrawTextA(const char* text, int x, int y, int size, const float* colour)
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_FONT]);
     glTranslatef((float)x, (float)y, 0);
+    // The whole text in one draw: each glyph the two triangles of its strip, one glyph width on.
     const float s = (float)size;
-    for (const char* p = text; *p; p++) {
+    float left = 0;
+    glBegin(GL_TRIANGLES);
+    for (const char* p = text; *p; p++, left += s) {
         int g = GlyphOf(*p);
         int c = g % 6, r = g / 6;
         float u0 = c * kCell, u1 = (c + 1) * kCell;
         float vTop = 1 - r * kCell, vBottom = 1 - (r + 1) * kCell;
-        glBegin(GL_TRIANGLE_STRIP);
-        glTexCoord2f(u1, vTop);
-        glVertex2f(s, 0);
-        glTexCoord2f(u0, vTop);
-        glVertex2f(0, 0);
-        glTexCoord2f(u1, vBottom);
-        glVertex2f(s, s);
-        glTexCoord2f(u0, vBottom);
-        glVertex2f(0, s);
-        glEnd();
-        glTranslatef(s, 0, 0);
+        const float corner[4][4] = {
+            {u1, vTop, left + s, 0}, {u0, vTop, left, 0}, {u1, vBottom, left + s, s}, {u0, vBottom, left, s}};
+        static const int strip[6] = {0, 1, 2, 2, 1, 3};  // the strip's two triangles, same winding
+        for (int k : strip) {
+            glTexCoord2f(corner[k][0], corner[k][1]);
+            glVertex2f(corner[k][2], corner[k][3]);
+        }
     }
+    glEnd();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,77 @@ TEST_F(Overlay, TextA1DrawsGlyphZeroThenGlyph27)
     glGetIntegerv(GL_BLEND_DST, &dst);
     EXPECT_EQ(src, GL_SRC_COLOR);
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_COLOR);
+}
+
+// A text is drawn in one batch; with the game's own font its picture is that of its glyphs drawn
+// one draw each (a strip per glyph, the way the overlay drew them before), within one colour
+// level, at sizes and positions the overlay uses.
+class OverlayFont : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SetupScene(kW, kH, false, TextureSet::GameFolder));
+        glClearColor(0, 0, 0, 1);
+        glLoadIdentity();
+    }
+    void TearDown() override { TearDownScene(); }
+};
+
+TEST_F(OverlayFont, ATextDrawsAsItsGlyphsOneByOne)
+{
+    const float grey[4] = {0.7f, 0.75f, 0.8f, 1};
+    struct {
+        const char* text;
+        int x, y, size;
+    } cases[] = {{"INCOMING", 3, 5, 13}, {"SCORE0123456789", 0, 200, 32}, {"Z", 600, 470, 9}, {"LAUNCH", 101, 77, 20}};
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_EQ(DrawTextA(c.text, c.x, c.y, c.size, grey), 1);
+        Frame batch = ReadFrame(kW, kH);
+
+        // The same glyphs one strip each, in the same state.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glColor4fv(grey);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, gs.width, gs.height, 0, 0, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glBindTexture(GL_TEXTURE_2D, g_Texture[4]);
+        glTranslatef((float)c.x, (float)c.y, 0);
+        const float z = (float)c.size, cell = 0.1640625f;
+        for (const char* p = c.text; *p; p++) {
+            const int g = *p >= 'A' && *p <= 'Z' ? *p - 'A' : 26 + (*p - '0');
+            const float u0 = g % 6 * cell, u1 = (g % 6 + 1) * cell, v0 = 1 - g / 6 * cell, v1 = 1 - (g / 6 + 1) * cell;
+            glBegin(GL_TRIANGLE_STRIP);
+            glTexCoord2f(u1, v0), glVertex2f(z, 0);
+            glTexCoord2f(u0, v0), glVertex2f(0, 0);
+            glTexCoord2f(u1, v1), glVertex2f(z, z);
+            glTexCoord2f(u0, v1), glVertex2f(0, z);
+            glEnd();
+            glTranslatef(z, 0, 0);
+        }
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        Frame single = ReadFrame(kW, kH);
+
+        int worst = 0, lit = 0;
+        for (size_t i = 0; i < batch.rgb.size(); i++) {
+            worst = std::max(worst, std::abs(batch.rgb[i] - single.rgb[i]));
+            lit += batch.rgb[i] != 0;
+        }
+        EXPECT_LE(worst, 1) << c.text;
+        EXPECT_GT(lit, 0) << c.text;
+    }
 }
 
 TEST_F(Overlay, TextWithASpaceDrawsNothingAndChangesNothing)
