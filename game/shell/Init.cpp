@@ -23,7 +23,9 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -98,14 +100,18 @@ void PlaceScreenBitmaps()
 
 void Init(PlatformWindow* window)
 {
+    // The sound (the effects' device and buffers) and the music (the player's device and the
+    // tune) start on a thread of their own while the GL context and the textures are made; they
+    // touch nothing of the picture, and both are done before the scene set-up returns.
     sound = new (std::nothrow) Sound();  // value-initialised: every field zero
-    if (sound) sound->Init();
+    std::thread audio([] {
+        if (sound) sound->Init();
+        isMusicEnabled = Qmidi_Dmusic_Init() != 0;
+        if (isMusicEnabled) midi_song1 = Qmidi_Dmusic_Load_MIDI(kMusicFile);
+    });
 
     hasHiresTimer = PlatformCounterFrequency(&lpPerformanceFreq);
     if (hasHiresTimer) lpPerformanceCount0 = PlatformCounter();
-
-    isMusicEnabled = Qmidi_Dmusic_Init() != 0;
-    if (isMusicEnabled) midi_song1 = Qmidi_Dmusic_Load_MIDI(kMusicFile);
 
     for (auto& effect : fire) effect.active = false;
 
@@ -145,5 +151,11 @@ void Init(PlatformWindow* window)
     xPos = -1;
     ppString = 0;
 
+    audio.join();
+
     if (isMusicEnabled) Qmidi_Dmusic_Play(midi_song1);
+
+    // The file images of the pictures, sounds and the tune are gone after their upload; hand
+    // the memory they took back to the system rather than keep it for the rest of the run.
+    malloc_trim(0);
 }
