@@ -24,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -272,6 +273,19 @@ bool ReadWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
 
 bool ValidHandle(int handle) { return player.ready && handle >= 0 && size_t(handle) < player.songs.size(); }
 
+// A SoundFont 2 file begins "RIFF", a size, "sfbk". The loading itself happens on the feeding
+// thread; this is what can be told at once.
+bool LooksLikeSoundfont(const char* file)
+{
+    FILE* f = fopen(file, "rb");
+    if (!f) return false;
+    unsigned char head[12] = {};
+    const bool ok = fread(head, 1, sizeof head, f) == sizeof head && memcmp(head, "RIFF", 4) == 0 &&
+                    memcmp(head + 8, "sfbk", 4) == 0;
+    fclose(f);
+    return ok;
+}
+
 void SendEvent(fluid_synth_t* synth, const MidiEvent& e)
 {
     const int ch = e.status & 0x0F;
@@ -360,7 +374,7 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
     for (int level = FLUID_PANIC; level <= FLUID_DBG; level++) fluid_set_log_function(level, nullptr, nullptr);
 
     player.device = device;
-    bool ok = device && soundfont && fluid_is_soundfont(soundfont) &&
+    bool ok = device && soundfont && LooksLikeSoundfont(soundfont) &&
               alcIsExtensionPresent(device, "ALC_EXT_thread_local_context");
     if (ok) {
         player.setThreadContext =
