@@ -405,6 +405,10 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
         fluid_settings_setnum(player.settings, "synth.sample-rate", sampleRate);
         fluid_settings_setint(player.settings, "synth.threadsafe-api", 0);  // only the feeding thread calls it
         fluid_settings_setnum(player.settings, "synth.gain", 0.5);  // above the quiet default of 0.2, clear of clipping
+        // Only the instruments a song selects are read from the soundfont, when it selects them:
+        // the tune needs a few of its presets, not all 6 MB of samples (nor the thread team that
+        // reading them all takes).
+        fluid_settings_setint(player.settings, "synth.dynamic-sample-loading", 1);
         player.synth = new_fluid_synth(player.settings);
         ok = player.synth != nullptr;
     }
