@@ -2,8 +2,9 @@
 // frame times of busy scenes at 1024 x 768, one picking pass, and the resident memory after
 // a minute of play. It prints figures and never fails.
 //
-//   bench_game [startup|frames|busy|pacing|pick|memory|memory-nopick|all] [seconds of play, default 60]
+//   bench_game [startup|frames|busy|idle|pacing|pick|memory|memory-nopick|all] [seconds of play, default 60]
 //
+// idle measures the CPU of a frame of the waiting board of a new game, whole and piece by piece.
 // pacing times a scripted move through the main loop with the swap paced and unpaced.
 // busy compares the CPU of a busy frame (full board, explosion waves, the overlay) with the
 // bare workload of the same geometry: the table lit once, the balls, the sparks as the busy
@@ -426,6 +427,58 @@ void BareFrame()
     PlatformSwapBuffers(g_hDC);
 }
 
+// The waiting board of a new game (five balls, the preview turning, the overlay): the CPU of
+// the whole frame, and piece by piece (each finished before the next), at the window's size.
+void Idle()
+{
+    t.Init();
+    t.state = GS_WAIT;
+    sbMaster.rgba[3] = 0;
+    for (auto& f : fire) f.active = false;
+    const int warm = 20, frames = 200;
+    double whole = 0;
+    for (int i = 0; i < warm + frames; i++) {
+        double c0 = ProcessCpu();
+        Frame(1.0f);
+        glFinish();
+        if (i >= warm) whole += ProcessCpu() - c0;
+    }
+    const char* names[] = {"clear", "balls", "table", "preview", "overlay", "swap"};
+    double part[6] = {};
+    for (int i = 0; i < warm + frames; i++) {
+        double c[7];
+        c[0] = ProcessCpu();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        c[1] = ProcessCpu();
+        glLoadMatrixf(gameStartMatrix);
+        glMultMatrixf(tableRotationMatrix);
+        DrawBoardBalls();
+        glFinish();
+        c[2] = ProcessCpu();
+        DrawTable();
+        glFinish();
+        c[3] = ProcessCpu();
+        COLORS next[3] = {t.incoming[0], t.incoming[1], t.incoming[2]};
+        DrawNext(next, nextRot, 1);
+        glFinish();
+        c[4] = ProcessCpu();
+        DrawOverlay();
+        glFinish();
+        c[5] = ProcessCpu();
+        PlatformSwapBuffers(g_hDC);
+        glFinish();
+        c[6] = ProcessCpu();
+        if (i >= warm)
+            for (int k = 0; k < 6; k++) part[k] += c[k + 1] - c[k];
+    }
+    std::printf("waiting board of a new game at %dx%d, %s: CPU %.2f ms a frame (every thread)\n", g_rRect.right,
+                g_rRect.bottom, Driver(), whole / frames * 1000);
+    std::printf("  piece by piece:");
+    for (int k = 0; k < 6; k++) std::printf("  %s %.2f", names[k], part[k] / frames * 1000);
+    std::printf(" ms\n");
+}
+
 // The busy frame against the bare workload of its geometry, frame by frame in turn.
 void Busy()
 {
@@ -648,6 +701,7 @@ int main(int argc, char** argv)
     if (what == "frames" || what == "all") Frames();
     if (what == "busy" || what == "all") Busy();
     if (what == "pacing" || what == "all") Pacing();
+    if (what == "idle" || what == "all") Idle();
     if (what == "pick" || what == "all") Pick();
     if (what == "memory" || what == "memory-nopick" || what == "all") {
         // A fresh game, as a player starts one.
