@@ -15,6 +15,7 @@ int nBumpVert = 0, nBumpTex = 0, nBumpInd = 0;
 const float g_Light0BumpPosition[3] = {-1.5f, -1.5f, 4.5f};
 float g_LightBumpPosition[3];
 float bumplightColor[4] = {1.0f, 0.85f, 0.75f, 1.0f};
+unsigned int bumpStageTexture = 0;
 
 void SetupBumpArrays()
 {
@@ -40,6 +41,14 @@ void SetupBumpArrays()
             nBumpTex += 8;
         }
     }
+
+    // A new context has none of the old one's textures: the stage's texel is made anew.
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &bumpStageTexture);
+    glBindTexture(GL_TEXTURE_2D, bumpStageTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 void DrawBumpField(bool mainLight)

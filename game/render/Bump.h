@@ -12,7 +12,14 @@ extern const float g_Light0BumpPosition[3];  // main light, world space: (-1.5, 
 extern float g_LightBumpPosition[3];         // table-space light of an effect pass, set by DrawTable
 extern float bumplightColor[4];              // colour of the current pass, set by DrawTable
 
-// Builds the field corners, the triangle list and the normal-map coordinates.
+// The texture the bump passes keep on unit 1: one white texel, nearest filtering. Its texels do
+// not reach the colour; it only completes the unit, whose combiner stage multiplies the light
+// colour in, at no sampling cost (the shadow texture there cost a quarter of every pass).
+// Made by SetupBumpArrays in the current context; 0 before.
+extern unsigned int bumpStageTexture;
+
+// Builds the field corners, the triangle list and the normal-map coordinates, and the texture
+// of unit 1's stage (in the current context).
 void SetupBumpArrays();
 
 // Draws the lit surface for one light: the main light (brought into table space by

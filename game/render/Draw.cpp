@@ -136,7 +136,7 @@ static void DrawBumpSurface()
     glDepthFunc(GL_LEQUAL);
     // The light colour is applied on unit 1, whose stage only runs with a complete texture there.
     qglActiveTextureARB(GL_TEXTURE1_ARB);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_SHADOW]);
+    glBindTexture(GL_TEXTURE_2D, bumpStageTexture);
     bumplightColor[0] = 1.0f;
     bumplightColor[1] = 0.85f;
     bumplightColor[2] = 0.75f;

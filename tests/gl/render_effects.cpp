@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "effects/Explosion.h"
+#include "render/Bump.h"
+#include "render/Draw.h"
+#include "render/Scene.h"
 #include "gl/render_support.h"
 #include "rules/Turn.h"
 #include "core/Globals.h"
@@ -287,6 +292,83 @@ TEST_F(Effects, SpritesFaceTheEye)
     float le = std::sqrt(toEye[0] * toEye[0] + toEye[1] * toEye[1] + toEye[2] * toEye[2]);
     EXPECT_NEAR(dot / (ln * le), 1.0f, 1e-3f);
     EXPECT_NEAR(ln, 0.5f * 0.5f, 1e-4f) << "sprite side 2 x 0.25";
+}
+
+}  // namespace
+
+namespace {
+
+// A busy frame of the game's own (full board, a wave of explosions and their lights on the
+// bump-mapped table) with the game's pictures.
+class BusyFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SetupScene(kW, kH, true, TextureSet::GameFolder));
+        if (!hasDot3) GTEST_SKIP() << "no bump mapping on this renderer";
+        ResetSituation();
+        static const COLORS cycle[8] = {GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE, JOKER, GREEN};
+        for (int n = 0; n < 81; n++) t.board[n / 9][n % 9] = cycle[n % 7];
+        for (int k = 0; k < 8; k++) {
+            const float colour[4] = {lcolor[ORANGE - 1][0] / 255.0f, lcolor[ORANGE - 1][1] / 255.0f,
+                                     lcolor[ORANGE - 1][2] / 255.0f, 1};
+            fire[k].Init(EM_EXPLODE, k, (3 * k) % 9, avLight[k], colour, ORANGE);
+        }
+        t.state = GS_EXPLODING;
+        t.explosionCount = 8;
+        for (int i = 0; i < 3; i++) DrawFrame(kW, kH);  // the sparks fly out, the lights dim a little
+    }
+    void TearDown() override { TearDownScene(); }
+    static const int kW = 480, kH = 360;
+};
+
+// The board of the busy frame as it stands: the balls, then the table under every light.
+Frame LitBoard(int w, int h)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadMatrixf(gameStartMatrix);
+    glMultMatrixf(tableRotationMatrix);
+    DrawBoardBalls();
+    DrawTable();
+    return ReadFrame(w, h);
+}
+
+// Unit 1's texture in the bump passes only completes the unit: its texels never reach the
+// colour. The board lit with one white texel there is the board lit with the shadow picture
+// there (the former choice), pixel for pixel within one colour level.
+TEST_F(BusyFrame, TheBumpStageTextureDoesNotChangeThePicture)
+{
+    ASSERT_NE(bumpStageTexture, 0u);
+    int lights = 0;
+    for (const Explosion& e : fire) lights += e.active;
+    ASSERT_EQ(lights, 8) << "every effect light on";
+    Frame now = LitBoard(kW, kH);
+    Frame again = LitBoard(kW, kH);
+    const unsigned int stage = bumpStageTexture;
+    bumpStageTexture = g_Texture[1];  // the shadow picture, "Tex/Shadow.bmp"
+    Frame before = LitBoard(kW, kH);
+    bumpStageTexture = stage;
+    int worst = 0, differ = 0, repeat = 0;
+    for (size_t i = 0; i < now.rgb.size(); i++) {
+        const int d = std::abs(now.rgb[i] - before.rgb[i]);
+        worst = std::max(worst, d);
+        differ += d != 0;
+        repeat += now.rgb[i] != again.rgb[i];
+    }
+    ASSERT_EQ(repeat, 0) << "the same board twice";
+    EXPECT_LE(worst, 1) << differ << " channels differ";
+    if (worst > 1) {
+        WritePng(now, ShotPath("busy-stage-texel"));
+        WritePng(before, ShotPath("busy-stage-shadow"));
+    }
+    // The effect passes are in the picture indeed: without their lights the table is darker.
+    for (Explosion& e : fire) e.active = false;
+    Frame dark = LitBoard(kW, kH);
+    for (Explosion& e : fire) e.active = true;
+    int lit = 0;
+    for (size_t i = 0; i < now.rgb.size(); i++) lit += now.rgb[i] > dark.rgb[i] + 8;
+    EXPECT_GT(lit, 1000);
+    WritePng(now, ShotPath("busy-board"));
 }
 
 }  // namespace
