@@ -15,6 +15,7 @@
 #include <GL/glu.h>
 
 #include <cstdlib>
+#include <malloc.h>
 
 uint64_t lpPerformanceCount0 = 0, lpPerformanceCount1 = 0, lpPerformanceFreq = 0;
 uint32_t oldTime = 0, currentTime = 0;
@@ -104,6 +105,14 @@ void TimedFrame()
     }
     ComputeTimeStep(seconds);
     CountFrameAndRestartMusic();
+
+    // The first frame made the renderer compile its shaders, whose working memory is free again
+    // now: give it back to the system.
+    static bool trimmed = false;
+    if (!trimmed) {
+        trimmed = true;
+        malloc_trim(0);
+    }
 }
 
 }  // namespace
