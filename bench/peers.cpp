@@ -616,10 +616,16 @@ int main(int argc, char** argv)
             FirstSwap(r, 30);
             Sleep(2);
             Window10 m = Measure(r, seconds);
+            Window cover = Cover(plain);
+            Sleep(1);
+            Window10 covered = Measure(r, seconds);
+            XDestroyWindow(plain.dpy, cover);
+            XSync(plain.dpy, False);
             Stop(r);
             DrainEvents(plain);
             Note("music thread CPU while no song sounds, % of a core", "Quillmoor 640x480",
                  m.music >= 0 ? m.music / seconds * 100 : -1);
+            Note("CPU in 10 s, fully covered, no song sounding, s", "Quillmoor 640x480", covered.cpu * 10.0 / seconds);
         }
     }
 

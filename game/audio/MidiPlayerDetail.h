@@ -38,8 +38,8 @@ struct MidiPlayback {
 
 // Events the sequencer sends in one block at most: a dense stretch of a song (a file may hold
 // millions of events at one tick) is spread over the following blocks, its clock waiting, so
-// that no block takes longer to make than it lasts.
-const size_t kMidiEventsPerBlock = 2048;
+// that no block takes longer to make than it lasts. A real song sends a few dozen a block.
+const size_t kMidiEventsPerBlock = 512;
 
 // Synthesizes frames of interleaved 16-bit stereo into out, sending each event at its own frame,
 // at most maxEvents of them: the song's clock stops at the first event left over.
