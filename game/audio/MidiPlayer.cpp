@@ -277,7 +277,7 @@ bool ValidHandle(int handle) { return player.ready && handle >= 0 && size_t(hand
 // thread; this is what can be told at once.
 bool LooksLikeSoundfont(const char* file)
 {
-    FILE* f = fopen(file, "rb");
+    FILE* f = PlatformOpenRegularFile(file, UINT64_MAX, nullptr);  // FluidSynth reads it whole later
     if (!f) return false;
     unsigned char head[12] = {};
     const bool ok = fread(head, 1, sizeof head, f) == sizeof head && memcmp(head, "RIFF", 4) == 0 &&
