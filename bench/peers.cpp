@@ -424,6 +424,28 @@ Window10 Measure(Running& r, double seconds)
     return w;
 }
 
+// A game started and shown (its first frame presented), then left alone for `settle` seconds.
+Running LaunchShown(const Program& p, Server& s, double settle)
+{
+    Running r = Launch(p, s);
+    Window w;
+    WaitForMap(s, 30, &w);
+    FirstSwap(r, 30);
+    Sleep(settle);
+    return r;
+}
+
+// The program's CPU while an override-redirect window covers the whole screen.
+Window10 MeasureCovered(Server& s, Running& r, double seconds)
+{
+    Window cover = Cover(s);
+    Sleep(1);
+    Window10 covered = Measure(r, seconds);
+    XDestroyWindow(s.dpy, cover);
+    XSync(s.dpy, False);
+    return covered;
+}
+
 // ---- the figures ----------------------------------------------------------------------------
 
 std::map<std::string, std::map<std::string, std::vector<double>>> figures;  // figure -> program -> per round
@@ -544,11 +566,7 @@ int main(int argc, char** argv)
             Memory mem = ReadMemory(r.pid, p.exe);
             int threads = Threads(r.pid);
             Window10 idle = Measure(r, seconds);
-            Window cover = Cover(plain);
-            Sleep(1);
-            Window10 covered = Measure(r, seconds);
-            XDestroyWindow(plain.dpy, cover);
-            XSync(plain.dpy, False);
+            Window10 covered = MeasureCovered(plain, r, seconds);
             const double start = r.start;
             Stop(r);
             DrainEvents(plain);
@@ -598,11 +616,7 @@ int main(int argc, char** argv)
         }
         // The music: the longest frame gap with a dense tune, the music thread with no song.
         {
-            Running r = Launch(denseGame, plain);
-            Window w;
-            WaitForMap(plain, 30, &w);
-            FirstSwap(r, 30);
-            Sleep(1);
+            Running r = LaunchShown(denseGame, plain, 1);
             Window10 m = Measure(r, seconds);
             Stop(r);
             DrainEvents(plain);
@@ -610,17 +624,9 @@ int main(int argc, char** argv)
             Note("frames in 10 s with the dense tune", "Quillmoor 640x480", m.frames * 10.0 / seconds);
         }
         {
-            Running r = Launch(silentGame, plain);
-            Window w;
-            WaitForMap(plain, 30, &w);
-            FirstSwap(r, 30);
-            Sleep(2);
+            Running r = LaunchShown(silentGame, plain, 2);
             Window10 m = Measure(r, seconds);
-            Window cover = Cover(plain);
-            Sleep(1);
-            Window10 covered = Measure(r, seconds);
-            XDestroyWindow(plain.dpy, cover);
-            XSync(plain.dpy, False);
+            Window10 covered = MeasureCovered(plain, r, seconds);
             Stop(r);
             DrainEvents(plain);
             Note("music thread CPU while no song sounds, % of a core", "Quillmoor 640x480",
