@@ -1,6 +1,7 @@
 # The real game program under the X server, played with xdotool and checked by screenshots.
 # It reuses the process helpers of the installation tests. The tests click and raise the
-# game's window on the shared screen, so they hold the X input lock while they run.
+# game's window on the shared screen and type into the focused window, so they run alone: a
+# window another test opens meanwhile would take the keyboard focus.
 include(${CMAKE_SOURCE_DIR}/cmake/InstallDirs.cmake)
 add_executable(e2e_game
     ${CMAKE_CURRENT_LIST_DIR}/game_play.cpp
@@ -25,5 +26,5 @@ endforeach()
 gtest_discover_tests(e2e_game
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS e2e TIMEOUT 300 RESOURCE_LOCK x_input
+    PROPERTIES LABELS e2e TIMEOUT 300 RESOURCE_LOCK x_input RUN_SERIAL TRUE
                ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
