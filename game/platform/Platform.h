@@ -103,7 +103,7 @@ int PlatformGetDepthBits();
 // Message kinds, in the form the window procedure takes them.
 enum PlatformMessageKind : unsigned {
     PM_NONE = 0,
-    PM_KEYDOWN,      // wParam: a PK_ key code; held keys repeat
+    PM_KEYDOWN,      // wParam: a PK_ key code; held keys repeat, with PLATFORM_KEY_REPEAT in lParam
     PM_PAINT,        // the window needs its picture again
     PM_SIZE,         // lParam: client width (low 16 bits), height (high 16 bits), unsigned
     PM_CLOSE,        // the player asked to close the window
@@ -115,6 +115,11 @@ enum PlatformMessageKind : unsigned {
     PM_SYSCOMMAND,  // wParam: a PSC_ command; PlatformDefaultMessage carries it out
     PM_QUIT,        // wParam: the exit code given to PlatformPostQuit; window is null
     PM_OTHER,       // anything else the window receives
+};
+
+// lParam of a PM_KEYDOWN that repeats a held key (the key was down before the message).
+enum : intptr_t {
+    PLATFORM_KEY_REPEAT = (intptr_t)1 << 30
 };
 
 // Key codes of PM_KEYDOWN. The main-keyboard plus is the key that types '+' or '=' (the

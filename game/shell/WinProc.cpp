@@ -90,12 +90,30 @@ void LeftButtonDown(int x, int y, intptr_t lParam)
     ClickObject(RetrieveObjectID((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam)));
 }
 
+bool RepeatsWhenHeld(unsigned key)
+{
+    switch (key) {
+    case PK_UP:
+    case PK_DOWN:
+    case PK_LEFT:
+    case PK_RIGHT:
+    case PK_PLUS:
+    case PK_MINUS:
+    case PK_KEYPAD_PLUS:
+    case PK_KEYPAD_MINUS: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
     case PM_KEYDOWN:
+        // A held key repeats; only the cursor's arrows and the brightness keys mean more when
+        // held. A held letter, Space or Enter acts once: it must not toggle at the repeat rate.
+        if ((lParam & PLATFORM_KEY_REPEAT) && !RepeatsWhenHeld((unsigned)wParam)) return 0;
         if (HiScoreKey((unsigned)wParam)) return 0;
         switch (wParam) {
         case PK_ESCAPE:

@@ -10,6 +10,8 @@
 #include "platform/Platform.h"
 #include "render/Picking.h"
 #include "render/Scene.h"
+#include "render/Texture.h"
+#include "rules/GameOver.h"
 #include "rules/Turn.h"
 #include "core/Globals.h"
 #include "shell/WinProc.h"
@@ -421,6 +423,48 @@ TEST_F(KeysTest, LettersPressTheButtons)
     EXPECT_FALSE(quitGame);
     ASSERT_TRUE(RunUntil(GS_FADE_IN, 200));
     EXPECT_EQ(Balls(), 5);
+}
+
+// A held key repeats: the cursor's arrows and the brightness keys act on every repeat, a held
+// letter, Space or Enter acts once (a switch must not flicker at the desktop's repeat rate).
+TEST_F(KeysTest, AHeldKeyActsOnceButArrowsAndBrightnessRepeat)
+{
+    const char* rows[9] = {".........", ".........", ".........", ".........", "....3....",
+                           ".........", ".........", ".........", "........."};
+    SetBoard(rows);
+    auto hold = [&](unsigned key, int repeats) {
+        Key(key);
+        for (int i = 0; i < repeats; i++) WinProc(window, PM_KEYDOWN, key, PLATFORM_KEY_REPEAT);
+    };
+
+    hold(Letter('s'), 5);
+    EXPECT_FALSE(playSound) << "one switch for the held S";
+    hold(Letter('m'), 4);
+    EXPECT_FALSE(playMusic) << "one switch for the held M";
+    hold(Letter('h'), 6);
+    EXPECT_TRUE(hiScoresShown) << "the held H opened the table and did not close it again";
+    Key(PK_ESCAPE);
+    EXPECT_FALSE(hiScoresShown);
+
+    // Space on the centre ball selects it once: a repeat would select it again and again.
+    hold(PK_UP, 0);  // shows the cursor on the centre field
+    ASSERT_TRUE(cursorShown);
+    ASSERT_EQ(cursorField, 40);
+    hold(PK_SPACE, 3);
+    EXPECT_EQ(t.state, GS_SELECTED);
+
+    // The arrows move on with every repeat, as far as the edge.
+    hold(PK_UP, 2);
+    EXPECT_NE(cursorField, 40) << "three fields along, not one";
+    const int moved = cursorField;
+    Key(PK_DOWN);
+    Key(PK_DOWN);
+    Key(PK_DOWN);
+    EXPECT_EQ(cursorField, 40) << "back where it started: the held arrow went three fields, from " << moved;
+
+    const float gamma = displayGamma;
+    hold(PK_MINUS, 2);
+    EXPECT_NEAR(displayGamma, gamma + 0.3f, 1e-4f) << "the brightness key steps on every repeat";
 }
 
 TEST_F(KeysTest, ThePickingSeesThroughTheCursor)

@@ -105,6 +105,18 @@ TEST_F(PlatformMessages, KeysTranslateToGameKeyCodes)
     }
 }
 
+TEST_F(PlatformMessages, AHeldKeysRepeatsAreMarked)
+{
+    SDL_Event e = Key(SDLK_c, SDL_SCANCODE_C);
+    PlatformMessage first = PushAndPeek(e);
+    EXPECT_EQ(first.kind, (unsigned)PM_KEYDOWN);
+    EXPECT_EQ(first.lParam & PLATFORM_KEY_REPEAT, 0) << "the first press is no repeat";
+    e.key.repeat = 1;
+    PlatformMessage again = PushAndPeek(e);
+    EXPECT_EQ(again.wParam, first.wParam);
+    EXPECT_NE(again.lParam & PLATFORM_KEY_REPEAT, 0);
+}
+
 TEST_F(PlatformMessages, MousePositionsPackedAsSigned16BitHalves)
 {
     SDL_Event e{};
