@@ -1,7 +1,14 @@
 # InstallDirs.cmake -- the installed layout's names, shared by the install rules and their tests.
 include(GNUInstallDirs)
 
-set(QUILL_APP_ID io.github.quillmoor.Quillmoor)
+# The application id, read from the game's own header (game/core/AppId.h), which the windows
+# of the game and the dialog carry as their class.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../game/core/AppId.h quill_app_id_line
+     REGEX "^#define QUILL_APPLICATION_ID \"[^\"]+\"")
+string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" QUILL_APP_ID "${quill_app_id_line}")
+if(NOT QUILL_APP_ID MATCHES "^[a-z]+\\.[A-Za-z0-9_.]+$")
+    message(FATAL_ERROR "InstallDirs.cmake found no application id in game/core/AppId.h")
+endif()
 set(QUILL_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/quillmoor CACHE STRING
     "Where the game and the setup dialog are installed, relative to the prefix or absolute")
 set(QUILL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/quillmoor CACHE STRING

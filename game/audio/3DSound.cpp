@@ -7,6 +7,7 @@
 
 #include "core/Files.h"
 
+#include "audio/DefaultDevice.h"
 #include "audio/SoundDevice.h"
 #include "audio/WavReader.h"
 
@@ -74,7 +75,7 @@ void Source::Stop()
     if (soundContext && id) alSourceStop(id);
 }
 
-int Sound::Init() { return SoundInitOnDevice(this, alcOpenDevice(nullptr), nullptr); }
+int Sound::Init() { return SoundInitOnDevice(this, OpenDefaultSoundDevice(), nullptr); }
 
 int SoundInitOnDevice(Sound* s, ALCdevice* device, const ALCint* attrs)
 {

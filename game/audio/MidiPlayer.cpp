@@ -12,6 +12,7 @@
 // the oldest queued buffer has played out.
 #include "audio/MidiPlayer.h"
 
+#include "audio/DefaultDevice.h"
 #include "audio/MidiPlayerDetail.h"
 #include "platform/Platform.h"
 
@@ -458,8 +459,12 @@ void QmidiFeederCounts(long long* wakes, long long* blocks)
 int Qmidi_Dmusic_Init()
 {
     const char* soundfont = FindMidiSoundfont();
-    if (!soundfont) return 0;
-    return QmidiInitOn(alcOpenDevice(nullptr), nullptr, soundfont);
+    if (!soundfont) {
+        SaySoundIsOff(
+            "no General MIDI soundfont was found (Debian's timgm6mb-soundfont); the game plays without music");
+        return 0;
+    }
+    return QmidiInitOn(OpenDefaultSoundDevice(), nullptr, soundfont);
 }
 
 int Qmidi_Dmusic_Load_MIDI(const char* fileName)

@@ -50,12 +50,14 @@ bool PlatformDisplayModeChanged();
 // ---- window and GL context ---------------------------------------------------------
 
 // Creates and shows a window whose client area is exactly width x height with its outer
-// top-left corner at the screen's top-left corner; decorated (caption and border, no sizing
-// frame) unless popup, and a popup covers the display mode asked for by
-// PlatformChangeDisplayMode when there is one; other windows larger than the display are cut
-// to the display's size (the client size then tells). Its surface has a double-buffered RGBA
-// pixel format of at least colorBits (16: 5-6-5, else 8-8-8) and depthBits of depth, no
-// alpha, stencil or accumulation. null on failure (no display, no GL).
+// top-left corner at the screen's top-left corner; decorated unless popup, with a sizing
+// frame and a maximise box, down to 640 x 480 (or its own size when smaller); a popup covers
+// the display mode asked for by PlatformChangeDisplayMode when there is one; other windows
+// larger than the display are cut to the display's size (the client size then tells). Sizes
+// are in the desktop's pixels. Its windows carry the application id as their class. Its
+// surface has a double-buffered RGBA pixel format of at least colorBits (16: 5-6-5, else
+// 8-8-8) and depthBits of depth, no alpha, stencil or accumulation. null on failure (no
+// display, no GL).
 PlatformWindow* PlatformCreateWindow(const char* className, const char* title, int width, int height, bool popup,
                                      int colorBits, int depthBits);
 // Destroys the window (and leaves the display mode alone). Harmless with null.
@@ -63,8 +65,11 @@ void PlatformDestroyWindow(PlatformWindow* window);
 // Destroys every window left, puts the display mode back and closes the window system.
 // Harmless when nothing was opened; the platform opens again on the next use.
 void PlatformShutdown();
-// The window's client size in pixels.
+// The window's client size in the desktop's pixels (the unit of mouse positions and PM_SIZE).
 void PlatformGetClientSize(PlatformWindow* window, int* width, int* height);
+// The size of the window's GL surface in real pixels: the client size, or larger on a HiDPI
+// desktop that scales windows.
+void PlatformGetDrawableSize(PlatformWindow* window, int* width, int* height);
 // The screen position of the window's outer top-left corner (frame included).
 void PlatformGetWindowOrigin(PlatformWindow* window, int* x, int* y);
 // Gives the window the keyboard focus and raises it.

@@ -2,10 +2,12 @@
 // subsystem, windows with their GL surfaces and contexts, the buffer swap and the pointer.
 #include "platform/PlatformState.h"
 
+#include "core/AppId.h"
 #include "core/ByteOrder.h"
 #include "platform/DesktopState.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -79,6 +81,11 @@ static bool pointerShown = true;  // wanted pointer visibility, kept across rest
 bool EnsureVideo()
 {
     if (videoUp) return true;
+    // Every window carries the application id as its class (X11) and app id (Wayland), which
+    // ties it to the desktop entry. SDL 2 reads these from the environment, not from hints,
+    // when its video subsystem starts.
+    setenv("SDL_VIDEO_X11_WMCLASS", QUILL_APPLICATION_ID, 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILL_APPLICATION_ID, 1);
     // The window procedure sees the close request itself; SDL must not turn it into a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The mouse is captured while a button is held, so a button released outside the
@@ -101,6 +108,9 @@ PlatformWindow* WindowFromId(Uint32 id)
 }
 
 // ---- window and GL context ---------------------------------------------------------
+
+// The smallest client size a framed window can be given by the player.
+static const int kMinWidth = 640, kMinHeight = 480;
 
 static void SetPixelFormatAttributes(int colorBits, int depthBits)
 {
@@ -135,8 +145,13 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
         if (height > desk.h) height = desk.h;
     }
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (popup) flags |= SDL_WINDOW_BORDERLESS;
+    // The surface has the drawable's real pixels on a HiDPI desktop; sizes stay in the
+    // desktop's pixels. A framed window can be resized and maximised.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (popup)
+        flags |= SDL_WINDOW_BORDERLESS;
+    else
+        flags |= SDL_WINDOW_RESIZABLE;
     SetPixelFormatAttributes(colorBits, depthBits);
     bool matched = true;
     if (width > 16384 || height > 16384) return nullptr;  // beyond any GL surface
@@ -157,6 +172,10 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
         SDL_SetWindowIcon(sdl, theInstance.icon);
 
     if (fullScreen) SDL_SetWindowDisplayMode(sdl, &wantedMode);
+    // A framed window shrinks no further than the game stays playable: 640 x 480, or the size
+    // it was opened at when that is smaller.
+    if (!popup)
+        SDL_SetWindowMinimumSize(sdl, width < kMinWidth ? width : kMinWidth, height < kMinHeight ? height : kMinHeight);
     SDL_ShowWindow(sdl);
     if (fullScreen) {
         // What the display shows is written down before it changes.
@@ -216,6 +235,14 @@ void PlatformGetClientSize(PlatformWindow* window, int* width, int* height)
 {
     int w = 0, h = 0;
     if (window) SDL_GetWindowSize(window->sdl, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+void PlatformGetDrawableSize(PlatformWindow* window, int* width, int* height)
+{
+    int w = 0, h = 0;
+    if (window) SDL_GL_GetDrawableSize(window->sdl, &w, &h);
     if (width) *width = w;
     if (height) *height = h;
 }

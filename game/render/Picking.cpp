@@ -14,13 +14,21 @@ int RetrieveObjectID(int x, int y)
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
 
+    // The pointer comes in the client's (desktop) pixels, the viewport in the drawable's real
+    // pixels; they differ on a HiDPI desktop.
+    const int w = g_rRect.right - g_rRect.left;
+    const int h = g_rRect.bottom - g_rRect.top;
+    double px = x, py = y;
+    if (w > 0 && h > 0) {
+        px = (double)x * viewport[2] / w;
+        py = (double)y * viewport[3] / h;
+    }
+
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glRenderMode(GL_SELECT);
     glLoadIdentity();
-    gluPickMatrix(x, viewport[3] - y, 2.0, 2.0, viewport);
-    const int w = g_rRect.right - g_rRect.left;
-    const int h = g_rRect.bottom - g_rRect.top;
+    gluPickMatrix(px, viewport[3] - py, 2.0, 2.0, viewport);
     gluPerspective(45.0, (double)w / (double)(h > 0 ? h : 1), 0.1, 150.0);
     glMatrixMode(GL_MODELVIEW);
 

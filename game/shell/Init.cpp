@@ -98,6 +98,24 @@ void PlaceScreenBitmaps()
     sbMaster.Set(0, 0, W, black, -1, 1.0f, 0.4f);
 }
 
+void PlaceScreenBitmapsAgain()
+{
+    // The placing rule sets each square's look too; a window's new size moves the squares
+    // only, so a hovered button stays bright, a blink and the screen fade go on where they are.
+    ScreenBitmap* const all[] = {&sbLaunch, &sbHiScore,  &sbNewGame, &sbGameOver, &sbSound, &sbSoundOff,
+                                 &sbMusic,  &sbMusicOff, &sbLogo,    &sbMouse,    &sbMaster};
+    ScreenBitmap before[sizeof all / sizeof all[0]];
+    for (size_t i = 0; i < sizeof all / sizeof all[0]; i++) before[i] = *all[i];
+    PlaceScreenBitmaps();
+    for (size_t i = 0; i < sizeof all / sizeof all[0]; i++) {
+        ScreenBitmap placed = *all[i];
+        *all[i] = before[i];
+        all[i]->x = placed.x;
+        all[i]->y = placed.y;
+        all[i]->side = placed.side;
+    }
+}
+
 void Init(PlatformWindow* window)
 {
     // The sound (the effects' device and buffers) and the music (the player's device and the

@@ -12,3 +12,6 @@ void Init(PlatformWindow* window);
 void SetUpCamera();            // gameStartMatrix: the camera at the view angle `count`
 void SetUpLightAndMaterial();  // light 0, lighting, colour material, the specular material
 void PlaceScreenBitmaps();     // the overlay's squares, laid out on g_rRect
+// The overlay's squares moved by the same rule to the present g_rRect, each keeping its look
+// (texture, colour, alpha, blink); a new window size calls it.
+void PlaceScreenBitmapsAgain();

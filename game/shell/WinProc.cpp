@@ -140,9 +140,10 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
         int w = 0, h = 0;
         PlatformGetClientSize(window, &w, &h);
         g_rRect = {0, 0, w, h};
-        // Full screen follows the display mode, which another program may change: the buttons
-        // are placed again at the new size, so that what is drawn is what is clicked.
-        if (g_bFullScreen) PlaceScreenBitmaps();
+        // A window of any size, and full screen following the display mode (which another
+        // program may change): the buttons are placed again at the new size, keeping their
+        // looks, so that what is drawn is what is clicked.
+        PlaceScreenBitmapsAgain();
         return 0;
     }
     case PM_CLOSE: PlatformPostQuit(0); return 0;

@@ -81,7 +81,17 @@ void InitializeOpenGL(int width, int height)
 void SizeOpenGLScreen(int width, int height)
 {
     if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
+    // Sizes come in the desktop's pixels; the frame fills the drawable at its real pixel size,
+    // which a HiDPI desktop makes larger than the client area.
+    int clientW = 0, clientH = 0, drawW = 0, drawH = 0;
+    PlatformGetClientSize(g_hWnd, &clientW, &clientH);
+    PlatformGetDrawableSize(g_hWnd, &drawW, &drawH);
+    int viewW = width, viewH = height;
+    if (clientW > 0 && clientH > 0 && drawW > 0 && drawH > 0 && (drawW != clientW || drawH != clientH)) {
+        viewW = (int)((long long)width * drawW / clientW);
+        viewH = (int)((long long)height * drawH / clientH);
+    }
+    glViewport(0, 0, viewW, viewH);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kFieldOfViewY, (double)width / (double)height, 0.5, 150.0);

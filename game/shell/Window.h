@@ -7,7 +7,7 @@
 // Window styles of CreateMyWindow; 0 chooses by the full-screen flag.
 enum : unsigned long {
     WINDOW_STYLE_POPUP = 1,   // undecorated, over the full-screen display mode
-    WINDOW_STYLE_FRAMED = 2,  // caption and border, no sizing frame or system buttons
+    WINDOW_STYLE_FRAMED = 2,  // caption, border and sizing frame; the player may resize and maximise it
 };
 
 // Opens the game window, client area width x height at the screen's top-left; null on failure.
@@ -19,7 +19,8 @@ void ChangeToFullScreen();
 bool bSetupPixelFormat(PlatformWindow* dc);
 // Makes the GL context of g_hWnd current, with texturing, depth test and the projection.
 void InitializeOpenGL(int width, int height);
-// Viewport and perspective projection for a client size; a height of 0 counts as 1.
+// Viewport and perspective projection for a client size (desktop pixels; the viewport covers
+// the drawable's real pixels); a height of 0 counts as 1.
 void SizeOpenGLScreen(int width, int height);
 // Puts the display mode back and releases the context, the window and the window class.
 void DeInit();
