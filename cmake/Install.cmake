@@ -1,6 +1,7 @@
 # Install.cmake -- what `cmake --install` puts where, for players and packagers.
 #
 #   <bindir>/quillmoor                      the launcher on the PATH
+#   <mandir>/man6/quillmoor.6               its manual page
 #   <libexecdir>/quillmoor/                 the programs: Quillmoor, videosetup and desktoprestore (which
 #                                           puts the display back after a game that died in full screen)
 #   <datadir>/quillmoor/                    the generated data, read-only: Tex/, snd/, the icons
@@ -30,8 +31,13 @@ endfunction()
 quill_launcher_path(QUILL_LAUNCHER_PROGRAMS "${QUILL_INSTALL_PROGRAMDIR}")
 quill_launcher_path(QUILL_LAUNCHER_DATA "${QUILL_INSTALL_DATADIR}")
 configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.in ${CMAKE_BINARY_DIR}/dist/quillmoor @ONLY)
+# The manual page carries the version and the date of this release (the AppStream file's
+# release entry says the same; the install tests compare them).
+set(QUILL_RELEASE_DATE 2026-12-18)
+configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.6.in ${CMAKE_BINARY_DIR}/dist/quillmoor.6 @ONLY)
 
 install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/quillmoor DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/dist/quillmoor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.metainfo.xml
@@ -63,7 +69,7 @@ if(quill_asset_targets)
             PERMISSIONS ${quill_data_permissions})
     # The menu icon in every size the generator draws, under the application's id; the
     # dialog's own icon is private to the game and stays in the data folder.
-    foreach(size 16 32 48 64 128 256)
+    foreach(size 16 32 48 64 128 256 512)
         install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/quillmoor.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
                 PERMISSIONS ${quill_data_permissions}

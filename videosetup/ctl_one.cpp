@@ -1,11 +1,14 @@
 // ctl_one.cpp -- the setup dialog's window: GTK widgets that show the DialogControls
-// record, the player's clicks passed on to Choices, and the OK, Cancel and close paths.
+// record, the player's clicks passed on to Choices, and the OK, Cancel and close paths; and
+// the launcher's message box (--message).
 #include "Choices.h"
+#include "core/AppId.h"
 #include "core/Files.h"
 
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // The dialog's layout in dialog units: a unit is a quarter of the average character width
@@ -311,10 +314,36 @@ static void BuildDialog()
     gtk_widget_grab_focus(ui.fullScreen);
 }
 
-int main()
+// `videosetup --message TEXT`: the launcher's way to show a player what went wrong when a
+// menu launch has no terminal. One box, "Quillmoor" in its title, TEXT under the headline,
+// one OK button. 0 once it was closed, 1 when no display could show it (the launcher has
+// already written the line on standard error).
+static int ShowMessage(const char* text)
 {
-    // The window's class name, which desktops match with the game's menu entry.
-    g_set_prgname("videosetup");
+    if (!gtk_init_check(nullptr, nullptr)) return 1;
+    GtkWidget* box =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "Quillmoor cannot start");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", text);
+    gtk_window_set_title(GTK_WINDOW(box), "Quillmoor");
+    gtk_window_set_icon_name(GTK_WINDOW(box), QUILL_APPLICATION_ID);
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    while (gtk_events_pending()) gtk_main_iteration();
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    // The windows' class (X11) and app id (Wayland) are the application id, which desktops
+    // match with the game's menu entry.
+    g_set_prgname(QUILL_APPLICATION_ID);
+    gdk_set_program_class(QUILL_APPLICATION_ID);
+    if (argc == 3 && std::strcmp(argv[1], "--message") == 0) return ShowMessage(argv[2]);
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: videosetup [--message TEXT]\n");
+        return 2;
+    }
     if (!gtk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "videosetup: cannot open the display\n");
         return 1;

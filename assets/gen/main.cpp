@@ -165,6 +165,11 @@ int main(int argc, char** argv)
             check(WritePng(dir + "/quillmoor.png", icons[size].first), dir + "/quillmoor.png");
             check(WritePng(dir + "/videosetup.png", icons[size].second), dir + "/videosetup.png");
         }
+        // The menu icon also for large screens and software centres; the dialog's icon is the
+        // game's own and stops at 256.
+        std::string dir = opt["--icons"] + "/hicolor/512x512/apps";
+        check(MakeDirs(dir), dir);
+        check(WritePng(dir + "/quillmoor.png", GameIcon(512)), dir + "/quillmoor.png");
     }
 
     lap("icons");
