@@ -33,7 +33,6 @@ quill_launcher_path(QUILL_LAUNCHER_DATA "${QUILL_INSTALL_DATADIR}")
 configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.in ${CMAKE_BINARY_DIR}/dist/quillmoor @ONLY)
 # The manual page carries the version and the date of this release (the AppStream file's
 # release entry says the same; the install tests compare them).
-set(QUILL_RELEASE_DATE 2026-12-18)
 configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.6.in ${CMAKE_BINARY_DIR}/dist/quillmoor.6 @ONLY)
 
 install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/quillmoor DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -6,10 +6,13 @@ target_link_libraries(e2e_install PRIVATE quill_xtest)
 target_compile_definitions(e2e_install PRIVATE
     QUILL_CMAKE_COMMAND="${CMAKE_COMMAND}"
     QUILL_APP_ID="${QUILL_APP_ID}"
+    QUILL_VERSION="${PROJECT_VERSION}"
+    QUILL_RELEASE_DATE="${QUILL_RELEASE_DATE}"
     QUILL_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
     QUILL_INSTALL_PROGRAMDIR="${QUILL_INSTALL_PROGRAMDIR}"
     QUILL_INSTALL_DATADIR="${QUILL_INSTALL_DATADIR}"
-    QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}")
+    QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}"
+    QUILL_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}")
 # The tests install this build: building them brings what they install up to date.
 foreach(installed Quillmoor videosetup desktoprestore quill_assets_data)
     if(TARGET ${installed})

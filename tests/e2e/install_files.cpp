@@ -65,6 +65,84 @@ TEST_F(InstalledFiles, DesktopEntryValidatesAndStartsTheLauncher)
     EXPECT_NE(text.find("\nExec=quillmoor\n"), std::string::npos);
     EXPECT_NE(text.find("\nIcon=" + kAppId + "\n"), std::string::npos);
     EXPECT_NE(text.find("\nName=Quillmoor\n"), std::string::npos);
+    // Docks tie the windows (whose class is the application id) to this entry.
+    EXPECT_NE(text.find("\nStartupWMClass=" + kAppId + "\n"), std::string::npos);
+    // The menu's second way in: the setup dialog on demand.
+    EXPECT_NE(text.find("\nActions=setup;\n"), std::string::npos);
+    size_t action = text.find("\n[Desktop Action setup]\n");
+    ASSERT_NE(action, std::string::npos);
+    std::string section = text.substr(action);
+    EXPECT_NE(section.find("\nName=Video setup\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("\nExec=quillmoor --setup\n"), std::string::npos) << section;
+}
+
+// The text of the first element that opens with "<tag" (a name, perhaps with attributes) at or
+// after from; "" when none. *end: where its closing tag starts.
+std::string Element(const std::string& xml, const std::string& tag, size_t from = 0, size_t* end = nullptr)
+{
+    size_t open = xml.find("<" + tag, from);
+    if (open == std::string::npos) return "";
+    size_t gt = xml.find('>', open);
+    size_t close = xml.find("</" + tag.substr(0, tag.find(' ')) + ">", gt);
+    if (gt == std::string::npos || close == std::string::npos) return "";
+    if (end) *end = close;
+    return xml.substr(gt + 1, close - gt - 1);
+}
+
+uint32_t BigEndian32(const std::string& bytes, size_t at)
+{
+    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// A software centre shows the project's page, its developer, this release, and pictures of the
+// game that its own test run drew (kept in the repository, named in the metadata).
+TEST_F(InstalledFiles, MetainfoTellsAboutTheProject)
+{
+    const std::string xml = ReadFile(At(InstallLayout().sharedir, "metainfo/" + kAppId + ".metainfo.xml"));
+    EXPECT_EQ(Element(xml, "url type=\"homepage\""), "https://github.com/quillmoor/quillmoor");
+    EXPECT_NE(Element(xml, "developer_name"), "");
+    EXPECT_NE(xml.find(std::string("<release version=\"") + QUILL_VERSION + "\" date=\"" + QUILL_RELEASE_DATE + "\""),
+              std::string::npos)
+        << "no release entry for " << QUILL_VERSION;
+
+    const std::string base = "https://raw.githubusercontent.com/quillmoor/quillmoor/main/";
+    int shots = 0;
+    for (size_t at = 0;; ++shots) {
+        size_t open = xml.find("<image type=\"source\"", at);
+        if (open == std::string::npos) break;
+        size_t tagEnd = xml.find('>', open);
+        std::string tag = xml.substr(open, tagEnd - open);
+        std::string url = Element(xml, "image", open, &at);
+        ASSERT_EQ(url.rfind(base, 0), 0u) << url;
+        std::string png = ReadFile(std::string(QUILL_SOURCE_DIR) + "/" + url.substr(base.size()));
+        ASSERT_GE(png.size(), 24u) << url << " is not in the repository";
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << url;
+        EXPECT_NE(tag.find("width=\"" + std::to_string(BigEndian32(png, 16)) + "\""), std::string::npos) << tag;
+        EXPECT_NE(tag.find("height=\"" + std::to_string(BigEndian32(png, 20)) + "\""), std::string::npos) << tag;
+        EXPECT_GE(BigEndian32(png, 16), 620u) << url << ": software centres want at least 620 pixels across";
+    }
+    EXPECT_GE(shots, 2);
+}
+
+// `man quillmoor` finds the page, which renders without a warning and names this version.
+TEST_F(InstalledFiles, ManualPageIsInstalled)
+{
+    std::string page = At(InstallLayout().mandir, "man6/quillmoor.6");
+    ASSERT_TRUE(IsRegularFile(page)) << page;
+    EXPECT_EQ(ModeOf(page), 0644u);
+    std::string text = ReadFile(page);
+    EXPECT_EQ(text.find('@'), std::string::npos) << "a configure placeholder was left in it";
+    EXPECT_NE(text.find(std::string(".TH QUILLMOOR 6 ") + QUILL_RELEASE_DATE + " \"Quillmoor " + QUILL_VERSION + "\""),
+              std::string::npos);
+    std::string out;
+    EXPECT_EQ(RunProgram({"groff", "-man", "-Tutf8", "-ww", "-z", page}, {}, &out), 0) << out;
+    EXPECT_EQ(out, "") << "groff warns";
+    Env env;
+    env.set = {"MANPATH=" + At(InstallLayout().mandir), "MANWIDTH=80", "LC_ALL=C.UTF-8"};
+    ASSERT_EQ(RunProgram({"man", "-P", "cat", "quillmoor"}, env, &out), 0) << out;
+    for (const char* option : {"--setup", "--help", "--version"})
+        EXPECT_NE(out.find(option), std::string::npos) << option << " is not explained:\n" << out;
 }
 
 TEST_F(InstalledFiles, MetainfoValidatesAndNamesTheDesktopEntry)
@@ -121,7 +199,7 @@ TEST_F(InstalledFiles, MenuIconInEveryHicolorSize)
 {
     if (!IsDirectory(std::string(QUILL_BINARY_DIR) + "/icons/hicolor"))
         GTEST_SKIP() << "the icons are not generated into " << QUILL_BINARY_DIR << "/icons";
-    for (int size : {16, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 32, 48, 64, 128, 256, 512}) {
         std::string dir = std::to_string(size) + "x" + std::to_string(size);
         std::string path = At(InstallLayout().sharedir, "icons/hicolor/" + dir + "/apps/" + kAppId + ".png");
         ASSERT_TRUE(IsRegularFile(path)) << path;

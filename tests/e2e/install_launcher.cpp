@@ -1,13 +1,15 @@
 // install_launcher.cpp -- the installed launcher preparing the player's game folder.
 //
 // The installed programs are swapped for small scripts here: the dialog's stand-in records
-// the folder it was started in (and writes "video.qm" there when asked), so the launcher's
-// own work is seen without a display. install_play.cpp runs the real programs.
+// the folder it was started in (and writes "video.qm" there when asked) or the message it
+// was asked to show, the game's records the folder it was started in, so the launcher's own
+// work is seen without a display. install_play.cpp runs the real programs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/Files.h"
 #include "e2e/install_support.h"
@@ -19,14 +21,16 @@ namespace {
 
 const char kStubDialog[] =
     "#!/bin/sh\n"
+    "if [ \"${1:-}\" = --message ]; then printf '%s\\n' \"$2\" >> \"$QUILL_STUB_MESSAGES\"; exit 0; fi\n"
     "pwd -P > \"$QUILL_STUB_LOG\"\n"
     "if [ -n \"${QUILL_STUB_WRITES:-}\" ]; then printf '%s' \"$QUILL_STUB_WRITES\" > video.qm; fi\n";
-const char kStubGame[] = "#!/bin/sh\nexit 0\n";
-// The restorer's stand-in: records where it ran and whether the dialog had started, and takes
-// the state file away as the real one does after restoring.
+const char kStubGame[] = "#!/bin/sh\npwd -P > \"$QUILL_STUB_GAME_LOG\"\n";
+// The restorer's stand-in: records where it ran and whether the dialog or the game had started,
+// and takes the state file away as the real one does after restoring.
 const char kStubRestorer[] =
     "#!/bin/sh\n"
-    "{ pwd -P; [ -e \"$QUILL_STUB_LOG\" ] && echo after-the-dialog; } > \"$QUILL_STUB_LOG.restorer\"\n"
+    "{ pwd -P; [ -e \"$QUILL_STUB_LOG\" ] && echo after-the-dialog;"
+    " [ -e \"$QUILL_STUB_GAME_LOG\" ] && echo after-the-game; } > \"$QUILL_STUB_LOG.restorer\"\n"
     "rm -f desktop.qm\n";
 
 // 640 x 480, full screen, bump mapping, 32 bits: a settings record as the dialog writes it.
@@ -74,7 +78,13 @@ protected:
         fs::create_directories(home);
         base = tmp.path + "/data home $HOME *";
         folder = base + "/quillmoor";
-        stubLog = tmp.path + "/stub.log";
+        // Where the stand-ins write, open to a player of any id (ReadOnly runs one as nobody).
+        logs = tmp.path + "/logs";
+        fs::create_directories(logs);
+        fs::permissions(logs, fs::perms::all);
+        stubLog = logs + "/stub.log";
+        gameLog = logs + "/game.log";
+        messages = logs + "/messages.log";
     }
 
     static void WriteProgram(const std::string& path, const char* text)
@@ -84,26 +94,47 @@ protected:
                                   fs::perms::others_read | fs::perms::others_exec);
     }
 
-    // Runs the launcher as the desktop would; env entries are added to the player's own.
-    int RunLauncher(std::string* output, Env env = {})
+    // Runs the launcher as the desktop would, with the options given (prefix: what runs it,
+    // such as a change of user); env entries are added to the player's own, and HOME and
+    // XDG_DATA_HOME are the test's unless env sets or removes them.
+    int RunLauncher(std::string* output, Env env = {}, const std::vector<std::string>& options = {},
+                    const std::vector<std::string>& prefix = {})
     {
-        env.set.push_back("HOME=" + home);
-        env.set.push_back("QUILL_STUB_LOG=" + stubLog);
-        bool xdgGiven = false;
-        for (const std::string& e : env.set) xdgGiven |= e.rfind("XDG_DATA_HOME=", 0) == 0;
-        for (const std::string& e : env.unset) xdgGiven |= e == "XDG_DATA_HOME";
+        bool homeGiven = false, xdgGiven = false;
+        for (const std::string& e : env.set) {
+            homeGiven |= e.rfind("HOME=", 0) == 0;
+            xdgGiven |= e.rfind("XDG_DATA_HOME=", 0) == 0;
+        }
+        for (const std::string& e : env.unset) {
+            homeGiven |= e == "HOME";
+            xdgGiven |= e == "XDG_DATA_HOME";
+        }
+        if (!homeGiven) env.set.push_back("HOME=" + home);
         if (!xdgGiven) env.set.push_back("XDG_DATA_HOME=" + base);
+        env.set.push_back("QUILL_STUB_LOG=" + stubLog);
+        env.set.push_back("QUILL_STUB_GAME_LOG=" + gameLog);
+        env.set.push_back("QUILL_STUB_MESSAGES=" + messages);
         fs::remove(stubLog);
-        return RunProgram({launcher}, env, output, 60, tmp.path);
+        fs::remove(gameLog);
+        fs::remove(messages);
+        std::vector<std::string> argv = prefix;
+        argv.push_back(launcher);
+        argv.insert(argv.end(), options.begin(), options.end());
+        return RunProgram(argv, env, output, 60, tmp.path);
     }
 
-    // The folder the dialog was started in, as it saw it ("" when it was not started).
-    std::string DialogFolder() const
+    static std::string FirstLine(const std::string& path)
     {
-        std::string s = ReadFile(stubLog);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
+        std::string s = ReadFile(path);
+        if (s.find('\n') != std::string::npos) s.erase(s.find('\n'));
         return s;
     }
+    // The folder the dialog was started in, as it saw it ("" when it was not started).
+    std::string DialogFolder() const { return FirstLine(stubLog); }
+    // The folder the game was started in ("" when it was not started).
+    std::string GameFolder() const { return FirstLine(gameLog); }
+    // What the launcher asked the dialog to show in a box, one message a line.
+    std::string Messages() const { return ReadFile(messages); }
 
     void ExpectLinksToInstall(const std::string& dir) const
     {
@@ -116,7 +147,7 @@ protected:
     }
 
     TempDir tmp;
-    std::string prefix, launcher, programs, data, home, base, folder, stubLog;
+    std::string prefix, launcher, programs, data, home, base, folder, logs, stubLog, gameLog, messages;
 };
 
 TEST_F(Launcher, FirstRunMakesTheFolderAndStartsTheDialogInIt)
@@ -128,6 +159,7 @@ TEST_F(Launcher, FirstRunMakesTheFolderAndStartsTheDialogInIt)
     EXPECT_EQ(ModeOf(base), 0700u);
     ExpectLinksToInstall(folder);
     EXPECT_EQ(DialogFolder(), RealPath(folder));
+    EXPECT_EQ(GameFolder(), "") << "the dialog starts the game, not the launcher";
     EXPECT_FALSE(Exists(folder + "/video.qm")) << "the dialog alone writes the settings";
     // Only the links: no temporary names left behind.
     int entries = 0;
@@ -139,7 +171,7 @@ TEST_F(Launcher, FirstRunMakesTheFolderAndStartsTheDialogInIt)
 }
 
 // The display a dead game left is put back by the restorer, in the game folder, before the
-// dialog starts; with no state file the restorer is not run at all.
+// dialog or the game starts; with no state file the restorer is not run at all.
 TEST_F(Launcher, ADisplayLeftByADeadGameIsPutBackFirst)
 {
     WriteProgram(programs + "/desktoprestore", kStubRestorer);
@@ -153,37 +185,168 @@ TEST_F(Launcher, ADisplayLeftByADeadGameIsPutBackFirst)
     EXPECT_EQ(ReadFile(restorerLog), RealPath(folder) + "\n") << "in the game folder, before the dialog";
     EXPECT_FALSE(Exists(folder + "/desktop.qm"));
     EXPECT_EQ(DialogFolder(), RealPath(folder));
+
+    // With usable settings the game comes straight after the restorer.
+    WriteFile(folder + "/video.qm", kSettings);
+    WriteFile(folder + "/desktop.qm", "QMDS state of a killed game");
+    fs::remove(restorerLog);
+    ASSERT_EQ(RunLauncher(&out), 0) << out;
+    EXPECT_EQ(ReadFile(restorerLog), RealPath(folder) + "\n") << "in the game folder, before the game";
+    EXPECT_EQ(GameFolder(), RealPath(folder));
 }
 
-TEST_F(Launcher, LaterRunsKeepThePlayersSettings)
+// The second run goes straight into the game with the settings the dialog kept.
+TEST_F(Launcher, LaterRunsStartTheGameWithThePlayersSettings)
 {
     std::string out;
     Env writes;
-    writes.set.push_back("QUILL_STUB_WRITES=" + std::string("first"));
+    writes.set.push_back("QUILL_STUB_WRITES=first");
     ASSERT_EQ(RunLauncher(&out, writes), 0) << out;
     ASSERT_TRUE(IsRegularFile(folder + "/video.qm"));
+    EXPECT_EQ(DialogFolder(), RealPath(folder));
+    // The record the real dialog writes (an environment variable cannot carry its zeros).
     WriteFile(folder + "/video.qm", kSettings);
     ino_t inode = InodeOf(folder + "/video.qm");
 
     ASSERT_EQ(RunLauncher(&out), 0) << out;
     EXPECT_EQ(out, "");
+    EXPECT_EQ(GameFolder(), RealPath(folder));
+    EXPECT_EQ(DialogFolder(), "") << "the dialog opened although the settings are usable";
     EXPECT_TRUE(IsRegularFile(folder + "/video.qm"));
     EXPECT_EQ(InodeOf(folder + "/video.qm"), inode);
     EXPECT_EQ(ReadFile(folder + "/video.qm"), kSettings);
     ExpectLinksToInstall(folder);
+
+    // --setup (the desktop entry's "Video setup" action) opens the dialog all the same.
+    ASSERT_EQ(RunLauncher(&out, {}, {"--setup"}), 0) << out;
+    EXPECT_EQ(DialogFolder(), RealPath(folder));
+    EXPECT_EQ(GameFolder(), "");
+    EXPECT_EQ(ReadFile(folder + "/video.qm"), kSettings);
 }
 
 TEST_F(Launcher, OldSettingsFileIsKeptAsItIs)
 {
-    // A short record from an older setup: the launcher does not judge it; the game and
-    // the dialog do.
+    // A short record from an older setup is no record the game can run with: the dialog
+    // opens, and the file stays as it was until the dialog writes a new one.
     fs::create_directories(folder);
     const std::string old("\x00\x04\0\0\x00\x03\0\0\x00", 9);
     WriteFile(folder + "/video.qm", old);
     std::string out;
     ASSERT_EQ(RunLauncher(&out), 0) << out;
+    EXPECT_EQ(DialogFolder(), RealPath(folder));
+    EXPECT_EQ(GameFolder(), "");
     EXPECT_EQ(ReadFile(folder + "/video.qm"), old);
     ExpectLinksToInstall(folder);
+}
+
+// What the launcher takes for usable settings, judged by the record's size and values as the
+// game reads them: 16 bytes, a client area from 320 x 240 to 16384 x 16384, and in full
+// screen a colour depth a display mode has.
+struct RecordCase {
+    const char* name;
+    std::string bytes;
+    bool startsTheGame;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Record(int width, int height, int fullScreen, int colorBits)
+{
+    std::string b(16, '\0');
+    for (int i = 0; i < 4; i++) {
+        b[i] = char((unsigned(width) >> (8 * i)) & 0xFF);
+        b[4 + i] = char((unsigned(height) >> (8 * i)) & 0xFF);
+        b[12 + i] = char((unsigned(colorBits) >> (8 * i)) & 0xFF);
+    }
+    b[8] = char(fullScreen);
+    b[9] = 1;
+    return b;
+}
+
+class LauncherSettings : public Launcher, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(LauncherSettings, GameOrDialogByTheRecord)
+{
+    const RecordCase& c = GetParam();
+    fs::create_directories(folder);
+    WriteFile(folder + "/video.qm", c.bytes);
+    std::string out;
+    ASSERT_EQ(RunLauncher(&out), 0) << out;
+    EXPECT_EQ(GameFolder(), c.startsTheGame ? RealPath(folder) : "");
+    EXPECT_EQ(DialogFolder(), c.startsTheGame ? "" : RealPath(folder));
+    EXPECT_EQ(ReadFile(folder + "/video.qm"), c.bytes) << "the launcher only reads the settings";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherSettings,
+                         ::testing::Values(RecordCase{"DialogWindow", Record(640, 480, 0, 32), true},
+                                           RecordCase{"DialogFullScreen16", Record(1024, 768, 1, 16), true},
+                                           RecordCase{"AnyFullScreenByte", Record(800, 600, 2, 24), true},
+                                           RecordCase{"SmallestClient", Record(320, 240, 0, 32), true},
+                                           RecordCase{"LargestClient", Record(16384, 16384, 0, 32), true},
+                                           RecordCase{"WindowAnyColourBits", Record(800, 600, 0, 0), true},
+                                           RecordCase{"TooNarrow", Record(319, 480, 0, 32), false},
+                                           RecordCase{"TooLow", Record(640, 239, 0, 32), false},
+                                           RecordCase{"TooWide", Record(16385, 768, 0, 32), false},
+                                           RecordCase{"NegativeWidth", Record(-640, 480, 0, 32), false},
+                                           RecordCase{"NegativeHeight", Record(640, -480, 0, 32), false},
+                                           RecordCase{"FullScreenWithoutADepth", Record(640, 480, 1, 0), false},
+                                           RecordCase{"FullScreenOddDepth", Record(640, 480, 1, 8), false},
+                                           RecordCase{"Empty", "", false},
+                                           RecordCase{"OneByteShort", Record(640, 480, 0, 32).substr(0, 15), false},
+                                           RecordCase{"OneByteLong", Record(640, 480, 0, 32) + "x", false}),
+                         [](const ::testing::TestParamInfo<RecordCase>& p) { return p.param.name; });
+
+// A settings name that is no regular file opens the dialog, and the launcher never waits on it.
+TEST_F(Launcher, SettingsThatAreNoFileOpenTheDialog)
+{
+    fs::create_directories(folder);
+    ASSERT_EQ(mkfifo((folder + "/video.qm").c_str(), 0600), 0);
+    std::string out;
+    ASSERT_EQ(RunLauncher(&out), 0) << out;
+    EXPECT_EQ(DialogFolder(), RealPath(folder));
+    EXPECT_EQ(GameFolder(), "");
+
+    fs::remove(folder + "/video.qm");
+    fs::create_directories(folder + "/video.qm");
+    ASSERT_EQ(RunLauncher(&out), 0) << out;
+    EXPECT_EQ(DialogFolder(), RealPath(folder));
+    EXPECT_EQ(GameFolder(), "");
+}
+
+TEST_F(Launcher, HelpAndVersionAnswerOnStandardOutput)
+{
+    for (const char* option : {"--help", "-h", "--version"}) {
+        std::string both, stdoutOnly;
+        ASSERT_EQ(RunLauncher(&both, {}, {option}), 0) << option << ": " << both;
+        ASSERT_EQ(RunLauncher(&stdoutOnly, {}, {option}, {"sh", "-c", "exec \"$@\" 2>/dev/null", "sh"}), 0);
+        EXPECT_EQ(both, stdoutOnly) << option << " wrote to standard error";
+        if (std::string(option) == "--version")
+            EXPECT_EQ(stdoutOnly, std::string("quillmoor ") + QUILL_VERSION + "\n");
+        else {
+            EXPECT_EQ(stdoutOnly.rfind("usage: quillmoor", 0), 0u) << stdoutOnly;
+            EXPECT_NE(stdoutOnly.find("--setup"), std::string::npos) << stdoutOnly;
+        }
+        EXPECT_EQ(DialogFolder(), "") << option;
+        EXPECT_EQ(GameFolder(), "") << option;
+        EXPECT_FALSE(Exists(folder)) << option << " made the game folder";
+    }
+}
+
+TEST_F(Launcher, UnknownOptionsAreRefusedWithAUsageLine)
+{
+    const std::vector<std::vector<std::string>> refused = {{"--bogus"},    {"-x"}, {"setup"}, {"--setup", "--bogus"},
+                                                           {"--help=yes"}, {""}};
+    for (const auto& options : refused) {
+        std::string both, stdoutOnly;
+        EXPECT_EQ(RunLauncher(&both, {}, options), 2) << options.back() << ": " << both;
+        EXPECT_NE(both.find("usage: quillmoor"), std::string::npos) << both;
+        EXPECT_NE(Messages().find("unknown option"), std::string::npos) << "no box for " << options.back();
+        EXPECT_EQ(RunLauncher(&stdoutOnly, {}, options, {"sh", "-c", "exec \"$@\" 2>/dev/null", "sh"}), 2);
+        EXPECT_EQ(stdoutOnly, "") << "a refusal goes to standard error";
+        EXPECT_EQ(DialogFolder(), "");
+        EXPECT_EQ(GameFolder(), "");
+        EXPECT_FALSE(Exists(folder));
+    }
 }
 
 TEST_F(Launcher, UpgradeRefreshesTheLinks)
@@ -306,8 +469,10 @@ TEST_F(Launcher, FolderNameTakenByAFileIsRefused)
     std::string out;
     EXPECT_EQ(RunLauncher(&out), 1);
     EXPECT_NE(out.find("not a folder"), std::string::npos) << out;
+    EXPECT_NE(Messages().find("not a folder"), std::string::npos) << "no box: " << Messages();
     EXPECT_EQ(ReadFile(folder), "a file");
     EXPECT_EQ(DialogFolder(), "");
+    EXPECT_EQ(GameFolder(), "");
 }
 
 TEST_F(Launcher, FolderNameTakenByADanglingLinkIsRefused)
@@ -317,16 +482,137 @@ TEST_F(Launcher, FolderNameTakenByADanglingLinkIsRefused)
     std::string out;
     EXPECT_EQ(RunLauncher(&out), 1);
     EXPECT_NE(out.find("leads to no folder"), std::string::npos) << out;
+    EXPECT_NE(Messages().find("leads to no folder"), std::string::npos) << "no box: " << Messages();
     EXPECT_FALSE(Exists(tmp.path + "/nowhere"));
 }
 
 TEST_F(Launcher, IncompleteInstallIsReported)
 {
-    fs::remove(programs + "/videosetup");
+    // Without the game the dialog's box tells; without the dialog only standard error can.
+    for (const char* missing : {"Quillmoor", "videosetup"}) {
+        std::string kept = tmp.path + "/kept";
+        fs::rename(programs + "/" + missing, kept);
+        std::string out;
+        EXPECT_EQ(RunLauncher(&out), 1);
+        EXPECT_NE(out.find("not installed completely"), std::string::npos) << out;
+        if (std::string(missing) == "Quillmoor") {
+            EXPECT_NE(Messages().find("not installed completely"), std::string::npos) << "no box";
+        }
+        EXPECT_EQ(DialogFolder(), "");
+        EXPECT_FALSE(Exists(folder));
+        fs::rename(kept, programs + "/" + missing);
+    }
+}
+
+// Without an absolute XDG_DATA_HOME the folder is under HOME, which must then be absolute:
+// a relative one would put the folder wherever the game happened to be started.
+struct HomeCase {
+    const char* name;
+    const char* home;  // null: unset
+    const char* says;
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.name; }
+
+class LauncherHome : public Launcher, public ::testing::WithParamInterface<HomeCase> {};
+
+TEST_P(LauncherHome, NoUsableHomeIsRefused)
+{
+    const HomeCase& c = GetParam();
+    Env env;
+    env.unset.push_back("XDG_DATA_HOME");
+    if (c.home)
+        env.set.push_back(std::string("HOME=") + c.home);
+    else
+        env.unset.push_back("HOME");
     std::string out;
-    EXPECT_EQ(RunLauncher(&out), 1);
-    EXPECT_NE(out.find("not installed completely"), std::string::npos) << out;
+    EXPECT_EQ(RunLauncher(&out, env), 1) << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_NE(Messages().find(c.says), std::string::npos) << "no box: " << Messages();
+    EXPECT_EQ(DialogFolder(), "");
+    EXPECT_EQ(GameFolder(), "");
+    // Nothing was made relative to the folder the launcher ran in.
+    EXPECT_FALSE(Exists(tmp.path + "/.local"));
+    EXPECT_FALSE(Exists(tmp.path + "/home-relative"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LauncherHome,
+                         ::testing::Values(HomeCase{"Relative", "home-relative", "HOME is not an absolute path"},
+                                           HomeCase{"Dot", ".", "HOME is not an absolute path"},
+                                           HomeCase{"Empty", "", "neither XDG_DATA_HOME nor HOME"},
+                                           HomeCase{"Unset", nullptr, "neither XDG_DATA_HOME nor HOME"}),
+                         [](const ::testing::TestParamInfo<HomeCase>& p) { return p.param.name; });
+
+// With an absolute XDG_DATA_HOME a relative HOME does not matter.
+TEST_F(Launcher, RelativeHomeWithAnAbsoluteDataHomeIsFine)
+{
+    Env env;
+    env.set.push_back("HOME=home-relative");
+    std::string out;
+    ASSERT_EQ(RunLauncher(&out, env), 0) << out;
+    EXPECT_EQ(DialogFolder(), RealPath(folder));
+    EXPECT_FALSE(Exists(tmp.path + "/home-relative"));
+}
+
+// A folder the player may not write: the launcher says so in its own words (no tool's
+// message), in a box too, and starts nothing. Root may write anywhere, so as root the
+// launcher runs as the user nobody.
+class LauncherReadOnly : public Launcher {
+protected:
+    void SetUp() override
+    {
+        Launcher::SetUp();
+        if (IsSkipped()) return;
+        if (geteuid() == 0) {
+            if (RunProgram({"setpriv", "--version"}, {}, nullptr, 20) != 0) GTEST_SKIP() << "needs setpriv as root";
+            runAs = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+            // nobody reaches the installation and the data home through the test's folder.
+            fs::permissions(tmp.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+            owner = 65534;
+        }
+    }
+    // Makes path (a folder) belong to the player who runs the launcher, writable or not.
+    void Own(const std::string& path, bool writable)
+    {
+        if (owner >= 0) {
+            ASSERT_EQ(chown(path.c_str(), (uid_t)owner, (gid_t)owner), 0) << path;
+        }
+        fs::permissions(path, writable ? fs::perms::owner_all : (fs::perms::owner_read | fs::perms::owner_exec));
+    }
+    std::vector<std::string> runAs;
+    int owner = -1;
+};
+
+TEST_F(LauncherReadOnly, NoGameFolderCanBeMade)
+{
+    fs::create_directories(base);
+    ASSERT_NO_FATAL_FAILURE(Own(base, false));
+    std::string out;
+    EXPECT_EQ(RunLauncher(&out, {}, {}, runAs), 1) << out;
+    EXPECT_NE(out.find("cannot make your game folder"), std::string::npos) << out;
+    EXPECT_NE(out.find("you may not write in " + base), std::string::npos) << out;
+    EXPECT_EQ(out.find("Permission denied"), std::string::npos) << "a tool's own message: " << out;
+    EXPECT_NE(Messages().find("cannot make your game folder"), std::string::npos) << "no box";
+    EXPECT_EQ(DialogFolder(), "");
     EXPECT_FALSE(Exists(folder));
+}
+
+TEST_F(LauncherReadOnly, TheGameFolderIsReadOnly)
+{
+    fs::create_directories(folder);
+    if (owner >= 0) {
+        ASSERT_EQ(chown(base.c_str(), (uid_t)owner, (gid_t)owner), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(Own(folder, false));
+    std::string out;
+    EXPECT_EQ(RunLauncher(&out, {}, {}, runAs), 1) << out;
+    EXPECT_NE(out.find("your game folder " + folder + " is read-only"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Permission denied"), std::string::npos) << "a tool's own message: " << out;
+    EXPECT_NE(Messages().find("is read-only"), std::string::npos) << "no box";
+    EXPECT_EQ(DialogFolder(), "");
+    EXPECT_EQ(GameFolder(), "");
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 // Started through the PATH and through a link to it (as /usr/games/quillmoor might be), the
@@ -345,6 +631,8 @@ TEST_F(Launcher, FoundThroughThePathAndThroughALink)
                       env.set.push_back("HOME=" + home);
                       env.set.push_back("XDG_DATA_HOME=" + base);
                       env.set.push_back("QUILL_STUB_LOG=" + stubLog);
+                      env.set.push_back("QUILL_STUB_GAME_LOG=" + gameLog);
+                      env.set.push_back("QUILL_STUB_MESSAGES=" + messages);
                       return env;
                   }(),
                   &out, 60, tmp.path),
