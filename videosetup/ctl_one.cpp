@@ -318,9 +318,17 @@ static void BuildDialog()
 // menu launch has no terminal. One box, "Quillmoor" in its title, TEXT under the headline,
 // one OK button. 0 once it was closed, 1 when no display could show it (the launcher has
 // already written the line on standard error).
+// The class part of WM_CLASS as the application id; GTK's start-up would give it a capital.
+static bool StartToolkit()
+{
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    gdk_set_program_class(QUILL_APPLICATION_ID);
+    return true;
+}
+
 static int ShowMessage(const char* text)
 {
-    if (!gtk_init_check(nullptr, nullptr)) return 1;
+    if (!StartToolkit()) return 1;
     GtkWidget* box =
         gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "Quillmoor cannot start");
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", text);
@@ -338,13 +346,12 @@ int main(int argc, char** argv)
     // The windows' class (X11) and app id (Wayland) are the application id, which desktops
     // match with the game's menu entry.
     g_set_prgname(QUILL_APPLICATION_ID);
-    gdk_set_program_class(QUILL_APPLICATION_ID);
     if (argc == 3 && std::strcmp(argv[1], "--message") == 0) return ShowMessage(argv[2]);
     if (argc != 1) {
         std::fprintf(stderr, "usage: videosetup [--message TEXT]\n");
         return 2;
     }
-    if (!gtk_init_check(nullptr, nullptr)) {
+    if (!StartToolkit()) {
         std::fprintf(stderr, "videosetup: cannot open the display\n");
         return 1;
     }

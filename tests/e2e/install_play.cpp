@@ -3,6 +3,7 @@
 // the real game window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -176,11 +177,25 @@ protected:
     pid_t xServer = 0;
 };
 
+// The class of a window (the second string of WM_CLASS), "" when it has none.
+std::string WindowClass(const std::string& window)
+{
+    std::string out;
+    if (RunProgram({"xprop", "-id", window, "WM_CLASS"}, {}, &out, 20) != 0) return "";
+    // WM_CLASS(STRING) = "instance", "class"
+    size_t comma = out.find("\", \"");
+    if (comma == std::string::npos) return "";
+    size_t end = out.find('"', comma + 4);
+    return end == std::string::npos ? "" : out.substr(comma + 4, end - comma - 4);
+}
+
 TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
 {
     // First run: an empty data home, the player unchecks full screen and presses OK.
     std::string window = OpenDialog("first.log");
     ASSERT_NE(window, "") << "no setup dialog; the launcher said: " << ReadFile(dialogLog);
+    // Docks tie the dialog to the menu entry by its class.
+    EXPECT_EQ(WindowClass(window), QUILL_APP_ID);
     EXPECT_EQ(LinkTarget(folder + "/videosetup"), RealPath(prefix + "/" + InstallLayout().programdir + "/videosetup"));
     EXPECT_FALSE(Exists(folder + "/video.qm"));
     ASSERT_EQ(AnswerDialog(window, true), 0) << ReadFile(dialogLog);
@@ -194,14 +209,18 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
     ASSERT_TRUE(WindowSize(gameWindow, &w, &h));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
+    EXPECT_EQ(WindowClass(gameWindow), QUILL_APP_ID);
     EndChild(gamePid);
 
-    // Second run: the settings from the first are still the player's own file, untouched,
-    // while the dialog (which always starts from its defaults) is open.
+    // Second run: straight into the game, with the player's own settings untouched.
     struct stat before {};
     ASSERT_EQ(lstat((folder + "/video.qm").c_str(), &before), 0);
-    window = OpenDialog("second.log");
-    ASSERT_NE(window, "") << "no setup dialog on the second run: " << ReadFile(dialogLog);
+    dialogLog = tmp.path + "/second.log";
+    pid_t launched = Spawn({launcher}, env, tmp.path, dialogLog);
+    gamePid = WaitGame(game, 120, &gameWindow);
+    ASSERT_NE(gamePid, 0) << "no game window on the second run: " << ReadFile(dialogLog);
+    EXPECT_EQ(gamePid, launched) << "the launcher hands over to the game itself";
+    EXPECT_TRUE(WindowsOf(gamePid, "^Video setup$").empty());
     struct stat after {};
     ASSERT_EQ(lstat((folder + "/video.qm").c_str(), &after), 0);
     EXPECT_TRUE(S_ISREG(after.st_mode));
@@ -209,13 +228,83 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(ReadFile(folder + "/video.qm"), kWindowedSettings);
+    EndChild(gamePid);
 
-    // The same choice once more, and the game once more.
+    // --setup (the menu's "Video setup"): the dialog, which always starts from its defaults;
+    // the same choice once more, and the game once more.
+    dialogLog = tmp.path + "/setup.log";
+    dialog = Spawn({launcher, "--setup"}, env, tmp.path, dialogLog);
+    window = WaitWindow(dialog, "^Video setup$", 60);
+    ASSERT_NE(window, "") << "no setup dialog for --setup: " << ReadFile(dialogLog);
+    Sleep(500);
     ASSERT_EQ(AnswerDialog(window, true), 0) << ReadFile(dialogLog);
     EXPECT_EQ(ReadFile(folder + "/video.qm"), kWindowedSettings);
     gamePid = WaitGame(game, 120, &gameWindow);
-    ASSERT_NE(gamePid, 0) << "no game window on the second run: " << ReadFile(dialogLog);
+    ASSERT_NE(gamePid, 0) << "no game window after --setup: " << ReadFile(dialogLog);
     EndChild(gamePid);
+}
+
+}  // namespace
+
+namespace {
+
+// A launch from the menu has no terminal: a refusal of the launcher shows the real dialog
+// program's box, titled "Quillmoor", as well as its line on standard error.
+TEST_F(InstalledGame, ARefusalIsShownInABox)
+{
+    Env refused = env;
+    refused.set.erase(std::remove_if(refused.set.begin(), refused.set.end(),
+                                     [](const std::string& e) {
+                                         return e.rfind("XDG_DATA_HOME=", 0) == 0 || e.rfind("HOME=", 0) == 0;
+                                     }),
+                      refused.set.end());
+    refused.unset = {"XDG_DATA_HOME"};
+    refused.set.push_back("HOME=relative-home");
+    dialogLog = tmp.path + "/refused.log";
+    pid_t launched = Spawn({launcher}, refused, tmp.path, dialogLog);
+    std::string box;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (box.empty() && std::chrono::steady_clock::now() < end) {
+        std::string out;
+        if (RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Quillmoor$"}, {}, &out, 20) == 0)
+            box = Lines(out).empty() ? "" : Lines(out).front();
+        int code;
+        if (box.empty() && WaitChild(launched, 0.1, &code))
+            FAIL() << "the launcher ended with " << code << " without a box: " << ReadFile(dialogLog);
+    }
+    ASSERT_NE(box, "") << "no box; the launcher said: " << ReadFile(dialogLog);
+    EXPECT_EQ(WindowClass(box), QUILL_APP_ID);
+    Sleep(500);
+    std::string shots = std::string(QUILL_BINARY_DIR) + "/shots";
+    RunProgram({"mkdir", "-p", shots}, {}, nullptr, 20);
+    RunProgram({"import", "-window", box, "-depth", "8", shots + "/launcher-refusal-box.png"}, {}, nullptr, 30);
+
+    int code = -1;
+    for (int attempt = 0; attempt < 5 && code < 0; attempt++) {
+        RunProgram({"xdotool", "windowfocus", "--sync", box, "key", "Return"}, {}, nullptr, 20);
+        if (!WaitChild(launched, 5, &code)) code = -1;
+    }
+    EXPECT_EQ(code, 1) << ReadFile(dialogLog);
+    EXPECT_NE(ReadFile(dialogLog).find("quillmoor: HOME is not an absolute path (relative-home)"), std::string::npos)
+        << ReadFile(dialogLog);
+    EXPECT_FALSE(Exists(tmp.path + "/relative-home"));
+}
+
+// The dialog program's message mode, as the launcher calls it: without a display it ends at
+// once (the launcher has written its line); it takes no other arguments.
+TEST_F(InstalledGame, TheDialogsMessageModeWithoutADisplayAndWithWrongArguments)
+{
+    std::string setup = prefix + "/" + InstallLayout().programdir + "/videosetup";
+    Env noDisplay = env;
+    noDisplay.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::string out;
+    EXPECT_EQ(RunProgram({setup, "--message", "a reason"}, noDisplay, &out, 60), 1) << out;
+    EXPECT_EQ(out, "");
+    for (const std::vector<std::string>& wrong :
+         std::vector<std::vector<std::string>>{{setup, "--message"}, {setup, "--bogus"}, {setup, "-x", "y"}}) {
+        EXPECT_EQ(RunProgram(wrong, noDisplay, &out, 60), 2) << wrong.back();
+        EXPECT_NE(out.find("usage: videosetup"), std::string::npos) << out;
+    }
 }
 
 }  // namespace
