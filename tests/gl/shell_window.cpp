@@ -1,0 +1,105 @@
+// shell_window.cpp -- a window of any size: the game window resized on SDL's offscreen driver,
+// its size message taken from the platform's queue by the input handler, and what the next
+// frame and the next click see.
+#include "gl/game_support.h"
+
+#include "core/Files.h"
+#include "core/Globals.h"
+#include "effects/Overlay.h"
+#include "platform/PlatformState.h"
+#include "render/Scene.h"
+#include "rules/Turn.h"
+#include "shell/WinProc.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+class WindowSize : public GameTest {
+protected:
+    // Resizes the game window as a window manager would and hands the messages that follow to
+    // the input handler, as the main loop does.
+    void Resize(int w, int h)
+    {
+        SDL_SetWindowSize(window->sdl, w, h);
+        PlatformMessage m;
+        while (PlatformPeekMessage(&m)) WinProc(m.window, m.kind, m.wParam, m.lParam);
+    }
+};
+
+TEST_F(WindowSize, TheSceneAndTheOverlayAreLaidOutAgainAtOnce)
+{
+    RunUntil(GS_WAIT);
+    // A look of each kind that the size must not disturb: a hovered button, the launch's
+    // blink, the fade square's alpha.
+    sbNewGame.texture = TEX_NEWGAME;
+    sbLaunch.Fade(12000, 0.05f, -1);
+    sbLaunch.rgba[3] = 0.7f;
+    sbMaster.rgba[3] = 0.25f;
+
+    Resize(1000, 700);
+    EXPECT_EQ(g_rRect.right - g_rRect.left, 1000);
+    EXPECT_EQ(g_rRect.bottom - g_rRect.top, 700);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1000);
+    EXPECT_EQ(viewport[3], 700);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // gluPerspective: the first column is f / aspect, the second row f.
+    EXPECT_NEAR(projection[5] / projection[0], 1000.0 / 700.0, 1e-4);
+
+    // Where the placing rule puts each square at the new size.
+    struct {
+        const ScreenBitmap& b;
+        int x, y, side;
+    } placed[] = {
+        {sbLaunch, 920, 343, 75}, {sbHiScore, 780, 14, 62},  {sbNewGame, 860, 14, 62}, {sbGameOver, 940, 14, 62},
+        {sbSound, 900, 98, 62},   {sbSoundOff, 900, 98, 62}, {sbMusic, 820, 98, 62},   {sbMusicOff, 820, 98, 62},
+        {sbLogo, -5, -49, 160},   {sbMaster, 0, 0, 1000},
+    };
+    for (const auto& p : placed) {
+        EXPECT_EQ(p.b.x, p.x);
+        EXPECT_EQ(p.b.y, p.y);
+        EXPECT_EQ(p.b.side, p.side);
+    }
+    EXPECT_EQ(sbNewGame.texture, TEX_NEWGAME) << "the hovered button lost its look";
+    EXPECT_EQ(sbGameOver.texture, TEX_GAMEOVER_GRAY);
+    EXPECT_EQ(sbLaunch.fadeCount, 12000) << "the blink stopped";
+    EXPECT_FLOAT_EQ(sbLaunch.rgba[3], 0.7f);
+    EXPECT_FLOAT_EQ(sbMaster.rgba[3], 0.25f) << "the fade jumped";
+    sbLaunch.Fade(0, 0, 0);
+    sbLaunch.rgba[3] = 1.0f;
+    sbMaster.rgba[3] = 0;
+
+    // The next frame fills the new size, and the launch button takes a click at its new place.
+    Frames(1);
+    ASSERT_TRUE(rrr);
+    ClickAt(920 + 37, 343 + 37);
+    EXPECT_FALSE(rrr) << "a click on the launch button where it is drawn did not arm the launch";
+    ClickAt(920 + 37, 343 + 37);
+    EXPECT_TRUE(rrr);
+}
+
+// Smaller than the size at start: the same rule, and nothing is left where it was.
+TEST_F(WindowSize, ShrinkingPlacesTheSquaresByTheSameRule)
+{
+    RunUntil(GS_WAIT);
+    Resize(1280, 960);
+    Resize(700, 500);
+    EXPECT_EQ(g_rRect.right, 700);
+    EXPECT_EQ(g_rRect.bottom, 500);
+    EXPECT_EQ(sbGameOver.x, 658);
+    EXPECT_EQ(sbGameOver.y, 10);
+    EXPECT_EQ(sbGameOver.side, 43);
+    EXPECT_EQ(sbMaster.side, 700);
+    // A click inside the close button's new square starts the closing fade.
+    ClickAt(658 + 21, 10 + 21);
+    EXPECT_EQ(t.state, GS_FADE_OUT);
+    EXPECT_TRUE(quitGame);
+    quitGame = false;
+    t.state = GS_WAIT;
+    sbMaster.rgba[3] = 0;
+}
+
+}  // namespace
