@@ -32,6 +32,8 @@ extern bool videoUp;                          // SDL's video subsystem is initia
 
 // Starts SDL's video subsystem once (with the game's hints); false when there is no display.
 bool EnsureVideo();
+// Keeps Xext from printing about an extension the X server lacks (XExtensions.cpp).
+void QuietXExtensions();
 // The live window of an SDL window id; the game window when none matches.
 PlatformWindow* WindowFromId(Uint32 id);
 

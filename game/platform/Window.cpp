@@ -86,6 +86,7 @@ bool EnsureVideo()
     // when its video subsystem starts.
     setenv("SDL_VIDEO_X11_WMCLASS", QUILL_APPLICATION_ID, 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILL_APPLICATION_ID, 1);
+    QuietXExtensions();
     // The window procedure sees the close request itself; SDL must not turn it into a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The mouse is captured while a button is held, so a button released outside the

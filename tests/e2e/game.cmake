@@ -1,5 +1,6 @@
 # The real game program under the X server, played with xdotool and checked by screenshots;
-# its window resized and maximised by a window manager on a private X server.
+# its window resized and maximised by a window manager on a private X server; its start without
+# a sound card or an X extension.
 # It reuses the process helpers of the installation tests. The tests click and raise the
 # game's window on the shared screen and type into the focused window, so they run alone: a
 # window another test opens meanwhile would take the keyboard focus.
@@ -7,6 +8,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/InstallDirs.cmake)
 add_executable(e2e_game
     ${CMAKE_CURRENT_LIST_DIR}/game_play.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/game_quiet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/install_support.cpp)
 target_link_libraries(e2e_game PRIVATE quill_xtest GTest::gtest GTest::gtest_main)
 target_include_directories(e2e_game PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/game)
