@@ -1,6 +1,6 @@
 # The real game program under the X server, played with xdotool and checked by screenshots;
 # its window resized and maximised by a window manager on a private X server; its start without
-# a sound card or an X extension.
+# a sound card or an X extension; under Wayland (Weston) at a HiDPI scale.
 # It reuses the process helpers of the installation tests. The tests click and raise the
 # game's window on the shared screen and type into the focused window, so they run alone: a
 # window another test opens meanwhile would take the keyboard focus.
@@ -9,6 +9,7 @@ add_executable(e2e_game
     ${CMAKE_CURRENT_LIST_DIR}/game_play.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_quiet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/game_wayland.cpp
     ${CMAKE_CURRENT_LIST_DIR}/install_support.cpp)
 target_link_libraries(e2e_game PRIVATE quill_xtest GTest::gtest GTest::gtest_main)
 target_include_directories(e2e_game PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/game)
