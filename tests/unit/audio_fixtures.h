@@ -13,7 +13,11 @@ using Bytes = std::vector<unsigned char>;
 
 inline void PutBe16(Bytes& b, uint32_t v) { b.push_back((v >> 8) & 0xFF), b.push_back(v & 0xFF); }
 inline void PutBe32(Bytes& b, uint32_t v) { PutBe16(b, v >> 16), PutBe16(b, v & 0xFFFF); }
-inline void PutTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+// Byte by byte: GCC 12 takes a range insert into an empty vector for an overflow (-Wstringop-overflow).
+inline void PutTag(Bytes& b, const char* tag)
+{
+    for (int i = 0; i < 4; i++) b.push_back((unsigned char)tag[i]);
+}
 inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
 // One RIFF chunk; declared is the size written into its header (by default the body's size).
