@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include "e2e/install_support.h"
-#include "support/SettingsFile.h"
 #include "support/XServer.h"
 
 namespace fs = std::filesystem;
@@ -34,20 +33,15 @@ std::vector<std::string> Lines(const std::string& text)
 
 TEST(GameQuiet, NoSoundDeviceAndNoRandrSayOneLine)
 {
-    const std::string game = std::string(QUILL_GAME_DIR) + "/Quillmoor";
-    if (access(game.c_str(), X_OK) != 0) GTEST_SKIP() << "Quillmoor is not built into " << QUILL_GAME_DIR;
-    if (!fs::is_directory(std::string(QUILL_GAME_DIR) + "/Tex"))
-        GTEST_SKIP() << "the game's data is not generated into " << QUILL_GAME_DIR;
     install::TempDir tmp;
+    std::string why;
+    const std::string game = install::MakeGameFolder(tmp.path, 640, 480, &why);
+    if (game.empty()) GTEST_SKIP() << why;
     std::string name;
     pid_t server = xtest::StartXServer(
         {"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", "-extension", "RANDR"}, &name);
     ASSERT_NE(server, 0) << "no X server without RANDR";
 
-    for (const char* entry : {"Tex", "snd"})
-        fs::create_directory_symlink(std::string(QUILL_GAME_DIR) + "/" + entry, tmp.path + "/" + entry);
-    const std::vector<unsigned char> record = SettingsRecord(640, 480, 0, 1, 32);
-    install::WriteFile(tmp.path + "/video.qm", std::string(record.begin(), record.end()));
     // OpenAL Soft through ALSA, whose only card is one that no computer has: every machine, one
     // with a sound card too, looks like a computer without one.
     install::WriteFile(tmp.path + "/asound.conf",

@@ -16,7 +16,6 @@
 
 #include "core/AppId.h"
 #include "e2e/install_support.h"
-#include "support/SettingsFile.h"
 #include "support/XServer.h"
 
 namespace fs = std::filesystem;
@@ -38,13 +37,12 @@ size_t Count(const std::string& text, const std::string& what)
 
 TEST(GameWayland, RunsUnderWestonWithTheApplicationIdAtTheRealPixelSize)
 {
-    const std::string game = std::string(QUILL_GAME_DIR) + "/Quillmoor";
-    if (access(game.c_str(), X_OK) != 0) GTEST_SKIP() << "Quillmoor is not built into " << QUILL_GAME_DIR;
-    if (!fs::is_directory(std::string(QUILL_GAME_DIR) + "/Tex"))
-        GTEST_SKIP() << "the game's data is not generated into " << QUILL_GAME_DIR;
     if (!OnPath("weston") || !OnPath("Xvfb")) GTEST_SKIP() << "needs weston and Xvfb";
 
     install::TempDir tmp;
+    std::string why;
+    const std::string game = install::MakeGameFolder(tmp.path, 640, 480, &why);
+    if (game.empty()) GTEST_SKIP() << why;
     std::string name;
     pid_t server = xtest::StartXServer({"Xvfb", "-screen", "0", "2560x2048x24", "-nolisten", "tcp", "-noreset"}, &name);
     ASSERT_NE(server, 0);
@@ -60,10 +58,6 @@ TEST(GameWayland, RunsUnderWestonWithTheApplicationIdAtTheRealPixelSize)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(runtime + "/quill-test")) << install::ReadFile(tmp.path + "/weston.log");
 
-    for (const char* entry : {"Tex", "snd"})
-        fs::create_directory_symlink(std::string(QUILL_GAME_DIR) + "/" + entry, tmp.path + "/" + entry);
-    const std::vector<unsigned char> record = SettingsRecord(640, 480, 0, 1, 32);
-    install::WriteFile(tmp.path + "/video.qm", std::string(record.begin(), record.end()));
     // libwayland's own protocol log tells what the game asked of the compositor.
     Env env{{"WAYLAND_DISPLAY=quill-test", "XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER=wayland",
              "WAYLAND_DEBUG=client", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},

@@ -21,7 +21,6 @@
 #include "core/AppId.h"
 #include "core/Files.h"
 #include "e2e/install_support.h"
-#include "support/SettingsFile.h"
 #include "support/XServer.h"
 
 namespace fs = std::filesystem;
@@ -51,10 +50,9 @@ class GameWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        game = std::string(QUILL_GAME_DIR) + "/Quillmoor";
-        if (access(game.c_str(), X_OK) != 0) GTEST_SKIP() << "Quillmoor is not built into " << QUILL_GAME_DIR;
-        if (!fs::is_directory(std::string(QUILL_GAME_DIR) + "/Tex"))
-            GTEST_SKIP() << "the game's data is not generated into " << QUILL_GAME_DIR;
+        std::string why;
+        game = install::MakeGameFolder(tmp.path, 640, 480, &why);
+        if (game.empty()) GTEST_SKIP() << why;
         if (!OnPath("Xvfb") || !OnPath("openbox")) GTEST_SKIP() << "needs Xvfb and openbox";
         xServer =
             xtest::StartXServer({"Xvfb", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, &displayName);
@@ -66,10 +64,6 @@ protected:
         wm = install::Spawn({"openbox"}, x, "", tmp.path + "/openbox.log");
         ASSERT_TRUE(WaitFor([&] { return ManagerRuns(); })) << "openbox did not take the screen";
 
-        for (const char* entry : {"Tex", "snd"})
-            fs::create_directory_symlink(std::string(QUILL_GAME_DIR) + "/" + entry, tmp.path + "/" + entry);
-        const std::vector<unsigned char> record = SettingsRecord(640, 480, 0, 1, 32);
-        install::WriteFile(tmp.path + "/video.qm", std::string(record.begin(), record.end()));
         env.set = {"DISPLAY=" + displayName, "SDL_VIDEODRIVER=x11", "ALSOFT_DRIVERS=null",
                    "ASAN_OPTIONS=detect_leaks=0"};
         log = tmp.path + "/game.log";

@@ -1,6 +1,8 @@
 // install_support.cpp -- temporary installs and processes for the installation tests.
 #include "e2e/install_support.h"
 
+#include "support/SettingsFile.h"
+
 #include "support/XServer.h"
 
 #include <cerrno>
@@ -241,6 +243,24 @@ std::vector<pid_t> ChildrenRunning(const std::string& exe)
     }
     closedir(proc);
     return found;
+}
+
+std::string MakeGameFolder(const std::string& dir, int width, int height, std::string* why)
+{
+    const std::string game = std::string(QUILL_GAME_DIR) + "/Quillmoor";
+    if (access(game.c_str(), X_OK) != 0) {
+        *why = "Quillmoor is not built into " QUILL_GAME_DIR;
+        return "";
+    }
+    if (!IsDirectory(std::string(QUILL_GAME_DIR) + "/Tex")) {
+        *why = "the game's data is not generated into " QUILL_GAME_DIR;
+        return "";
+    }
+    for (const char* entry : {"Tex", "snd"})
+        fs::create_directory_symlink(std::string(QUILL_GAME_DIR) + "/" + entry, dir + "/" + entry);
+    const std::vector<unsigned char> record = SettingsRecord(width, height, 0, 1, 32);
+    WriteFile(dir + "/video.qm", std::string(record.begin(), record.end()));
+    return game;
 }
 
 }  // namespace install

@@ -63,6 +63,11 @@ std::string RealPath(const std::string& path);
 // it did not come up.
 pid_t StartPrivateX();
 
+// Makes dir a player's game folder for the game this build made: links to its generated Tex/
+// and snd/ and a "video.qm" of width x height (in a window, bump mapping, 32-bit colour). The
+// game's path, or "" with the reason in *why when the game or its data is not built.
+std::string MakeGameFolder(const std::string& dir, int width, int height, std::string* why);
+
 // Makes this process adopt the orphans of its children (the game outlives the dialog that
 // starts it), so that the tests can end and reap them.
 void BecomeSubreaper();

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "effects/Overlay.h"
 #include "platform/PlatformState.h"
+#include "render/OverlayLayout.h"
 #include "render/Scene.h"
 #include "rules/Turn.h"
 #include "shell/WinProc.h"
@@ -49,20 +50,25 @@ TEST_F(WindowSize, TheSceneAndTheOverlayAreLaidOutAgainAtOnce)
     // gluPerspective: the first column is f / aspect, the second row f.
     EXPECT_NEAR(projection[5] / projection[0], 1000.0 / 700.0, 1e-4);
 
-    // Where the placing rule puts each square at the new size.
+    // Where the placing rule puts each square at the new size: fractions of the client's width
+    // (x, side) and height (y).
     struct {
         const ScreenBitmap& b;
-        int x, y, side;
+        float x, y, side;
     } placed[] = {
-        {sbLaunch, 920, 343, 75}, {sbHiScore, 780, 14, 62},  {sbNewGame, 860, 14, 62}, {sbGameOver, 940, 14, 62},
-        {sbSound, 900, 98, 62},   {sbSoundOff, 900, 98, 62}, {sbMusic, 820, 98, 62},   {sbMusicOff, 820, 98, 62},
-        {sbLogo, -5, -49, 160},   {sbMaster, 0, 0, 1000},
+        {sbLaunch, 0.92f, 0.49f, 0.075f},    {sbHiScore, 0.78f, 0.02f, 0.0625f},  {sbNewGame, 0.86f, 0.02f, 0.0625f},
+        {sbGameOver, 0.94f, 0.02f, 0.0625f}, {sbSound, 0.9f, 0.14f, 0.0625f},     {sbSoundOff, 0.9f, 0.14f, 0.0625f},
+        {sbMusic, 0.82f, 0.14f, 0.0625f},    {sbMusicOff, 0.82f, 0.14f, 0.0625f}, {sbMaster, 0, 0, 1},
     };
     for (const auto& p : placed) {
-        EXPECT_EQ(p.b.x, p.x);
-        EXPECT_EQ(p.b.y, p.y);
-        EXPECT_EQ(p.b.side, p.side);
+        EXPECT_EQ(p.b.x, ScreenFraction(p.x, 1000));
+        EXPECT_EQ(p.b.y, ScreenFraction(p.y, 700));
+        EXPECT_EQ(p.b.side, ScreenFraction(p.side, 1000));
     }
+    EXPECT_EQ(sbLogo.x, -ScreenFraction(0.005f, 1000));
+    EXPECT_EQ(sbLogo.y, -ScreenFraction(0.07f, 700));
+    EXPECT_EQ(sbLogo.side, ScreenFraction(0.16f, 1000));
+    EXPECT_GE(sbLaunch.x, 900);  // moved from its place at 640 x 480 (588)
     EXPECT_EQ(sbNewGame.texture, TEX_NEWGAME) << "the hovered button lost its look";
     EXPECT_EQ(sbGameOver.texture, TEX_GAMEOVER_GRAY);
     EXPECT_EQ(sbLaunch.fadeCount, 12000) << "the blink stopped";
@@ -75,9 +81,11 @@ TEST_F(WindowSize, TheSceneAndTheOverlayAreLaidOutAgainAtOnce)
     // The next frame fills the new size, and the launch button takes a click at its new place.
     Frames(1);
     ASSERT_TRUE(rrr);
-    ClickAt(920 + 37, 343 + 37);
+    const int launchX = ScreenFraction(0.92f, 1000) + ScreenFraction(0.075f, 1000) / 2;
+    const int launchY = ScreenFraction(0.49f, 700) + ScreenFraction(0.075f, 1000) / 2;
+    ClickAt(launchX, launchY);
     EXPECT_FALSE(rrr) << "a click on the launch button where it is drawn did not arm the launch";
-    ClickAt(920 + 37, 343 + 37);
+    ClickAt(launchX, launchY);
     EXPECT_TRUE(rrr);
 }
 
@@ -89,12 +97,13 @@ TEST_F(WindowSize, ShrinkingPlacesTheSquaresByTheSameRule)
     Resize(700, 500);
     EXPECT_EQ(g_rRect.right, 700);
     EXPECT_EQ(g_rRect.bottom, 500);
-    EXPECT_EQ(sbGameOver.x, 658);
-    EXPECT_EQ(sbGameOver.y, 10);
-    EXPECT_EQ(sbGameOver.side, 43);
+    EXPECT_EQ(sbGameOver.x, ScreenFraction(0.94f, 700));
+    EXPECT_EQ(sbGameOver.y, ScreenFraction(0.02f, 500));
+    EXPECT_EQ(sbGameOver.side, ScreenFraction(0.0625f, 700));
+    EXPECT_LE(sbGameOver.x + sbGameOver.side, 700) << "the close button left the window";
     EXPECT_EQ(sbMaster.side, 700);
     // A click inside the close button's new square starts the closing fade.
-    ClickAt(658 + 21, 10 + 21);
+    ClickAt(ScreenFraction(0.94f, 700) + 20, ScreenFraction(0.02f, 500) + 20);
     EXPECT_EQ(t.state, GS_FADE_OUT);
     EXPECT_TRUE(quitGame);
     quitGame = false;
