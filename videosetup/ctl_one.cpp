@@ -107,13 +107,13 @@ static void OnBumpMappingToggled(GtkToggleButton* box, gpointer)
     controls.bumpMapping = gtk_toggle_button_get_active(box);
 }
 
-// A modal box titled "Error" with one OK button, over the dialog while it shows (null: a
+// A modal box titled "Error" (or title) with one OK button, over the dialog while it shows (null: a
 // box of its own); returns once the player has closed it.
-static void ErrorBox(GtkWindow* over, const char* text, const std::string& detail)
+static void ErrorBox(GtkWindow* over, const char* text, const std::string& detail, const char* title = "Error")
 {
     GtkWidget* box = gtk_message_dialog_new(over, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", detail.c_str());
-    gtk_window_set_title(GTK_WINDOW(box), "Error");
+    gtk_window_set_title(GTK_WINDOW(box), title);
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
 }
@@ -314,10 +314,6 @@ static void BuildDialog()
     gtk_widget_grab_focus(ui.fullScreen);
 }
 
-// `videosetup --message TEXT`: the launcher's way to show a player what went wrong when a
-// menu launch has no terminal. One box, "Quillmoor" in its title, TEXT under the headline,
-// one OK button. 0 once it was closed, 1 when no display could show it (the launcher has
-// already written the line on standard error).
 // The class part of WM_CLASS as the application id; GTK's start-up would give it a capital.
 static bool StartToolkit()
 {
@@ -326,17 +322,15 @@ static bool StartToolkit()
     return true;
 }
 
+// `videosetup --message TEXT`: the launcher's way to show a player what went wrong when a
+// menu launch has no terminal. One box, "Quillmoor" in its title, TEXT under the headline,
+// one OK button, the menu icon. 0 once it was closed, 1 when no display could show it (the
+// launcher has already written the line on standard error).
 static int ShowMessage(const char* text)
 {
     if (!StartToolkit()) return 1;
-    GtkWidget* box =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "Quillmoor cannot start");
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", text);
-    gtk_window_set_title(GTK_WINDOW(box), "Quillmoor");
-    gtk_window_set_icon_name(GTK_WINDOW(box), QUILL_APPLICATION_ID);
-    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
-    gtk_dialog_run(GTK_DIALOG(box));
-    gtk_widget_destroy(box);
+    gtk_window_set_default_icon_name(QUILL_APPLICATION_ID);
+    ErrorBox(nullptr, "Quillmoor cannot start", text, "Quillmoor");
     while (gtk_events_pending()) gtk_main_iteration();
     return 0;
 }
