@@ -7,7 +7,8 @@
 
 // Switches off what the sound libraries print by themselves: ALSA's error handler drops its
 // messages, OpenAL Soft's log level is 0 unless the player set ALSOFT_LOGLEVEL, FluidSynth's
-// log functions are removed. Harmless to call again.
+// log functions are removed. Harmless to call again; the first call belongs on the main thread
+// before any other starts (it sets a variable of the environment).
 void QuietSoundLibraries();
 
 // The default output device with the libraries quiet, or null when there is none; the first

@@ -2,6 +2,7 @@
 #include "shell/Init.h"
 
 #include "audio/3DSound.h"
+#include "audio/DefaultDevice.h"
 #include "core/Files.h"
 #include "core/Globals.h"
 #include "audio/Music.h"
@@ -122,6 +123,9 @@ void Init(PlatformWindow* window)
     // tune) start on a thread of their own while the GL context and the textures are made; they
     // touch nothing of the picture, and both are done before the scene set-up returns.
     sound = new (std::nothrow) Sound();  // value-initialised: every field zero
+    // The sound libraries' quiet settings include one in the environment: set here, before
+    // the other thread starts, since the GL driver reads the environment meanwhile.
+    QuietSoundLibraries();
     std::thread audio([] {
         if (sound) sound->Init();
         isMusicEnabled = Qmidi_Dmusic_Init() != 0;
