@@ -6,6 +6,7 @@
 // work is seen without a display. install_play.cpp runs the real programs.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -25,6 +26,9 @@ const char kStubDialog[] =
     "pwd -P > \"$QUILL_STUB_LOG\"\n"
     "if [ -n \"${QUILL_STUB_WRITES:-}\" ]; then printf '%s' \"$QUILL_STUB_WRITES\" > video.qm; fi\n";
 const char kStubGame[] = "#!/bin/sh\npwd -P > \"$QUILL_STUB_GAME_LOG\"\n";
+// A game that changed the display, then died without putting it back.
+const char kStubGameKilledInFullScreen[] =
+    "#!/bin/sh\npwd -P > \"$QUILL_STUB_GAME_LOG\"\necho QMDS > desktop.qm\nkill -KILL $$\n";
 // The restorer's stand-in: records where it ran and whether the dialog or the game had started,
 // and takes the state file away as the real one does after restoring.
 const char kStubRestorer[] =
@@ -193,6 +197,14 @@ TEST_F(Launcher, ADisplayLeftByADeadGameIsPutBackFirst)
     ASSERT_EQ(RunLauncher(&out), 0) << out;
     EXPECT_EQ(ReadFile(restorerLog), RealPath(folder) + "\n") << "in the game folder, before the game";
     EXPECT_EQ(GameFolder(), RealPath(folder));
+
+    // A game killed outright leaves its state file: the launcher puts the display back as soon
+    // as the game is gone, and ends as the game did.
+    WriteProgram(programs + "/Quillmoor", kStubGameKilledInFullScreen);
+    fs::remove(restorerLog);
+    EXPECT_EQ(RunLauncher(&out), 128 + SIGKILL) << out;
+    EXPECT_EQ(ReadFile(restorerLog), RealPath(folder) + "\nafter-the-game\n") << "after the game";
+    EXPECT_FALSE(Exists(folder + "/desktop.qm"));
 }
 
 // The second run goes straight into the game with the settings the dialog kept.

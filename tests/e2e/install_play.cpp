@@ -219,7 +219,7 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
     pid_t launched = Spawn({launcher}, env, tmp.path, dialogLog);
     gamePid = WaitGame(game, 120, &gameWindow);
     ASSERT_NE(gamePid, 0) << "no game window on the second run: " << ReadFile(dialogLog);
-    EXPECT_EQ(gamePid, launched) << "the launcher hands over to the game itself";
+    EXPECT_EQ(ParentOf(gamePid), launched) << "the launcher runs the game as its own child";
     EXPECT_TRUE(WindowsOf(gamePid, "^Video setup$").empty());
     struct stat after {};
     ASSERT_EQ(lstat((folder + "/video.qm").c_str(), &after), 0);
@@ -228,6 +228,12 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(ReadFile(folder + "/video.qm"), kWindowedSettings);
+    // A termination request to the launcher (a session ending) ends the game as its close box does.
+    kill(launched, SIGTERM);
+    int code = -1;
+    EXPECT_TRUE(WaitChild(launched, 30, &code)) << "the launcher did not end with its game";
+    EXPECT_EQ(code, 0) << ReadFile(dialogLog);
+    EXPECT_NE(kill(gamePid, 0), 0) << "the game outlived its launcher";
     EndChild(gamePid);
 
     // --setup (the menu's "Video setup"): the dialog, which always starts from its defaults;

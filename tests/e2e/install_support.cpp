@@ -205,9 +205,8 @@ pid_t StartPrivateX()
 
 void BecomeSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
 
-// The parent of a process, from /proc/<pid>/stat (the field after the command's closing
-// parenthesis and the state); 0 when it cannot be read.
-static pid_t ParentOf(pid_t pid)
+// The field after the command's closing parenthesis and the state in /proc/<pid>/stat.
+pid_t ParentOf(pid_t pid)
 {
     std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     size_t close = stat.rfind(')');
