@@ -161,6 +161,29 @@ bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE
     return true;
 }
 
+bool ReadSmallFile(const char* path, size_t limit, std::vector<unsigned char>* bytes)
+{
+    bytes->clear();
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && (uint64_t)st.st_size <= limit;
+    if (ok) {
+        bytes->resize((size_t)st.st_size);
+        size_t got = 0;
+        while (got < bytes->size()) {
+            ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += (size_t)n;
+        }
+        ok = got == bytes->size();
+    }
+    close(fd);
+    if (!ok) bytes->clear();
+    return ok;
+}
+
 pid_t StartProgram(const char* path, std::string* error)
 {
     // The game starts with the default signal handling and no blocked signals, whatever

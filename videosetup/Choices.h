@@ -87,6 +87,11 @@ void EncodeSettings(const SettingsRecord& record, unsigned char out[SETTINGS_FIL
 // with a sentence for the player in *error, `path` as it was and no file left behind.
 bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE], std::string* error);
 
+// Reads a file the tool loads (its icon) whole into *bytes: opened without waiting, taken only
+// when it is a regular file of at most `limit` bytes. False otherwise (missing, a FIFO, a
+// device, a folder, too large, unreadable), with *bytes empty.
+bool ReadSmallFile(const char* path, size_t limit, std::vector<unsigned char>* bytes);
+
 // Starts the program at `path` directly (no shell, no search of PATH, no arguments) with
 // this process's environment and does not wait for it. Returns its process id, or -1 with
 // a sentence for the player in *error when it could not be started (missing, not a program).

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The dialog's layout in dialog units: a unit is a quarter of the average character width
 // across and an eighth of the line height down, so the dialog keeps its proportions at
@@ -241,9 +242,19 @@ static void BuildDialog()
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
-    // The tool's own icon, made with the game's data; without it the window has none.
-    GError* missing = nullptr;
-    if (!gtk_window_set_icon_from_file(window, kSetupIconFile, &missing)) g_error_free(missing);
+    // The tool's own icon, made with the game's data; without it the window has none. It is
+    // read as every outside file is (a FIFO or a device in its place must not hold the dialog).
+    std::vector<unsigned char> icon;
+    if (ReadSmallFile(kSetupIconFile, 4u << 20, &icon)) {
+        GInputStream* in = g_memory_input_stream_new_from_data(icon.data(), (gssize)icon.size(), nullptr);
+        GError* bad = nullptr;
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(in, nullptr, &bad)) {
+            gtk_window_set_icon(window, pixbuf);
+            g_object_unref(pixbuf);
+        }
+        if (bad) g_error_free(bad);
+        g_object_unref(in);
+    }
 
     GtkListStore* resolutionStore = gtk_list_store_new(1, G_TYPE_STRING);
     for (const Resolution& r : resolutions) {

@@ -4,7 +4,9 @@
 # X input lock while they run.
 add_executable(e2e_videosetup ${CMAKE_CURRENT_LIST_DIR}/videosetup_dialog.cpp)
 target_link_libraries(e2e_videosetup PRIVATE quill_xtest GTest::gtest GTest::gtest_main)
-target_compile_definitions(e2e_videosetup PRIVATE VIDEOSETUP_PROGRAM="$<TARGET_FILE:videosetup>")
+target_compile_definitions(e2e_videosetup PRIVATE VIDEOSETUP_PROGRAM="$<TARGET_FILE:videosetup>"
+                                                  QUILL_GAME_DIR="${QUILL_GAME_DIR}")
+target_include_directories(e2e_videosetup PRIVATE ${CMAKE_SOURCE_DIR}/game)
 add_dependencies(e2e_videosetup videosetup)
 gtest_discover_tests(e2e_videosetup
     DISCOVERY_MODE PRE_TEST

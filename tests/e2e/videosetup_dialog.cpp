@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include "core/Files.h"
 #include "support/XServer.h"
 
 #include <cerrno>
@@ -448,5 +449,41 @@ TEST_F(VideoSetupDialog, OkReplacesALinkAndNeverWritesThroughIt)
         for (const fs::directory_entry& e : fs::directory_iterator(dir))
             EXPECT_EQ(e.path().filename().string().rfind(".video.qm", 0), std::string::npos)
                 << "a temporary file left: " << e.path();
+    }
+}
+
+// The dialog's icon is read as every outside file: the generated picture becomes the window's
+// icon, and a FIFO in its place (or anything but a small regular file) leaves the window
+// without one instead of holding the dialog before it shows.
+TEST_F(VideoSetupDialog, TheIconIsShownAndAFifoInItsPlaceHoldsNothing)
+{
+    const std::string icon = std::string(QUILL_GAME_DIR) + "/" + kSetupIconFile;
+    if (!fs::exists(icon)) GTEST_SKIP() << "no generated icon at " << icon;
+    struct Case {
+        const char* name;
+        bool fifo;
+    } cases[] = {{"the generated icon", false}, {"a FIFO", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path(kSetupIconFile));
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(Path(kSetupIconFile).c_str(), 0644), 0);
+        } else {
+            fs::copy_file(icon, Path(kSetupIconFile));
+        }
+        ASSERT_NO_FATAL_FAILURE(StartDialog());
+        if (!display) display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        Atom type;
+        int format;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 2, False, AnyPropertyType,
+                           &type, &format, &items, &after, &data);
+        const bool hasIcon = items == 2;
+        if (data) XFree(data);
+        EXPECT_EQ(hasIcon, !c.fifo);
+        ASSERT_NO_FATAL_FAILURE(CloseBox(window));
+        EXPECT_EQ(WaitForExit(), 0);
     }
 }

@@ -403,6 +403,27 @@ TEST_F(VideoSetupFiles, ReportsAGameThatCannotStart)
     EXPECT_FALSE(error.empty());
 }
 
+// The tool's own files (its icon) are taken only when they are small regular files; nothing
+// in their place can hold the tool (a FIFO would block an ordinary open for good).
+TEST_F(VideoSetupFiles, SmallFilesAreReadWholeAndNothingElse)
+{
+    std::ofstream(Path("icon.png"), std::ios::binary) << std::string(1000, 'p');
+    std::ofstream(Path("large.png"), std::ios::binary) << std::string(5000, 'p');
+    ASSERT_EQ(mkfifo(Path("fifo.png").c_str(), 0644), 0);
+    fs::create_directory(Path("folder.png"));
+    struct Case {
+        std::string path;
+        bool read;
+    } cases[] = {{Path("icon.png"), true},    {Path("large.png"), false}, {Path("fifo.png"), false},
+                 {Path("folder.png"), false}, {"/dev/zero", false},       {Path("missing.png"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<unsigned char> bytes = {1, 2, 3};
+        EXPECT_EQ(ReadSmallFile(c.path.c_str(), 4096, &bytes), c.read);
+        EXPECT_EQ(bytes.size(), c.read ? 1000u : 0u);
+    }
+}
+
 TEST(VideoSetupChoices, TheGameIsTheProgramOfTheWorkingDirectory)
 {
     EXPECT_STREQ(GAME_PROGRAM, "./Quillmoor");
