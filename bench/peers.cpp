@@ -9,6 +9,8 @@
 //   bench_peers GAME_DIR PROBE_LIBRARY SCRATCH PLAIN_DISPLAY WM_DISPLAY ROUNDS SECONDS
 #include "swap_probe.h"
 
+#include "audio/MidiPlayer.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -494,11 +496,12 @@ std::string GameFolder(const std::string& gameDir, const std::string& name, int 
     return dir;
 }
 
-// A tune within the reader's limits that is as dense as they allow: four million note events at
-// one tick (notes struck and released again at once), then a quarter note of nothing.
+// A tune within the reader's limits that is as dense as they allow: as many note events at one
+// tick as the largest tune file holds (notes struck and released again at once, three bytes
+// each), then a quarter note of nothing.
 std::vector<unsigned char> DenseTune()
 {
-    const uint32_t events = 4000000;
+    const uint32_t events = (uint32_t)((kMaxMidiFileBytes - 64) / 3);
     std::vector<unsigned char> track;
     track.reserve(events * 3 + 32);
     track.insert(track.end(), {0x00, 0x90, 0x3C, 0x40});
