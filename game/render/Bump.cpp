@@ -16,6 +16,7 @@ const float g_Light0BumpPosition[3] = {-1.5f, -1.5f, 4.5f};
 float g_LightBumpPosition[3];
 float bumplightColor[4] = {1.0f, 0.85f, 0.75f, 1.0f};
 unsigned int bumpStageTexture = 0;
+bool bumpOnePass = false;
 
 void SetupBumpArrays()
 {
@@ -49,6 +50,33 @@ void SetupBumpArrays()
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+    bumpOnePass = units >= 4;
+}
+
+void SetBumpStages(const float colour[4])
+{
+    qglActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_TABLE_BY_SETTINGS]);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (float)GL_COMBINE_ARB);
+    glTexEnvf(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, (float)GL_DOT3_RGB_ARB);
+    glTexEnvf(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, (float)GL_TEXTURE);
+    glTexEnvf(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, (float)GL_SRC_COLOR);
+    glTexEnvf(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, (float)GL_PRIMARY_COLOR_ARB);
+    glTexEnvf(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, (float)GL_SRC_COLOR);
+
+    qglActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (float)GL_COMBINE_ARB);
+    glTexEnvf(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, (float)GL_MODULATE);
+    glTexEnvf(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, (float)GL_PREVIOUS_ARB);
+    glTexEnvf(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, (float)GL_SRC_COLOR);
+    glTexEnvf(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, (float)GL_CONSTANT_ARB);
+    glTexEnvf(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, (float)GL_SRC_COLOR);
 }
 
 void DrawBumpField(bool mainLight)
@@ -62,25 +90,7 @@ void DrawBumpField(bool mainLight)
         L[2] = g_LightBumpPosition[2];
     }
 
-    qglActiveTextureARB(GL_TEXTURE0_ARB);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_TABLE_BY_SETTINGS]);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (float)GL_COMBINE_ARB);
-    glTexEnvf(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, (float)GL_DOT3_RGB_ARB);
-    glTexEnvf(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, (float)GL_TEXTURE);
-    glTexEnvf(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, (float)GL_SRC_COLOR);
-    glTexEnvf(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, (float)GL_PRIMARY_COLOR_ARB);
-    glTexEnvf(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, (float)GL_SRC_COLOR);
-
-    qglActiveTextureARB(GL_TEXTURE1_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, bumplightColor);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (float)GL_COMBINE_ARB);
-    glTexEnvf(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, (float)GL_MODULATE);
-    glTexEnvf(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, (float)GL_PREVIOUS_ARB);
-    glTexEnvf(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, (float)GL_SRC_COLOR);
-    glTexEnvf(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, (float)GL_CONSTANT_ARB);
-    glTexEnvf(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, (float)GL_SRC_COLOR);
+    SetBumpStages(bumplightColor);
 
     // The light direction of every field corner, packed into a colour.
     float lightDirs[972];

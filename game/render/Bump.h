@@ -18,9 +18,22 @@ extern float bumplightColor[4];              // colour of the current pass, set 
 // Made by SetupBumpArrays in the current context; 0 before.
 extern unsigned int bumpStageTexture;
 
+// Whether the context has the four texture units that let DrawTable light and texture the table
+// in one pass while only the main light shines (the light's two stages, the table's picture, the
+// shadow) instead of the lit surface and a second pass multiplied over it: the same picture
+// within one colour level (but for a line of pixels on the table's outline, where the two
+// passes' fields did not quite meet), at one fill of the table instead of two. Set by
+// SetupBumpArrays; the tests switch it off to draw the two passes.
+extern bool bumpOnePass;
+
 // Builds the field corners, the triangle list and the normal-map coordinates, and the texture
-// of unit 1's stage (in the current context).
+// of unit 1's stage (in the current context), and sees whether one pass can draw the table.
 void SetupBumpArrays();
+
+// The two stages of a bump pass: unit 0 dots the normal map with the primary colour (the light
+// direction), unit 1 multiplies in the light's colour. Leaves unit 1 active; its texture is the
+// caller's.
+void SetBumpStages(const float colour[4]);
 
 // Draws the lit surface for one light: the main light (brought into table space by
 // inverseTableRotationMatrix) or g_LightBumpPosition. Needs a complete texture on unit 1.

@@ -5,6 +5,8 @@
 #include "render/Bump.h"
 #include "render/GLExt.h"
 #include "render/OverlayLayout.h"
+#include "render/Scene.h"
+#include "render/VectorMath.h"
 #include "rules/Turn.h"
 #include "core/Files.h"
 #include "core/Globals.h"
@@ -90,6 +92,19 @@ void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float 
     }
 }
 
+// The bump-mapped table's main light, and how far the fields are lifted over the lit surface.
+static const float kMainBumpLight[4] = {1.0f, 0.85f, 0.75f, 1.0f};
+static const float kFieldLift = 0.015f;
+
+// The table in one pass (bumpOnePass, only the main light shining): units 0 and 1 light the
+// field as the bump pass does, unit 2 carries the table's picture and unit 3 the shadow, in
+// place of units 0 and 1 of the pass multiplied over the lit surface. The fields are drawn
+// lifted, as that pass draws them, while the lit surface lies on the table: a pixel shows the
+// light of the table point behind the lifted one on its line of sight. onePassCorner holds, for
+// every corner of the grid, that point (x, y) and its light direction packed into a colour.
+static bool onePass = false;
+static float onePassCorner[10][10][5];
+
 void DrawField(int row, int col, float a, float b, float c, float d, bool shadow)
 {
     if (t.selectMode) {
@@ -104,26 +119,31 @@ void DrawField(int row, int col, float a, float b, float c, float d, bool shadow
         glDisableClientState(GL_VERTEX_ARRAY);
         return;
     }
-    qglActiveTextureARB(GL_TEXTURE1_ARB);
+    const GLenum tableUnit = onePass ? GL_TEXTURE2_ARB : GL_TEXTURE0_ARB;
+    const GLenum shadowUnit = onePass ? GL_TEXTURE3_ARB : GL_TEXTURE1_ARB;
+    qglActiveTextureARB(shadowUnit);
     if (!shadow || (t.ballZ == 0.5f && t.state == GS_MOVING && row == t.nextRow && col == t.nextCol))
         glDisable(GL_TEXTURE_2D);
     else
         glEnable(GL_TEXTURE_2D);
 
+    // The corners in the order the bump arrays keep them, with the normal map's corner.
     const float third = 1.0f / 3.0f;
+    const int corners[4][2] = {{row + 1, col + 1}, {row, col + 1}, {row + 1, col}, {row, col}};
+    const float shadowCoords[4][2] = {{1 - b, 1 - c}, {a, 1 - c}, {1 - b, d}, {a, d}};
     glBegin(GL_TRIANGLE_STRIP);
-    qglMultiTexCoord2fARB(GL_TEXTURE0_ARB, (row + 1) * third, (col + 1) * third);
-    qglMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1 - b, 1 - c);
-    glVertex3i(row + 1, col + 1, 0);
-    qglMultiTexCoord2fARB(GL_TEXTURE0_ARB, row * third, (col + 1) * third);
-    qglMultiTexCoord2fARB(GL_TEXTURE1_ARB, a, 1 - c);
-    glVertex3i(row, col + 1, 0);
-    qglMultiTexCoord2fARB(GL_TEXTURE0_ARB, (row + 1) * third, col * third);
-    qglMultiTexCoord2fARB(GL_TEXTURE1_ARB, 1 - b, d);
-    glVertex3i(row + 1, col, 0);
-    qglMultiTexCoord2fARB(GL_TEXTURE0_ARB, row * third, col * third);
-    qglMultiTexCoord2fARB(GL_TEXTURE1_ARB, a, d);
-    glVertex3i(row, col, 0);
+    for (int k = 0; k < 4; k++) {
+        if (onePass) {
+            // The normal map repeats field by field: a point behind the neighbouring field
+            // takes that field's normals, as on the lit surface.
+            const float* q = onePassCorner[corners[k][0]][corners[k][1]];
+            glColor3fv(q + 2);
+            qglMultiTexCoord2fARB(GL_TEXTURE0_ARB, q[0] - row, q[1] - col);
+        }
+        qglMultiTexCoord2fARB(tableUnit, corners[k][0] * third, corners[k][1] * third);
+        qglMultiTexCoord2fARB(shadowUnit, shadowCoords[k][0], shadowCoords[k][1]);
+        glVertex3i(corners[k][0], corners[k][1], 0);
+    }
     glEnd();
 }
 
@@ -137,10 +157,7 @@ static void DrawBumpSurface()
     // The light colour is applied on unit 1, whose stage only runs with a complete texture there.
     qglActiveTextureARB(GL_TEXTURE1_ARB);
     glBindTexture(GL_TEXTURE_2D, bumpStageTexture);
-    bumplightColor[0] = 1.0f;
-    bumplightColor[1] = 0.85f;
-    bumplightColor[2] = 0.75f;
-    bumplightColor[3] = 1.0f;
+    for (int i = 0; i < 4; i++) bumplightColor[i] = kMainBumpLight[i];
     glDisable(GL_BLEND);
     DrawBumpField(true);
 
@@ -172,7 +189,7 @@ static void DrawBumpSurface()
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glColor4ub(255, 255, 255, 255);
-    glTranslatef(0, 0, 0.015f);
+    glTranslatef(0, 0, kFieldLift);
     glDepthFunc(GL_LESS);
 }
 
@@ -231,9 +248,79 @@ static void DrawCursorField()
     glPopAttrib();
 }
 
+// The lit surface and the table's picture in one pass: the main light's stages on units 0 and
+// 1, the picture on 2, the shadow on 3 (enabled per field). Leaves what the bump surface leaves
+// for the fields: the surface lifted a little, depth test GL_LESS, the multiply blend chosen.
+static void SetUpOnePass()
+{
+    float L[3];
+    VectorMatrixMult(g_Light0BumpPosition, inverseTableRotationMatrix, L);
+    // The line of sight through a corner P lifted by `lift` meets the table at Q: under the
+    // game's perspective Q = P + (P - E) lift / (E.z - lift) with E the eye in table space (the
+    // modelview is rigid); under a parallel projection Q = P - V lift / V.z with V the direction
+    // of view.
+    float view[16], eyeFrame[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    MatrixInverse(view, eyeFrame);
+    const float lift = kFieldLift;
+    const bool perspective = projection[11] != 0;
+    const float k = perspective ? lift / (eyeFrame[14] - lift) : 0;
+    const float shiftX = perspective || eyeFrame[10] == 0 ? 0 : -eyeFrame[8] * lift / eyeFrame[10];
+    const float shiftY = perspective || eyeFrame[10] == 0 ? 0 : -eyeFrame[9] * lift / eyeFrame[10];
+    for (int x = 0; x <= 9; x++) {
+        for (int y = 0; y <= 9; y++) {
+            float* q = onePassCorner[x][y];
+            q[0] = perspective ? x + (x - eyeFrame[12]) * k : x + shiftX;
+            q[1] = perspective ? y + (y - eyeFrame[13]) * k : y + shiftY;
+            float D[3] = {L[0] - q[0], L[1] - q[1], L[2]};
+            Normalize(D);
+            for (int i = 0; i < 3; i++) q[2 + i] = D[i] * 0.5f + 0.5f;
+        }
+    }
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    for (int i = 0; i < 4; i++) bumplightColor[i] = kMainBumpLight[i];
+    SetBumpStages(bumplightColor);
+    glBindTexture(GL_TEXTURE_2D, bumpStageTexture);
+    qglActiveTextureARB(GL_TEXTURE2_ARB);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_TABLE]);
+    glEnable(GL_TEXTURE_2D);
+    qglActiveTextureARB(GL_TEXTURE3_ARB);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_SHADOW]);
+    glTranslatef(0, 0, lift);
+    glDepthFunc(GL_LESS);
+    onePass = true;
+}
+
+// Back to the units as the two passes leave them: the picture on unit 0, the shadow on unit 1.
+static void EndOnePass()
+{
+    onePass = false;
+    qglActiveTextureARB(GL_TEXTURE3_ARB);
+    glDisable(GL_TEXTURE_2D);
+    qglActiveTextureARB(GL_TEXTURE2_ARB);
+    glDisable(GL_TEXTURE_2D);
+    qglActiveTextureARB(GL_TEXTURE1_ARB);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (float)GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_SHADOW]);
+    qglActiveTextureARB(GL_TEXTURE0_ARB);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (float)GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_TABLE]);
+    glColor4ub(255, 255, 255, 255);
+}
+
 void DrawTable()
 {
-    if (hasDot3) {
+    // One pass where only the main light shines; each effect light adds a pass of its own to the
+    // lit surface before the picture is multiplied over it. The picking pass keeps the plain way.
+    const bool single = hasDot3 && bumpOnePass && !fire[0].active && !t.selectMode;
+    if (single) {
+        SetUpOnePass();
+    } else if (hasDot3) {
         DrawBumpSurface();
     } else {
         const float ambient[4] = {0.35f, 0.35f, 0.35f, 1};
@@ -244,12 +331,14 @@ void DrawTable()
         glColor3ub(255, 235, 200);
     }
 
-    qglActiveTextureARB(GL_TEXTURE0_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[hasDot3 ? TEX_TABLE : TEX_TABLE_BY_SETTINGS]);
-    qglActiveTextureARB(GL_TEXTURE1_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_SHADOW]);
+    if (!single) {
+        qglActiveTextureARB(GL_TEXTURE0_ARB);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, g_Texture[hasDot3 ? TEX_TABLE : TEX_TABLE_BY_SETTINGS]);
+        qglActiveTextureARB(GL_TEXTURE1_ARB);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_SHADOW]);
+    }
 
     for (int row = 0; row < 9; row++) {
         for (int col = 0; col < 9; col++) {
@@ -287,6 +376,7 @@ void DrawTable()
         }
     }
 
+    if (single) EndOnePass();
     qglActiveTextureARB(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
     qglActiveTextureARB(GL_TEXTURE0_ARB);

@@ -3,7 +3,11 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "effects/Explosion.h"
@@ -540,6 +544,131 @@ TEST_F(Bump, FireballLightsTheTableFromWhereItFlies)
     EXPECT_GT(Field(f, 6, 0, 0.5f, 0.5f)[0], Field(f, 1, 8, 0.5f, 0.5f)[0] + 20)
         << "brighter under the fireball (light fading with height " << zLight << ")";
     fire[0].active = false;
+}
+
+// The bump-mapped table where only the main light shines is drawn in one pass: the same picture
+// as the lit surface with the table's picture multiplied over it, within one colour level, with
+// the game's own pictures at the start view and with the table turned, for every way a field
+// carries its shadow.
+class OnePassTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SetupScene(kW, kH, true, TextureSet::GameFolder));
+        if (!hasDot3) GTEST_SKIP() << "no bump mapping on this renderer";
+        ASSERT_TRUE(bumpOnePass) << "the renderer offers four texture units";
+        ResetSituation();
+        static const COLORS cycle[7] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE};
+        for (int n = 0; n < 81; n += 3) t.board[n / 9][n % 9] = cycle[n % 7];
+    }
+    void TearDown() override
+    {
+        bumpOnePass = true;
+        TearDownScene();
+    }
+    // The balls and the table at the view turned by angle (radians) about the table's centre.
+    Frame Board(float angle)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(4.5f, 4.5f, 0);
+        glRotatef(angle * 180.0f / kPi, 0, 0, 1);
+        glTranslatef(-4.5f, -4.5f, 0);
+        glGetFloatv(GL_MODELVIEW_MATRIX, tableRotationMatrix);
+        MatrixInverse(tableRotationMatrix, inverseTableRotationMatrix);
+        glLoadMatrixf(gameStartMatrix);
+        glMultMatrixf(tableRotationMatrix);
+        DrawBoardBalls();
+        DrawTable();
+        return ReadFrame(kW, kH);
+    }
+    static const int kW = 480, kH = 360;
+};
+
+TEST_F(OnePassTable, IsTheTableOfTwoPasses)
+{
+    struct Case {
+        const char* name;
+        void (*set)();
+    } cases[] = {
+        {"waiting", [] {}},
+        {"selected, bouncing",
+         [] {
+             t.state = GS_SELECTED;
+             t.selected = 3 * 9 + 3;
+             t.curRow = t.curCol = 3;
+             t.ballZ = 1.4f;
+         }},
+        {"moving",
+         [] {
+             t.board[4][4] = BLUE;
+             t.state = GS_MOVING;
+             t.selected = 4 * 9 + 4;
+             t.curRow = t.curCol = 4;
+             t.nextRow = 5;
+             t.nextCol = 4;
+             t.ballZ = 0.6f;
+             shift = 0.3f;
+         }},
+        {"arriving",
+         [] {
+             t.board[8][7] = GREEN;
+             t.state = GS_ARRIVING;
+             t.newCount = 1;
+             t.newCells[0] = 8 * 9 + 7;
+             ballSize = 0.3f;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (float angle : {0.0f, 2.2f}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", table turned by " << angle);
+            c.set();
+            bumpOnePass = true;
+            Frame one = Board(angle);
+            bumpOnePass = false;
+            Frame two = Board(angle);
+            // Both ways light every pixel of the fields alike, but the lit surface lies on
+            // the table and the fields over it are lifted: on the table's outline the two
+            // passes cover a pixel apart, showing the background or the bare light there.
+            // Off the outline the pictures agree within a level.
+            const uint8_t* background = two.at(0, 0);
+            auto outline = [&](int x, int y) {
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        const int nx = std::min(std::max(x + dx, 0), kW - 1);
+                        const int ny = std::min(std::max(y + dy, 0), kH - 1);
+                        const uint8_t* p = two.at(nx, ny);
+                        if (p[0] == background[0] && p[1] == background[1] && p[2] == background[2]) return true;
+                    }
+                return false;
+            };
+            int worst = 0, differ = 0, onOutline = 0, lit = 0;
+            for (int y = 0; y < kH; y++) {
+                for (int x = 0; x < kW; x++) {
+                    int d = 0;
+                    for (int i = 0; i < 3; i++) d = std::max(d, std::abs(one.at(x, y)[i] - two.at(x, y)[i]));
+                    lit += one.lum(x, y) > 120;
+                    if (d <= 1) continue;
+                    if (outline(x, y)) {
+                        onOutline++;
+                        continue;
+                    }
+                    worst = std::max(worst, d);
+                    differ++;
+                }
+            }
+            EXPECT_EQ(worst, 0) << differ << " pixels off the outline differ by more than a level";
+            EXPECT_LT(onOutline, kW + kH) << "pixels of the outline only";
+            std::printf("%s %.1f: %d on the outline\n", c.name, angle, onOutline);
+            EXPECT_GT(lit, kW * kH / 8) << "the table is lit";
+            if (worst > 0) {
+                WritePng(one, ShotPath(std::string("table-one-pass-") + c.name));
+                WritePng(two, ShotPath(std::string("table-two-passes-") + c.name));
+            }
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        }
+    }
 }
 
 }  // namespace
