@@ -3,6 +3,7 @@
 #include "Choices.h"
 
 #include "core/ByteOrder.h"
+#include "core/WriteAll.h"
 
 #include <cerrno>
 #include <csignal>
@@ -104,22 +105,6 @@ void EncodeSettings(const SettingsRecord& record, unsigned char out[SETTINGS_FIL
 static std::string WriteError(const char* path, int err)
 {
     return std::string("\"") + path + "\" cannot be written in this folder: " + std::strerror(err) + ".";
-}
-
-// Writes all of bytes to fd; errno tells why not.
-static bool WriteAll(int fd, const unsigned char* bytes, size_t count)
-{
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = write(fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += (size_t)n;
-    }
-    return true;
 }
 
 bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE], std::string* error)

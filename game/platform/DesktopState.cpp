@@ -3,6 +3,7 @@
 #include "platform/DesktopState.h"
 
 #include "core/ByteOrder.h"
+#include "core/WriteAll.h"
 
 #include <X11/extensions/Xrandr.h>
 
@@ -337,18 +338,6 @@ bool DesktopDecode(const unsigned char* bytes, size_t size, DesktopState* state)
     }
     if (!r.ok || r.left != 0) return false;
     *state = std::move(s);
-    return true;
-}
-
-static bool WriteAll(int fd, const unsigned char* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= (size_t)w;
-    }
     return true;
 }
 

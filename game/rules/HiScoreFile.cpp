@@ -2,6 +2,8 @@
 // read-merge-write that replaces the file by rename only after the new text is on the disk.
 #include "rules/HiScoreFile.h"
 
+#include "core/WriteAll.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,21 +26,6 @@ std::string FolderOf(const char* path)
     if (!slash) return ".";
     if (slash == path) return "/";
     return std::string(path, (size_t)(slash - path));
-}
-
-bool WriteAll(int fd, const char* data, size_t len)
-{
-    while (len > 0) {
-        const ssize_t n = write(fd, data, len);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        len -= (size_t)n;
-    }
-    return true;
 }
 
 // Another game holds the lock only while it writes, a few milliseconds; a lock held longer

@@ -1,6 +1,7 @@
 // Options.cpp -- reading and writing the player's options file "options.qm".
 #include "shell/Options.h"
 
+#include "core/WriteAll.h"
 #include "platform/Platform.h"
 #include "render/Draw.h"
 
@@ -23,18 +24,6 @@ void Words(const std::string& line, std::string* key, std::string* value)
     std::string extra;
     in >> *key >> *value;
     if (in >> extra) value->clear();
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= (size_t)n;
-    }
-    return true;
 }
 
 }  // namespace
