@@ -1,5 +1,6 @@
 /* swap_probe.c -- a preloaded probe for the benchmark beside the peers: it wraps the program's
- * buffer swap (SDL_GL_SwapWindow) and keeps, in a small file the benchmark maps too, the moment
+ * presentations (SDL_GL_SwapWindow, and the rectangle copy glXCopySubBufferMESA that the program
+ * asks SDL_GL_GetProcAddress for) and keeps, in a small file the benchmark maps too, the moment
  * the first swap returned, the number of swaps and the longest gap between two swaps. The game
  * knows nothing of it; only the benchmark sets QUILL_SWAP_PROBE (the file) and LD_PRELOAD. */
 #define _GNU_SOURCE
@@ -8,6 +9,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,11 +39,9 @@ static void OpenProbe(void)
     if (p != MAP_FAILED) probe = (struct SwapProbe*)p;
 }
 
-void SDL_GL_SwapWindow(void* window)
+static void Presented(void)
 {
-    if (!realSwap) realSwap = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     if (!probeTried) OpenProbe();
-    if (realSwap) realSwap(window);
     if (!probe) return;
     unsigned long long now = NowNs();
     unsigned reset = __atomic_load_n(&probe->resetRequest, __ATOMIC_ACQUIRE);
@@ -60,4 +60,32 @@ void SDL_GL_SwapWindow(void* window)
     if (!__atomic_load_n(&probe->firstSwapNs, __ATOMIC_RELAXED))
         __atomic_store_n(&probe->firstSwapNs, now, __ATOMIC_RELEASE);
     __atomic_add_fetch(&probe->swaps, 1, __ATOMIC_RELEASE);
+}
+
+void SDL_GL_SwapWindow(void* window)
+{
+    if (!realSwap) realSwap = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+    if (realSwap) realSwap(window);
+    Presented();
+}
+
+typedef void (*CopySubBuffer)(void*, unsigned long, int, int, int, int);
+static CopySubBuffer realCopy;
+
+static void ProbedCopySubBuffer(void* display, unsigned long drawable, int x, int y, int width, int height)
+{
+    realCopy(display, drawable, x, y, width, height);
+    Presented();
+}
+
+void* SDL_GL_GetProcAddress(const char* name)
+{
+    static void* (*realGet)(const char*);
+    if (!realGet) realGet = (void* (*)(const char*))dlsym(RTLD_NEXT, "SDL_GL_GetProcAddress");
+    void* f = realGet ? realGet(name) : NULL;
+    if (f && name && strcmp(name, "glXCopySubBufferMESA") == 0) {
+        realCopy = (CopySubBuffer)f;
+        return (void*)ProbedCopySubBuffer;
+    }
+    return f;
 }

@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <initializer_list>
+
 ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo, sbMouse,
     sbMaster, sbUnderline;
 
@@ -105,6 +107,14 @@ void ScreenBitmap::Fade(int countOfTurns, float step, int direction)
     fadeCount = countOfTurns;
     fadeStep = step;
     fadeDir = direction;
+}
+
+bool AnyBitmapBlinking()
+{
+    for (const ScreenBitmap* b : {&sbLaunch, &sbNewGame, &sbGameOver, &sbHiScore, &sbSound, &sbSoundOff, &sbMusic,
+                                  &sbMusicOff, &sbLogo, &sbMouse, &sbMaster, &sbUnderline})
+        if (b->fadeCount != 0) return true;
+    return false;
 }
 
 void ScreenBitmap::Display()

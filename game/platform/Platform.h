@@ -93,6 +93,17 @@ void PlatformDeleteContext(PlatformGLContext* context);
 // interval has passed since the previous presentation, by the platform's clocks, the tests'
 // virtual clock included. The wait happens inside the call, so a frame timed around it includes it.
 void PlatformSwapBuffers(PlatformWindow* window);
+// true when the window's current context can present a rectangle of its back buffer and keep
+// the back buffer as it is (X11 with GLX_MESA_copy_sub_buffer). A caller that presents every
+// frame through PlatformSwapRect, whole frames included, always finds the last picture it drew
+// in the back buffer.
+bool PlatformCanSwapRect(PlatformWindow* window);
+// Presents the rectangle (x, y from the lower left, in the GL surface's pixels) of the back
+// buffer, paced as PlatformSwapBuffers; true when the back buffer keeps its contents. The first
+// presentation, and the first after the surface changed its size, swap the whole back buffer
+// instead, so that the driver takes the new size: false, the back buffer's contents unknown.
+// Nothing, and false, where PlatformCanSwapRect is false.
+bool PlatformSwapRect(PlatformWindow* window, int x, int y, int width, int height);
 // Seconds from one refresh of the window's display to the next; 1/60 when the display does not say.
 double PlatformRefreshInterval(PlatformWindow* window);
 // Test and benchmark seam, never used by the game: false presents at once, without pacing;

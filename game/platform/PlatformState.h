@@ -51,6 +51,8 @@ void SleepUntilCounter(uint64_t counter);
 void SleepSeconds(double seconds);
 // Forgets the time of the previous presentation (the clock it was read from went away).
 void ResetPacing();
+// Forgets what a window that goes could present part of its back buffer with.
+void ForgetSwapRect(PlatformWindow* window);
 
 // The full-screen mode: asked for by PlatformChangeDisplayMode, taken by the next popup window.
 extern bool modePending;            // a full-screen mode is asked for

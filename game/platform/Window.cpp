@@ -1,5 +1,5 @@
 // Window.cpp -- the platform's windows on SDL2: the window class and its icon, the video
-// subsystem, windows with their GL surfaces and contexts, the buffer swap and the pointer.
+// subsystem, windows with their GL surfaces and contexts, and the pointer.
 #include "platform/PlatformState.h"
 
 #include "core/AppId.h"
@@ -215,6 +215,7 @@ void PlatformDestroyWindow(PlatformWindow* window)
                 w = nullptr;
                 break;
             }
+    ForgetSwapRect(window);
     SDL_DestroyWindow(window->sdl);
     delete window;
 }
@@ -293,48 +294,6 @@ void PlatformDeleteContext(PlatformGLContext* context)
     if (SDL_GL_GetCurrentContext() == context->gl) SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(context->gl);
     delete context;
-}
-
-// The swap's pacing: the counter reading at which the next presentation may come, 0 for at once.
-static uint64_t nextPresent;
-static bool pacing = true;
-
-void ResetPacing() { nextPresent = 0; }
-
-void PlatformSetPacingForTests(bool on)
-{
-    pacing = on;
-    nextPresent = 0;
-}
-
-double PlatformRefreshInterval(PlatformWindow* window)
-{
-    SDL_DisplayMode mode;
-    int display = window ? SDL_GetWindowDisplayIndex(window->sdl) : 0;
-    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
-        SDL_ClearError();
-        return 1.0 / 60;
-    }
-    return 1.0 / mode.refresh_rate;
-}
-
-void PlatformSwapBuffers(PlatformWindow* window)
-{
-    if (!window) return;
-    if (pacing) {
-        // Wait out the rest of the refresh interval that began with the previous presentation.
-        // After a wait the presentation counts as on time, so the sleep's own lateness does not
-        // add up from frame to frame; a late frame presents at once and starts the count anew.
-        const uint64_t interval = (uint64_t)(PlatformRefreshInterval(window) * (double)SDL_GetPerformanceFrequency());
-        const uint64_t now = PlatformCounter();
-        uint64_t presented = now;
-        if (nextPresent > now && nextPresent - now <= interval) {  // a clock that jumped back waits for nothing
-            SleepUntilCounter(nextPresent);
-            presented = nextPresent;
-        }
-        nextPresent = presented + interval;
-    }
-    SDL_GL_SwapWindow(window->sdl);
 }
 
 void* PlatformGetProcAddress(const char* name)

@@ -6,6 +6,7 @@
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
 #include "render/Draw.h"
+#include "render/FramePart.h"
 #include "render/HiScoreView.h"
 #include "render/OverlayLayout.h"
 #include "render/Texture.h"
@@ -84,11 +85,13 @@ void DrawOverlay()
 
 void RenderScene()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     GLint mode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &mode);
     t.selectMode = mode == GL_SELECT;
+    const bool atRest = !t.selectMode && TurnAtRest();
+    if (!t.selectMode) BeginFrame(atRest);  // may keep the drawing inside the preview's rectangle
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (t.selectMode) {
         glInitNames();
         glPushName(0);
@@ -141,5 +144,5 @@ void RenderScene()
     if (t.selectMode) return;
     DrawOverlay();
     ApplyFrameGamma();
-    PlatformSwapBuffers(g_hDC);
+    PresentFrame(atRest && TurnAtRest());
 }

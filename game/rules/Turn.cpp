@@ -355,6 +355,14 @@ void UpdateFadeOut()
 
 bool Waiting() { return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING; }
 
+bool TurnAtRest()
+{
+    if (t.state != GS_WAIT || rotating || matrixMode || GamePaused() || AnyBitmapBlinking()) return false;
+    for (const Explosion& e : fire)
+        if (e.active) return false;
+    return true;
+}
+
 void ClickBall(int cell)
 {
     const int prev = t.selected;

@@ -5,6 +5,7 @@
 #include "audio/Music.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
+#include "render/FramePart.h"
 #include "render/Scene.h"
 #include "render/Texture.h"
 #include "rules/GameOver.h"
@@ -54,6 +55,7 @@ void CountFrameAndRestartMusic()
     }
     oldFrameCount = currentFrameCount;
     totalTime = frameTime;
+    DrawNextFrameWhole();  // at least one whole frame a second, whatever a part frame may miss
     RestartMusic();
     currentFrameCount = 1;
 }
@@ -157,6 +159,7 @@ bool MainLoopPass(int* exitCode)
         WinProc(message.window, message.kind, message.wParam, message.lParam);
         return false;
     }
+    if (resting) DrawNextFrameWhole();  // the window was out of sight: its picture may be gone
     resting = false;
     TimedFrame();
     return false;

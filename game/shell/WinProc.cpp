@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
+#include "render/FramePart.h"
 #include "render/Picking.h"
 #include "render/Texture.h"
 #include "rules/GameOver.h"
@@ -109,6 +110,7 @@ bool RepeatsWhenHeld(unsigned key)
 
 long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
+    DrawNextFrameWhole();  // what comes in may change any part of the picture
     switch (message) {
     case PM_KEYDOWN:
         // A held key repeats; only the cursor's arrows and the brightness keys mean more when

@@ -13,3 +13,10 @@ quill_test(gl_render gl
     ${CMAKE_CURRENT_LIST_DIR}/render_hiscore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_colours.cpp)
 target_link_libraries(gl_render PRIVATE quill_png)
+# Frames drawn in part while the board waits, on the real game in a window of a private X server.
+quill_test(gl_render_parts gl
+    ${CMAKE_CURRENT_LIST_DIR}/game_start.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/game_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render_parts.cpp)
+target_link_libraries(gl_render_parts PRIVATE quill_png quill_xtest)

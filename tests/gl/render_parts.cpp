@@ -1,0 +1,221 @@
+// render_parts.cpp -- frames drawn in part on the real game in a real X window: while nothing moves
+// but the preview balls, only their rectangle is drawn and presented, and both the back buffer
+// and what the window shows are the whole frame, pixel for pixel, after whatever came before
+// the rest; anything else is drawn whole.
+#include "gl/game_support.h"
+#include "gl/render_support.h"
+
+#include "core/Globals.h"
+#include "effects/Overlay.h"
+#include "platform/Platform.h"
+#include "render/FramePart.h"
+#include "render/Scene.h"
+#include "rules/GameOver.h"
+#include "rules/Turn.h"
+#include "shell/WinProc.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "support/XServer.h"  // after GoogleTest: Xlib's macros would clash with it
+
+#include <X11/Xutil.h>
+
+namespace {
+
+#define ROWS_EMPTY                                                                                                     \
+    ".........", ".........", ".........", ".........", ".........", ".........", ".........", ".........", "........."
+
+// The game on an X server of the test's own, so that nothing covers its window.
+class FrameParts : public GameTest {
+protected:
+    pid_t server = 0;
+    std::string display;
+    Display* x = nullptr;
+
+    void SetUp() override
+    {
+        server = xtest::StartXServer({"Xvfb", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"}, &display);
+        ASSERT_NE(server, 0) << "no private X server";
+        setenv("DISPLAY", display.c_str(), 1);
+        x = XOpenDisplay(display.c_str());
+        ASSERT_NE(x, nullptr);
+        videoDriver = "x11";
+        width = 400, height = 300;
+        GameTest::SetUp();
+        PlatformSetPacingForTests(false);
+        framePartsAllowed = true;
+    }
+    void TearDown() override
+    {
+        PlatformSetPacingForTests(true);
+        GameTest::TearDown();
+        if (x) XCloseDisplay(x);
+        if (server > 0) xtest::EndProcess(server);
+    }
+
+    // The game's top-level window on the test's server.
+    Window GameWindow()
+    {
+        Window root, parent, *children = nullptr, found = 0;
+        unsigned n = 0;
+        if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &n)) return 0;
+        for (unsigned i = 0; i < n && !found; i++) {
+            char* name = nullptr;
+            if (XFetchName(x, children[i], &name) && name && std::strcmp(name, "Quillmoor") == 0) found = children[i];
+            if (name) XFree(name);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    // What the window shows, as the X server holds it.
+    Frame Shown()
+    {
+        Frame shown;
+        const Window w = GameWindow();
+        if (!w) return shown;
+        XImage* image = XGetImage(x, w, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (!image) return shown;
+        shown.width = width, shown.height = height;
+        shown.rgb.resize(3 * width * height);
+        for (int yy = 0; yy < height; yy++)
+            for (int xx = 0; xx < width; xx++) {
+                const unsigned long p = XGetPixel(image, xx, yy);
+                uint8_t* o = &shown.rgb[3 * (yy * width + xx)];
+                o[0] = (p >> 16) & 0xFF, o[1] = (p >> 8) & 0xFF, o[2] = p & 0xFF;
+            }
+        XDestroyImage(image);
+        return shown;
+    }
+
+    // Frames until `parts` more have been drawn in part; false if they never came.
+    bool FramesUntilParts(int parts, int maxFrames = 3000)
+    {
+        const long long until = framesDrawnInPart + parts;
+        for (int i = 0; i < maxFrames && framesDrawnInPart < until; i++) Frames(1, 0.5f);
+        return framesDrawnInPart >= until;
+    }
+
+    // The last frame drawn again, whole: the preview turned back by the step it made.
+    Frame WholeAgain()
+    {
+        nextRot -= 0.3f * delta;
+        DrawNextFrameWhole();
+        RenderScene();
+        return ReadFrame(width, height);
+    }
+};
+
+int PixelsApart(const Frame& a, const Frame& b)
+{
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) n += std::memcmp(&a.rgb[i], &b.rgb[i], 3) != 0;
+    return n;
+}
+
+// However the game came to rest, the frames drawn in part add up to the whole frame, in the
+// back buffer and in the window: nothing of what moved before is left outside the preview.
+TEST_F(FrameParts, AtRestThePartFramesShowTheWholeFrame)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+    } cases[] = {
+        {"the new game fades in", [] {}},
+        {"a line bursts",
+         [this] {
+             const char* rows[9] = {".........", ".........", ".........", "..1......", "11.11....",
+                                    ".........", ".........", ".........", "........."};
+             SetBoard(rows);
+             ClickBallOn(3, 2);
+             ClickField(4, 2);
+         }},
+        {"new balls arrive",
+         [this] {
+             const char* rows[9] = {".........", ".........", "..1......", ".........", "....3....",
+                                    ".........", ".........", ".........", "........."};
+             SetBoard(rows);
+             ClickBallOn(4, 4);
+             ClickField(6, 6);
+         }},
+        {"the armed launch stops blinking",
+         [this] {
+             ClickButton(sbLaunch);
+             Frames(40, 0.5f);
+             ClickButton(sbLaunch);
+         }},
+        {"the high-score table closes",
+         [this] {
+             OpenHiScores();
+             Frames(5, 0.5f);
+             WinProc(window, PM_KEYDOWN, PK_SPACE, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        ASSERT_TRUE(FramesUntilParts(20)) << "the waiting board is drawn in part";
+        ASSERT_EQ(t.state, GS_WAIT);
+        const Frame back = ReadFrame(width, height);
+        const Frame shown = Shown();
+        const Frame whole = WholeAgain();
+        EXPECT_EQ(PixelsApart(back, whole), 0) << "the back buffer holds the whole frame";
+        EXPECT_EQ(PixelsApart(shown, whole), 0) << "the window shows the whole frame";
+        if (HasFailure()) {
+            WritePng(back, ShotPath(std::string("parts_back_") + c.name));
+            WritePng(shown, ShotPath(std::string("parts_shown_") + c.name));
+            WritePng(whole, ShotPath(std::string("parts_whole_") + c.name));
+        }
+    }
+}
+
+// Whatever moves besides the preview, or whatever comes in, gets whole frames.
+TEST_F(FrameParts, AnythingElseIsDrawnWhole)
+{
+    ASSERT_TRUE(FramesUntilParts(5));
+    const char* rows[9] = {".........", ".........", ".........", ".........", "....3....",
+                           ".........", ".........", ".........", "........."};
+    struct Case {
+        const char* name;
+        std::function<void()> start;  // after the board is laid out and waits
+        std::function<void()> each;   // before every frame
+        std::function<void()> end;
+    } cases[] = {
+        {"a selected ball bounces", [this] { ClickBallOn(4, 4); }, [] {},
+         [this] { ClickBallOn(4, 4); }},
+        {"the armed launch blinks", [this] { ClickButton(sbLaunch); }, [] {},
+         [this] { ClickButton(sbLaunch); }},
+        {"the pointer moves", [] {},
+         [this] { WinProc(window, PM_MOUSEMOVE, 0, PlatformPackParam(10, 10)); }, [] {}},
+        {"the high-score table is shown", [] { OpenHiScores(); }, [] {},
+         [] { CloseHiScores(); }},
+        {"the table turns", [] { rotating = true; }, [] {},
+         [] { rotating = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetBoard(rows);
+        Frames(3, 0.5f);
+        c.start();
+        const long long parts = framesDrawnInPart;
+        for (int i = 0; i < 30; i++) {
+            c.each();
+            Frames(1, 0.5f);
+        }
+        EXPECT_EQ(framesDrawnInPart, parts);
+        c.end();
+    }
+    // A renderer that may not draw in part draws every frame whole.
+    framePartsAllowed = false;
+    const long long parts = framesDrawnInPart;
+    Frames(30, 0.5f);
+    EXPECT_EQ(framesDrawnInPart, parts);
+}
+
+}  // namespace
