@@ -19,6 +19,7 @@
 #include "effects/Overlay.h"
 #include "core/Files.h"
 #include "render/Draw.h"
+#include "render/FramePart.h"
 #include "render/OverlayLayout.h"
 #include "platform/Platform.h"
 #include "render/Picking.h"
@@ -436,13 +437,20 @@ void Idle()
     sbMaster.rgba[3] = 0;
     for (auto& f : fire) f.active = false;
     const int warm = 20, frames = 200;
-    double whole = 0;
-    for (int i = 0; i < warm + frames; i++) {
-        double c0 = ProcessCpu();
-        Frame(1.0f);
-        glFinish();
-        if (i >= warm) whole += ProcessCpu() - c0;
+    // The frame function as the game runs it: drawn in part where the renderer allows, and whole.
+    double inPart = 0, whole = 0;
+    const long long parts0 = framesDrawnInPart;
+    for (bool parts : {true, false}) {
+        framePartsAllowed = parts;
+        for (int i = 0; i < warm + frames; i++) {
+            double c0 = ProcessCpu();
+            Frame(1.0f);
+            glFinish();
+            if (i >= warm) (parts ? inPart : whole) += ProcessCpu() - c0;
+        }
     }
+    framePartsAllowed = true;
+    const long long drawnInPart = framesDrawnInPart - parts0;
     const char* names[] = {"clear", "balls", "table", "preview", "overlay", "swap"};
     double part[6] = {};
     for (int i = 0; i < warm + frames; i++) {
@@ -474,7 +482,9 @@ void Idle()
     }
     std::printf("waiting board of a new game at %dx%d, %s: CPU %.2f ms a frame (every thread)\n", g_rRect.right,
                 g_rRect.bottom, Driver(), whole / frames * 1000);
-    std::printf("  piece by piece:");
+    std::printf("  as the game draws it: %.2f ms a frame, %lld of %d frames drawn in part\n", inPart / frames * 1000,
+                drawnInPart, warm + frames);
+    std::printf("  the whole frame piece by piece:");
     for (int k = 0; k < 6; k++) std::printf("  %s %.2f", names[k], part[k] / frames * 1000);
     std::printf(" ms\n");
 }
