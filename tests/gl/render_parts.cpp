@@ -16,10 +16,12 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/XServer.h"  // after GoogleTest: Xlib's macros would clash with it
 
@@ -93,11 +95,22 @@ protected:
         return shown;
     }
 
+    // What the window system sent, through the input handler as the main loop hands it on.
+    void Pump()
+    {
+        PlatformMessage m;
+        while (PlatformPeekMessage(&m))
+            if (m.kind != PM_QUIT) WinProc(m.window, m.kind, m.wParam, m.lParam);
+    }
+
     // Frames until `parts` more have been drawn in part; false if they never came.
     bool FramesUntilParts(int parts, int maxFrames = 3000)
     {
         const long long until = framesDrawnInPart + parts;
-        for (int i = 0; i < maxFrames && framesDrawnInPart < until; i++) Frames(1, 0.5f);
+        for (int i = 0; i < maxFrames && framesDrawnInPart < until; i++) {
+            Pump();
+            Frames(1, 0.5f);
+        }
         return framesDrawnInPart >= until;
     }
 
@@ -149,6 +162,29 @@ TEST_F(FrameParts, AtRestThePartFramesShowTheWholeFrame)
              ClickButton(sbLaunch);
              Frames(40, 0.5f);
              ClickButton(sbLaunch);
+         }},
+        {"another window covered a part of it",
+         [this] {
+             ASSERT_TRUE(FramesUntilParts(5));
+             // Another program's window, so the game hears of nothing but what it shows.
+             int gx = 0, gy = 0;
+             Window child;
+             XTranslateCoordinates(x, GameWindow(), DefaultRootWindow(x), 0, 0, &gx, &gy, &child);
+             const Window cover = XCreateSimpleWindow(x, DefaultRootWindow(x), gx + 20, gy + 20, 300, 200, 0,
+                                                      WhitePixel(x, 0), WhitePixel(x, 0));
+             XMapRaised(x, cover);
+             XSync(x, False);
+             for (int i = 0; i < 20; i++) {
+                 Pump();
+                 Frames(1, 0.5f);
+             }
+             XDestroyWindow(x, cover);
+             XSync(x, False);
+             // The window system tells of the uncovered part in its own time.
+             for (int i = 0; i < 20; i++) {
+                 Pump();
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+             }
          }},
         {"the high-score table closes",
          [this] {
