@@ -3,10 +3,10 @@
 
 #include "core/Files.h"
 #include "core/Globals.h"
+#include "render/FramePart.h"
 
 #include <GL/gl.h>
 
-#include <initializer_list>
 
 ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo, sbMouse,
     sbMaster, sbUnderline;
@@ -109,18 +109,11 @@ void ScreenBitmap::Fade(int countOfTurns, float step, int direction)
     fadeDir = direction;
 }
 
-bool AnyBitmapBlinking()
-{
-    for (const ScreenBitmap* b : {&sbLaunch, &sbNewGame, &sbGameOver, &sbHiScore, &sbSound, &sbSoundOff, &sbMusic,
-                                  &sbMusicOff, &sbLogo, &sbMouse, &sbMaster, &sbUnderline})
-        if (b->fadeCount != 0) return true;
-    return false;
-}
-
 void ScreenBitmap::Display()
 {
     glDisable(GL_LIGHTING);
-    if (fadeCount != 0) {
+    const bool blinking = fadeCount != 0;
+    if (blinking) {
         rgba[3] += fadeDir * fadeStep;
         if ((fadeDir < 0 && rgba[3] < minAlpha) || (fadeDir > 0 && rgba[3] > 1.0f)) {
             fadeDir = -fadeDir;
@@ -140,6 +133,7 @@ void ScreenBitmap::Display()
     glMatrixMode(GL_MODELVIEW);
     glTranslatef((float)x, (float)y, 0);
     const float s = (float)side;
+    if (blinking) NoteMovingBox(0, 0, 0, s, s, 0);
     glBegin(GL_TRIANGLE_STRIP);
     glTexCoord2f(0, 1);
     glVertex2f(s, 0);

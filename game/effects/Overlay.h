@@ -27,9 +27,6 @@ public:
 extern ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo,
     sbMouse, sbMaster, sbUnderline;
 
-// true while any of the screen bitmaps above blinks.
-bool AnyBitmapBlinking();
-
 // The colour every button, the logo and the pointer are set with.
 extern const float white[4];
 

@@ -1,4 +1,4 @@
-// FramePart.cpp -- the preview's rectangle and the choice between a frame drawn whole and one
+// FramePart.cpp -- the rectangle of what moves at rest, and the choice between a frame drawn whole and one
 // drawn in part. A part frame is safe when the back buffer holds the last frame (every frame is
 // presented by the rectangle copy, which keeps it), that frame showed the game at rest from its
 // start to its end, nothing came in since, and the game is at rest still: then every pixel outside
@@ -35,7 +35,7 @@ bool wholeWanted = true;               // the next frame is drawn whole
 bool backAtRest = false;  // the back buffer holds a frame of the game at rest from start to end
 bool startedAtRest = false;
 bool drawingPart = false;
-Rect preview, lastPreview;  // this frame's preview rectangle, the last frame's
+Rect moving, lastMoving;  // the rectangle of what moves in this frame, in the last one
 GLint lastViewport[4];
 
 // Mesa's software rasterizers, named first (a layer over one, as zink over lavapipe, names
@@ -64,51 +64,51 @@ bool BeginFrame(bool atRest)
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     drawingPart = partsPossible && framePartsAllowed && !wholeWanted && backAtRest && atRest && frameGamma == 1.0f &&
-                  !lastPreview.Empty() && std::memcmp(viewport, lastViewport, sizeof viewport) == 0;
+                  !lastMoving.Empty() && std::memcmp(viewport, lastViewport, sizeof viewport) == 0;
     std::memcpy(lastViewport, viewport, sizeof viewport);
     startedAtRest = atRest;
     wholeWanted = false;
-    preview = Rect{};
+    moving = Rect{};
     if (drawingPart) {
-        glScissor(lastPreview.x0, lastPreview.y0, lastPreview.x1 - lastPreview.x0, lastPreview.y1 - lastPreview.y0);
+        glScissor(lastMoving.x0, lastMoving.y0, lastMoving.x1 - lastMoving.x0, lastMoving.y1 - lastMoving.y0);
         glEnable(GL_SCISSOR_TEST);
     }
     return drawingPart;
 }
 
-void NotePreviewBall(float radius)
+void NoteMovingBox(float x0, float y0, float z0, float x1, float y1, float z1)
 {
     double model[16], projection[16];
     GLint viewport[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    // The ball lies inside its bounding cube, and the cube's picture inside its corners' box; a
-    // corner behind the eye makes the whole viewport the rectangle.
-    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    // The box's picture lies inside its corners' rectangle; a corner behind the eye makes the
+    // whole viewport the rectangle.
+    double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
     for (int k = 0; k < 8; k++) {
         double wx, wy, wz;
-        if (gluProject(k & 1 ? radius : -radius, k & 2 ? radius : -radius, k & 4 ? radius : -radius, model,
-                       projection, viewport, &wx, &wy, &wz) != GL_TRUE ||
-            wz < 0 || wz > 1) {
-            x0 = y0 = -1e9;
-            x1 = y1 = 1e9;
+        if (gluProject(k & 1 ? x1 : x0, k & 2 ? y1 : y0, k & 4 ? z1 : z0, model, projection, viewport, &wx, &wy,
+                       &wz) != GL_TRUE ||
+            wz < -1e-6 || wz > 1 + 1e-6) {
+            left = bottom = -1e9;
+            right = top = 1e9;
             break;
         }
-        x0 = std::min(x0, wx), y0 = std::min(y0, wy), x1 = std::max(x1, wx), y1 = std::max(y1, wy);
+        left = std::min(left, wx), bottom = std::min(bottom, wy), right = std::max(right, wx), top = std::max(top, wy);
     }
     // A pixel of margin each side for the rasterizer's rounding, kept inside the viewport.
     Rect r;
-    r.x0 = std::max((int)std::floor(x0) - 1, (int)viewport[0]);
-    r.y0 = std::max((int)std::floor(y0) - 1, (int)viewport[1]);
-    r.x1 = std::min((int)std::ceil(x1) + 2, (int)(viewport[0] + viewport[2]));
-    r.y1 = std::min((int)std::ceil(y1) + 2, (int)(viewport[1] + viewport[3]));
+    r.x0 = std::max((int)std::floor(left) - 1, (int)viewport[0]);
+    r.y0 = std::max((int)std::floor(bottom) - 1, (int)viewport[1]);
+    r.x1 = std::min((int)std::ceil(right) + 2, (int)(viewport[0] + viewport[2]));
+    r.y1 = std::min((int)std::ceil(top) + 2, (int)(viewport[1] + viewport[3]));
     if (r.Empty()) return;
-    if (preview.Empty()) {
-        preview = r;
+    if (moving.Empty()) {
+        moving = r;
     } else {
-        preview.x0 = std::min(preview.x0, r.x0), preview.y0 = std::min(preview.y0, r.y0);
-        preview.x1 = std::max(preview.x1, r.x1), preview.y1 = std::max(preview.y1, r.y1);
+        moving.x0 = std::min(moving.x0, r.x0), moving.y0 = std::min(moving.y0, r.y0);
+        moving.x1 = std::max(moving.x1, r.x1), moving.y1 = std::max(moving.y1, r.y1);
     }
 }
 
@@ -119,17 +119,17 @@ void PresentFrame(bool atRest)
     if (!partsPossible) {
         PlatformSwapBuffers(g_hDC);
     } else if (drawingPart) {
-        kept = PlatformSwapRect(g_hDC, lastPreview.x0, lastPreview.y0, lastPreview.x1 - lastPreview.x0,
-                                lastPreview.y1 - lastPreview.y0);
+        kept = PlatformSwapRect(g_hDC, lastMoving.x0, lastMoving.y0, lastMoving.x1 - lastMoving.x0,
+                                lastMoving.y1 - lastMoving.y0);
         framesDrawnInPart++;
     } else {
         int w = 0, h = 0;
         PlatformGetDrawableSize(g_hDC, &w, &h);
         kept = PlatformSwapRect(g_hDC, 0, 0, w, h);
     }
-    // The next frame may be drawn in part only over a picture of the same rest, with the preview
+    // The next frame may be drawn in part only over a picture of the same rest, with what moves
     // where it was.
-    backAtRest = kept && startedAtRest && atRest && (!drawingPart || preview == lastPreview);
-    lastPreview = preview;
+    backAtRest = kept && startedAtRest && atRest && (!drawingPart || moving == lastMoving);
+    lastMoving = moving;
     drawingPart = false;
 }

@@ -357,7 +357,7 @@ bool Waiting() { return t.state == GS_WAIT || t.state == GS_SELECTED || t.state 
 
 bool TurnAtRest()
 {
-    if (t.state != GS_WAIT || rotating || matrixMode || GamePaused() || AnyBitmapBlinking()) return false;
+    if (t.state != GS_WAIT || rotating || matrixMode || GamePaused()) return false;
     for (const Explosion& e : fire)
         if (e.active) return false;
     return true;

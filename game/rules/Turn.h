@@ -24,8 +24,8 @@ void UpdateFadeOut();               // raises it; then a new game, or the end (n
 
 // What the player's clicks start (the input handler decides when a click counts as one).
 bool Waiting();              // the turn waits for the player: GS_WAIT, GS_SELECTED or GS_AIMING
-// Nothing of the game moves but the preview balls: the board waits with no ball selected, no
-// effect runs, no button blinks, the table stands still and the game is not paused under the
+// Nothing of the game moves but the preview balls (and a blinking button): the board waits with
+// no ball selected, no effect runs, the table stands still and the game is not paused under the
 // high-score table.
 bool TurnAtRest();
 void ClickBall(int cell);    // select in move mode, aim when a launch is armed

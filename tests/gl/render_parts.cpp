@@ -114,13 +114,22 @@ protected:
         return framesDrawnInPart >= until;
     }
 
-    // The last frame drawn again, whole: the preview turned back by the step it made.
-    Frame WholeAgain()
+    // One more frame as the game draws it (in part), then the same frame again, whole: what moves
+    // is put back as it was before the first.
+    void PartAndWhole(Frame* back, Frame* shown, Frame* whole)
     {
-        nextRot -= 0.3f * delta;
+        const float turn = nextRot;
+        const ScreenBitmap launch = sbLaunch;
+        const long long parts = framesDrawnInPart;
+        Frames(1, 0.5f);
+        EXPECT_EQ(framesDrawnInPart, parts + 1) << "the frame was drawn in part";
+        *back = ReadFrame(width, height);
+        *shown = Shown();
+        nextRot = turn;
+        sbLaunch = launch;
         DrawNextFrameWhole();
-        RenderScene();
-        return ReadFrame(width, height);
+        Frames(1, 0.5f);
+        *whole = ReadFrame(width, height);
     }
 };
 
@@ -133,7 +142,8 @@ int PixelsApart(const Frame& a, const Frame& b)
 }
 
 // However the game came to rest, the frames drawn in part add up to the whole frame, in the
-// back buffer and in the window: nothing of what moved before is left outside the preview.
+// back buffer and in the window: nothing of what moved before is left outside the rectangle of
+// what moves at rest (the preview balls, a blinking button).
 TEST_F(FrameParts, AtRestThePartFramesShowTheWholeFrame)
 {
     struct Case {
@@ -192,15 +202,15 @@ TEST_F(FrameParts, AtRestThePartFramesShowTheWholeFrame)
              Frames(5, 0.5f);
              WinProc(window, PM_KEYDOWN, PK_SPACE, 0);
          }},
+        {"the armed launch blinks", [this] { ClickButton(sbLaunch); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.start();
         ASSERT_TRUE(FramesUntilParts(20)) << "the waiting board is drawn in part";
         ASSERT_EQ(t.state, GS_WAIT);
-        const Frame back = ReadFrame(width, height);
-        const Frame shown = Shown();
-        const Frame whole = WholeAgain();
+        Frame back, shown, whole;
+        PartAndWhole(&back, &shown, &whole);
         EXPECT_EQ(PixelsApart(back, whole), 0) << "the back buffer holds the whole frame";
         EXPECT_EQ(PixelsApart(shown, whole), 0) << "the window shows the whole frame";
         if (HasFailure()) {
@@ -225,8 +235,6 @@ TEST_F(FrameParts, AnythingElseIsDrawnWhole)
     } cases[] = {
         {"a selected ball bounces", [this] { ClickBallOn(4, 4); }, [] {},
          [this] { ClickBallOn(4, 4); }},
-        {"the armed launch blinks", [this] { ClickButton(sbLaunch); }, [] {},
-         [this] { ClickButton(sbLaunch); }},
         {"the pointer moves", [] {},
          [this] { WinProc(window, PM_MOUSEMOVE, 0, PlatformPackParam(10, 10)); }, [] {}},
         {"the high-score table is shown", [] { OpenHiScores(); }, [] {},
