@@ -13,6 +13,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cstdlib>
 
@@ -24,10 +25,13 @@ namespace {
 // The device and context of the one sound object; both null while sound is not running.
 ALCdevice* soundDevice = nullptr;
 ALCcontext* soundContext = nullptr;
+bool devicePaused = false;  // PauseSoundDevice stopped the device's mixing
 
 }  // namespace
 
 bool SoundIsOpen() { return soundContext != nullptr; }
+
+bool SoundDevicePaused() { return devicePaused; }
 
 void Listener::SetPosition(float x, float y, float z)
 {
@@ -167,6 +171,7 @@ void Sound::KillData()
     alcCloseDevice(soundDevice);
     soundContext = nullptr;
     soundDevice = nullptr;
+    devicePaused = false;
     enabled = false;
 }
 
@@ -180,4 +185,22 @@ void DisableSound()
 {
     playSound = false;
     if (sound && soundContext) alListenerf(AL_GAIN, 0.0f);
+}
+
+void PauseSoundDevice()
+{
+    if (!soundContext || devicePaused || !alcIsExtensionPresent(soundDevice, "ALC_SOFT_pause_device")) return;
+    auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(soundDevice, "alcDevicePauseSOFT"));
+    if (!pause) return;
+    alcGetError(soundDevice);
+    pause(soundDevice);
+    devicePaused = alcGetError(soundDevice) == ALC_NO_ERROR;  // a loopback device refuses
+}
+
+void ResumeSoundDevice()
+{
+    if (!soundContext || !devicePaused) return;
+    auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(soundDevice, "alcDeviceResumeSOFT"));
+    if (resume) resume(soundDevice);
+    devicePaused = false;
 }

@@ -50,3 +50,9 @@ extern bool playSound;  // the player's sound switch
 
 void EnableSound();
 void DisableSound();
+
+// While the game rests (nobody can see it, its time stands still, no effect can start) the
+// effects' device stops mixing; resumed, every effect that was sounding goes on from where it
+// was. Harmless without a sound object, or on a device that cannot pause (ALC_SOFT_pause_device).
+void PauseSoundDevice();
+void ResumeSoundDevice();

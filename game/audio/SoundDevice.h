@@ -12,3 +12,6 @@ int SoundInitOnDevice(Sound* s, ALCdevice* device, const ALCint* attrs);
 
 // Whether a context of the sound object is open (between a successful start and KillData).
 bool SoundIsOpen();
+
+// Whether PauseSoundDevice has stopped the device's mixing (until ResumeSoundDevice or KillData).
+bool SoundDevicePaused();

@@ -16,9 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -172,8 +174,10 @@ TEST_F(SoundTest, KillDataReleasesEverythingAndLaterCallsAreHarmless)
     ASSERT_EQ(s->Init(), 1);
     s->Setup(0, 0, 1, 1);
     s->sources[0].Play();
+    PauseSoundDevice();
     s->KillData();
     EXPECT_FALSE(SoundIsOpen());
+    EXPECT_FALSE(SoundDevicePaused()) << "a paused device is closed as any other";
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
     for (Source& src : s->sources) EXPECT_EQ(src.id, 0u);
     s->sources[0].Play();
@@ -182,9 +186,51 @@ TEST_F(SoundTest, KillDataReleasesEverythingAndLaterCallsAreHarmless)
     s->listener.SetPosition(1, 1, 1);
     DisableSound();
     EnableSound();
+    PauseSoundDevice();
+    ResumeSoundDevice();
     s->KillData();
-    // The object can be started again after a shutdown.
+    // The object can be started again after a shutdown, mixing.
     EXPECT_EQ(s->Init(), 1);
+    EXPECT_FALSE(SoundDevicePaused());
+}
+
+ALint WaitForOffsetPast(ALuint id, ALint past)
+{
+    for (int i = 0; i < 400 && SourceInt(id, AL_SAMPLE_OFFSET) <= past; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return SourceInt(id, AL_SAMPLE_OFFSET);
+}
+
+// While the game rests the effects' device mixes nothing: an effect that was sounding stands
+// where it was, however long the rest, and goes on from there once the device resumes, to its end.
+TEST_F(SoundTest, PausedDeviceHoldsASoundingEffectWhereItWas)
+{
+    WriteSounds();
+    ASSERT_EQ(s->Init(), 1);
+    Source& src = s->sources[2];
+    s->Setup(2, 4, 0, 0);  // the half-second tone, once
+    src.Play();
+    WaitForOffsetPast(src.id, 0);
+    PauseSoundDevice();
+    ASSERT_TRUE(SoundDevicePaused()) << "the null device can pause";
+    const ALint held = SourceInt(src.id, AL_SAMPLE_OFFSET);
+    ASSERT_GT(held, 0);
+    ASSERT_LT(held, toneFrames);
+    PauseSoundDevice();  // a second pause changes nothing
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // longer than the whole tone
+    EXPECT_EQ(SourceInt(src.id, AL_SAMPLE_OFFSET), held) << "nothing mixed while paused";
+    EXPECT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_PLAYING);
+
+    ResumeSoundDevice();
+    EXPECT_FALSE(SoundDevicePaused());
+    const ALint after = WaitForOffsetPast(src.id, held);
+    EXPECT_GT(after, held) << "it goes on after the pause";
+    EXPECT_LT(after, held + rate / 4) << "from where it was, not from where the time of the pause would have taken it";
+    for (int i = 0; i < 200 && SourceInt(src.id, AL_SOURCE_STATE) == AL_PLAYING; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_STOPPED) << "and it ends";
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
 TEST_F(SoundTest, MissingFilesLeaveAHarmlessSoundObject)
