@@ -19,6 +19,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -46,6 +47,23 @@ namespace {
 const int sampleRate = 44100;
 const int blockFrames = 1024;  // one streamed buffer: about 23 ms
 const int nBlocks = 4;         // queued ahead: about 93 ms of latency
+
+// The music's device mixes one stereo stream at the synthesis rate: nothing is resampled, no
+// sources or effect sends are kept that the music never uses, and there is no output limiter. The
+// limiter acts only on a mix that reaches full scale, which the tune stays far below (the music's
+// test checks), so it changed nothing but the output's delay, at the cost of half the mixing of
+// every update.
+const ALCint musicDeviceAttributes[] = {ALC_FREQUENCY,
+                                        sampleRate,
+                                        ALC_MONO_SOURCES,
+                                        0,
+                                        ALC_STEREO_SOURCES,
+                                        1,
+                                        ALC_MAX_AUXILIARY_SENDS,
+                                        0,
+                                        ALC_OUTPUT_LIMITER_SOFT,
+                                        ALC_FALSE,
+                                        0};
 
 struct Player {
     std::mutex lock;  // guards the fields up to `wake`; held only for a few assignments
@@ -364,6 +382,20 @@ bool MidiSongEnded(fluid_synth_t* synth, MidiPlayback& pb, int rate)
     return false;
 }
 
+fluid_settings_t* NewMidiSettings()
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings) return nullptr;
+    fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setint(settings, "synth.threadsafe-api", 0);  // only the feeding thread calls it
+    fluid_settings_setnum(settings, "synth.gain", 0.5);          // above the quiet default of 0.2, clear of clipping
+    // Only the instruments a song selects are read from the soundfont, when it selects them: the
+    // tune needs a few of its presets, not all 6 MB of samples (nor the thread team that reading
+    // them all takes).
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    return settings;
+}
+
 int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
 {
     std::lock_guard<std::mutex> hold(player.lock);
@@ -399,17 +431,10 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
         player.setThreadContext(nullptr);
     }
     if (ok) {
-        player.settings = new_fluid_settings();
+        player.settings = NewMidiSettings();
         ok = player.settings != nullptr;
     }
     if (ok) {
-        fluid_settings_setnum(player.settings, "synth.sample-rate", sampleRate);
-        fluid_settings_setint(player.settings, "synth.threadsafe-api", 0);  // only the feeding thread calls it
-        fluid_settings_setnum(player.settings, "synth.gain", 0.5);  // above the quiet default of 0.2, clear of clipping
-        // Only the instruments a song selects are read from the soundfont, when it selects them:
-        // the tune needs a few of its presets, not all 6 MB of samples (nor the thread team that
-        // reading them all takes).
-        fluid_settings_setint(player.settings, "synth.dynamic-sample-loading", 1);
         player.synth = new_fluid_synth(player.settings);
         ok = player.synth != nullptr;
     }
@@ -464,7 +489,7 @@ int Qmidi_Dmusic_Init()
             "no General MIDI soundfont was found (Debian's timgm6mb-soundfont); the game plays without music");
         return 0;
     }
-    return QmidiInitOn(OpenDefaultSoundDevice(), nullptr, soundfont);
+    return QmidiInitOn(OpenDefaultSoundDevice(), musicDeviceAttributes, soundfont);
 }
 
 int Qmidi_Dmusic_Load_MIDI(const char* fileName)

@@ -13,6 +13,9 @@ extern const char* const midiSoundfontPaths[];
 // The first readable soundfont of midiSoundfontPaths, or null.
 const char* FindMidiSoundfont();
 
+// The synthesizer's settings of the player (rate, gain, sample loading), new for the caller to delete.
+fluid_settings_t* NewMidiSettings();
+
 // Qmidi_Dmusic_Init on the given device (owned from here on; null is a failed open) with its
 // context attributes (null: none) and soundfont file.
 int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont);

@@ -4,6 +4,7 @@
 #include "audio/MidiPlayer.h"
 #include "audio/MidiPlayerDetail.h"
 #include "audio/Music.h"
+#include "core/Files.h"
 #include "support/OutsideFiles.h"
 #include "unit/audio_fixtures.h"
 
@@ -13,10 +14,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -334,6 +338,40 @@ TEST_F(MusicTest, RenderedMusicIsNotSilence)
     RecordProperty("music_peak", std::to_string(music.second));
     EXPECT_GT(music.first, 0.005);
     EXPECT_LE(music.second, 1.0f);
+}
+
+// The music's device runs without OpenAL's output limiter, which acts only on a mix that reaches
+// full scale: the game's tune, made as the player makes it, must stay far below that, or the
+// limiter's absence would be heard.
+TEST_F(MusicTest, TheGamesTuneStaysFarBelowFullScale)
+{
+    std::vector<unsigned char> image;
+    const std::string path = std::string(QUILL_GAME_DIR) + "/" + kMusicFile;
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) image.insert(image.end(), buf, buf + n);
+    fclose(f);
+    MidiSong song;
+    ASSERT_TRUE(ParseMidiFile(image.data(), image.size(), 44100, &song));
+
+    fluid_settings_t* settings = NewMidiSettings();
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    ASSERT_NE(fluid_synth_sfload(synth, FindMidiSoundfont(), 1), FLUID_FAILED);
+    MidiPlayback pb;
+    pb.song = &song;
+    std::vector<short> block(1024 * 2);
+    int peak = 0;
+    while (!MidiSongEnded(synth, pb, 44100)) {
+        RenderMidi(synth, pb, block.data(), 1024);
+        for (short v : block) peak = std::max(peak, std::abs(int(v)));
+    }
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    RecordProperty("tune_peak", std::to_string(peak));
+    EXPECT_GT(peak, 32768 / 50) << "the tune sounds";
+    EXPECT_LT(peak, 32768 / 2) << "half of full scale at most: no stereo mix of it reaches the limiter's threshold";
 }
 
 }  // namespace
