@@ -9,7 +9,9 @@
 // lock. The player's lock guards only the game's requests and the songs' list; the game's calls
 // and the thread hold it for a few assignments, so Play, Stop and Status never wait for synthesis.
 // While no song sounds the thread sleeps until the next request; while one plays it wakes when
-// the oldest queued buffer has played out.
+// the oldest queued buffer has played out. While the game rests (nobody can see it) the music
+// sounds on, made about a second ahead in runs: the thread wakes about once a second instead of
+// some forty times, and the cost of a cold start (caches, the scheduler) is paid once a run.
 #include "audio/MidiPlayer.h"
 
 #include "audio/DefaultDevice.h"
@@ -22,6 +24,7 @@
 #include <AL/efx.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +50,10 @@ namespace {
 const int sampleRate = 44100;
 const int blockFrames = 1024;  // one streamed buffer: about 23 ms
 const int nBlocks = 4;         // queued ahead: about 93 ms of latency
+const int restBlocks = 48;     // queued ahead while the game rests: about 1.1 s, made in one run
+// A run of blocks stops after this long, so that a dense stretch of a song (each block may take
+// nearly as long to make as it lasts) never lets the few blocks still queued play out meanwhile.
+const auto runBudget = std::chrono::microseconds(2 * 1000000LL * blockFrames / sampleRate);
 
 // The music's device mixes one stereo stream at the synthesis rate: nothing is resampled, no
 // sources or effect sends are kept that the music never uses, and there is no output limiter. The
@@ -73,11 +80,13 @@ struct Player {
     bool restart = false;      // Play: the thread resets the synthesizer and starts `current` at frame 0
     bool cut = false;          // Stop, or Play over another song: the thread silences every voice
     bool soundless = false;    // the soundfont failed to load on the thread: no song can sound
+    bool resting = false;      // the game rests: the thread makes the music further ahead
     uint64_t request = 0;      // counts Play and Stop, so the thread never ends a newer song than its own
     long long songFrame = -1;  // the sounding song's frames synthesized so far, published by the thread
     bool quit = false;
-    std::condition_variable wake;     // a request, or quit
-    long long wakes = 0, blocks = 0;  // the thread's passes and the blocks it made, for the tests
+    std::condition_variable wake;              // a request, or quit
+    long long wakes = 0, blocks = 0, dry = 0;  // the thread's passes, the blocks it made and the
+                                               // times the output ran dry, for tests and benchmarks
 
     // Set up by QmidiInitOn, then owned by the feeding thread until it ends.
     fluid_settings_t* settings = nullptr;
@@ -86,7 +95,7 @@ struct Player {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     ALuint source = 0;
-    ALuint buffers[nBlocks] = {};
+    ALuint buffers[restBlocks] = {};
     PFNALCSETTHREADCONTEXTPROC setThreadContext = nullptr;
 
     std::thread feeder;
@@ -102,10 +111,12 @@ struct PlayerAtExit {
 // What the feeding thread keeps of its own between blocks.
 struct Feeder {
     MidiPlayback pb;
-    bool sounding = false;    // a song is being sequenced
-    bool voicesLeft = false;  // the synthesizer may still ring (a tail after the song)
-    bool streaming = false;   // the source plays the queued buffers
-    uint64_t request = 0;     // the request the sequenced song came from
+    bool sounding = false;     // a song is being sequenced
+    bool voicesLeft = false;   // the synthesizer may still ring (a tail after the song)
+    bool streaming = false;    // the source plays the queued buffers
+    uint64_t request = 0;      // the request the sequenced song came from
+    ALuint spare[restBlocks];  // the buffers not queued, `spares` of them
+    int spares = 0;
     short block[blockFrames * 2];
 };
 
@@ -163,6 +174,40 @@ void Refill(Feeder& f, ALuint b)
     alSourceQueueBuffers(player.source, 1, &b);
 }
 
+// Queues new blocks until `ahead` wait to be played, within one run's budget. Once the music is
+// silence for good nothing more is made: what is queued plays out and the stream stops.
+void FillQueue(Feeder& f, int ahead)
+{
+    ALint queued = 0, processed = 0;
+    alGetSourcei(player.source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(player.source, AL_BUFFERS_PROCESSED, &processed);
+    const auto start = std::chrono::steady_clock::now();
+    for (int waiting = queued - processed; waiting < ahead && f.spares > 0 && (f.sounding || f.voicesLeft); waiting++) {
+        Refill(f, f.spare[--f.spares]);
+        if (std::chrono::steady_clock::now() - start > runBudget) break;
+    }
+}
+
+// Takes back the buffers that have played.
+void Unqueue(Feeder& f)
+{
+    ALint processed = 0;
+    alGetSourcei(player.source, AL_BUFFERS_PROCESSED, &processed);
+    if (processed <= 0) return;
+    alSourceUnqueueBuffers(player.source, processed, f.spare + f.spares);
+    f.spares += processed;
+}
+
+// Stops the stream at once and takes every buffer back.
+void StopStream(Feeder& f)
+{
+    alSourceStop(player.source);
+    alSourcei(player.source, AL_BUFFER, 0);  // unqueues every buffer
+    for (int i = 0; i < restBlocks; i++) f.spare[i] = player.buffers[i];
+    f.spares = restBlocks;
+    f.streaming = false;
+}
+
 void Feed()
 {
     pthread_setname_np(pthread_self(), "quill-music");  // for profilers and the benchmarks
@@ -178,8 +223,10 @@ void Feed()
     }
     static Feeder f;
     f = Feeder{};
+    for (int i = 0; i < restBlocks; i++) f.spare[i] = player.buffers[i];
+    f.spares = restBlocks;
     while (loaded) {
-        bool cut, restart;
+        bool cut, restart, resting;
         const MidiSong* song = nullptr;
         uint64_t request;
         {
@@ -194,46 +241,48 @@ void Feed()
             restart = player.restart;
             if (restart) song = player.songs[player.current].get();
             request = player.request;
+            resting = player.resting;
             player.cut = player.restart = false;
             if (restart) player.songFrame = 0;
         }
         TakeRequests(f, cut, restart, song, request);
+        // A request is heard at once, not after the music already queued (a second of it while
+        // the game rests).
+        if (cut && f.streaming) StopStream(f);
 
+        const int ahead = resting ? restBlocks : nBlocks;
         if (!f.streaming) {
             if (!f.sounding && !f.voicesLeft) continue;
-            for (ALuint b : player.buffers) Refill(f, b);
+            FillQueue(f, ahead);
             alSourcePlay(player.source);
             f.streaming = true;
         } else {
-            ALint processed = 0;
-            alGetSourcei(player.source, AL_BUFFERS_PROCESSED, &processed);
-            for (; processed > 0; processed--) {
-                ALuint b = 0;
-                alSourceUnqueueBuffers(player.source, 1, &b);
-                Refill(f, b);
-            }
-            ALint state = AL_PLAYING;
-            alGetSourcei(player.source, AL_SOURCE_STATE, &state);
-            if (state != AL_PLAYING) alSourcePlay(player.source);  // the output ran dry: carry on
+            Unqueue(f);
+            FillQueue(f, ahead);
+        }
+        const bool silent = !f.sounding && !f.voicesLeft;  // silence from here on
+        ALint state = AL_PLAYING;
+        alGetSourcei(player.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && !silent) {  // the output ran dry: carry on
+            alSourcePlay(player.source);
+            std::lock_guard<std::mutex> hold(player.lock);
+            player.dry++;
         }
 
-        // Silence from here on, once it has played out: stop streaming and sleep.
-        if (!f.sounding && !f.voicesLeft) {
-            ALint queued = 0, processed = 0;
-            alGetSourcei(player.source, AL_BUFFERS_QUEUED, &queued);
-            alGetSourcei(player.source, AL_BUFFERS_PROCESSED, &processed);
-            if (queued == processed || cut) {
-                alSourceStop(player.source);
-                alSourcei(player.source, AL_BUFFER, 0);  // unqueues every buffer
-                f.streaming = false;
-                continue;
-            }
+        ALint queued = 0, processed = 0, offset = 0;
+        alGetSourcei(player.source, AL_BUFFERS_QUEUED, &queued);
+        alGetSourcei(player.source, AL_BUFFERS_PROCESSED, &processed);
+        alGetSourcei(player.source, AL_SAMPLE_OFFSET, &offset);  // from the start of the first queued buffer
+        // Silence once the queue has played out: stop streaming and sleep until a request.
+        if (silent && queued == processed) {
+            StopStream(f);
+            continue;
         }
-
-        // Sleep until the oldest queued buffer has played out, or a request comes.
-        ALint offset = 0;
-        alGetSourcei(player.source, AL_SAMPLE_OFFSET, &offset);
-        int left = blockFrames - (offset % blockFrames);
+        // Sleep until the queue is down to nBlocks - 1 waiting (the oldest of a short queue has
+        // played out), or for silence until all of it has, or until a request comes. A run cut
+        // short by its budget goes on at once.
+        const int playOut = silent ? queued : queued - (nBlocks - 1);
+        const long long left = std::max(0LL, (long long)playOut * blockFrames - offset);
         auto due = std::chrono::microseconds(1000 + 1000000LL * left / sampleRate);
         std::unique_lock<std::mutex> hold(player.lock);
         player.wake.wait_for(hold, due, [] { return player.quit || player.cut || player.restart; });
@@ -270,7 +319,7 @@ void Release()
     player.settings = nullptr;
     player.songs.clear();
     player.current = -1;
-    player.restart = player.cut = player.soundless = false;
+    player.restart = player.cut = player.soundless = player.resting = false;
     player.songFrame = -1;
 }
 
@@ -419,7 +468,7 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
         player.setThreadContext(player.context);
         alGetError();
         alGenSources(1, &player.source);
-        alGenBuffers(nBlocks, player.buffers);
+        alGenBuffers(restBlocks, player.buffers);
         if (alGetError() == AL_NO_ERROR) {
             alSourcei(player.source, AL_SOURCE_RELATIVE, AL_TRUE);  // music is not placed in the scene
             alSourcef(player.source, AL_ROLLOFF_FACTOR, 0.0f);
@@ -474,11 +523,18 @@ long long QmidiSongFrame()
     return player.restart ? 0 : player.songFrame;
 }
 
-void QmidiFeederCounts(long long* wakes, long long* blocks)
+void QmidiFeederCounts(long long* wakes, long long* blocks, long long* dry)
 {
     std::lock_guard<std::mutex> hold(player.lock);
     if (wakes) *wakes = player.wakes;
     if (blocks) *blocks = player.blocks;
+    if (dry) *dry = player.dry;
+}
+
+bool QmidiResting()
+{
+    std::lock_guard<std::mutex> hold(player.lock);
+    return player.resting;
 }
 
 int Qmidi_Dmusic_Init()
@@ -544,4 +600,10 @@ int Qmidi_Dmusic_Status_MIDI(int handle)
     std::lock_guard<std::mutex> hold(player.lock);
     if (!ValidHandle(handle)) return 0;
     return player.current == handle ? 2 : 3;
+}
+
+void Qmidi_Dmusic_Rest(int resting)
+{
+    std::lock_guard<std::mutex> hold(player.lock);
+    if (player.ready) player.resting = resting != 0;  // taken at the thread's next wake
 }

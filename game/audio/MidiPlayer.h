@@ -1,4 +1,4 @@
-// MidiPlayer.h -- the MIDI player: five operations on plain ints. FluidSynth synthesizes, an
+// MidiPlayer.h -- the MIDI player: six operations on plain ints. FluidSynth synthesizes, an
 // OpenAL stream of the player's own device plays, a thread of the player feeds it.
 //
 // Song handles are small non-negative ints; any operation on a handle that names no loaded song
@@ -27,3 +27,8 @@ int Qmidi_Dmusic_Stop(int handle);
 // 2 while the song is sounding; 3 when loaded but not sounding (never started, stopped, or ended:
 // its last event played and its notes died away).
 int Qmidi_Dmusic_Status_MIDI(int handle);
+
+// Non-zero while nobody can see the game: the same music is made about a second ahead, in runs
+// that wake the player a few times a second; 0 goes back to the short queue. Play and Stop are
+// heard at once either way. Harmless while the player is not ready.
+void Qmidi_Dmusic_Rest(int resting);

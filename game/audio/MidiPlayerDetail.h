@@ -26,9 +26,12 @@ void QmidiShutdown();
 // The frames of the sounding song synthesized since its start; -1 when no song sounds.
 long long QmidiSongFrame();
 
-// How often the feeding thread has woken to work, and how many blocks of music it has made,
-// since the process started.
-void QmidiFeederCounts(long long* wakes, long long* blocks);
+// How often the feeding thread has woken to work, how many blocks of music it has made, and how
+// often the output ran dry before a block was ready, since the process started.
+void QmidiFeederCounts(long long* wakes, long long* blocks, long long* dry = nullptr);
+
+// Whether the player makes its music ahead for a resting game (Qmidi_Dmusic_Rest).
+bool QmidiResting();
 
 // The sequencer: one song's playback position and the end of song phase.
 struct MidiPlayback {

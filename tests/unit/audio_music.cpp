@@ -39,6 +39,33 @@ bool WaitForStatus(int handle, int wanted, double seconds)
     return Qmidi_Dmusic_Status_MIDI(handle) == wanted;
 }
 
+// A tune of one piano note a second for `seconds` (quarter notes at 60 beats a minute).
+Bytes SteadyTune(int seconds)
+{
+    Bytes ev;
+    PutVarLen(ev, 0), ev.insert(ev.end(), {0xFF, 0x51, 3, 0x0F, 0x42, 0x40});  // 1000000 us
+    PutVarLen(ev, 0), ev.insert(ev.end(), {0xC0, 0});
+    for (int i = 0; i < seconds; i++) {
+        const unsigned char k = (unsigned char)(60 + i % 12);
+        PutVarLen(ev, 0), ev.insert(ev.end(), {0x90, k, 100});
+        PutVarLen(ev, 480), ev.insert(ev.end(), {k, 0});
+    }
+    PutVarLen(ev, 0), ev.insert(ev.end(), {0xFF, 0x2F, 0});
+    Bytes b = MidiHeader(0, 1, 480);
+    Append(b, MidiTrack(ev));
+    return b;
+}
+
+struct FeederCounts {
+    long long wakes = 0, blocks = 0, dry = 0;
+};
+FeederCounts Counts()
+{
+    FeederCounts c;
+    QmidiFeederCounts(&c.wakes, &c.blocks, &c.dry);
+    return c;
+}
+
 bool WaitForFrame(long long atLeast, double seconds)
 {
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
@@ -338,6 +365,61 @@ TEST_F(MusicTest, RenderedMusicIsNotSilence)
     RecordProperty("music_peak", std::to_string(music.second));
     EXPECT_GT(music.first, 0.005);
     EXPECT_LE(music.second, 1.0f);
+}
+
+// While the game rests the player makes the same music about a second ahead, in runs: the thread
+// wakes a few times a second rather than once a block, the output keeps being fed, a Stop still
+// silences it at once, and once the game is seen again the short queue is back.
+TEST_F(MusicTest, WhileTheGameRestsTheMusicIsMadeAheadInRuns)
+{
+    ASSERT_NE(Qmidi_Dmusic_Init(), 0);
+    ASSERT_TRUE(WriteFile(tune, SteadyTune(20)));
+    const int h = Qmidi_Dmusic_Load_MIDI(tune.c_str());
+    ASSERT_EQ(h, 0);
+    ASSERT_EQ(Qmidi_Dmusic_Play(h), 1);
+    ASSERT_TRUE(WaitForFrame(44100 / 4, 10));
+    EXPECT_FALSE(QmidiResting());
+
+    Qmidi_Dmusic_Rest(1);
+    EXPECT_TRUE(QmidiResting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // taken at the thread's next wake
+    FeederCounts a = Counts();
+    auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    FeederCounts b = Counts();
+    double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    long long blocks = b.blocks - a.blocks, wakes = b.wakes - a.wakes;
+    RecordProperty("resting_blocks", std::to_string(blocks));
+    RecordProperty("resting_wakes", std::to_string(wakes));
+    // Runs of about a second of music: the window sees three or four of them.
+    EXPECT_GE(blocks * 1024, (seconds - 1.5) * 44100) << "the music keeps being made at its pace";
+    EXPECT_LE(blocks * 1024, (seconds + 1.5) * 44100) << "ahead by about a second, no more";
+    EXPECT_LE(wakes * 8, blocks) << "made in runs, not a block a wake";
+    // A loaded machine may starve one run; a thread sleeping past its queue would run dry at every one.
+    EXPECT_LE(b.dry - a.dry, 1) << "the output ran dry while the game rested";
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 2);
+
+    EXPECT_EQ(Qmidi_Dmusic_Stop(h), 1);
+    EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the stop is carried out
+    const FeederCounts stopped = Counts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Counts().wakes, stopped.wakes) << "stopped at once: the thread sleeps, nothing queued plays out";
+
+    // Seen again: the short queue, a block a wake at the music's pace.
+    Qmidi_Dmusic_Rest(0);
+    EXPECT_FALSE(QmidiResting());
+    ASSERT_EQ(Qmidi_Dmusic_Play(h), 1);
+    ASSERT_TRUE(WaitForFrame(44100 / 2, 10));
+    a = Counts();
+    t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    b = Counts();
+    seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    blocks = b.blocks - a.blocks, wakes = b.wakes - a.wakes;
+    EXPECT_GT(blocks, 0);
+    EXPECT_LE(blocks * 1024, (seconds + 0.2) * 44100) << "no more made ahead than the short queue";
+    EXPECT_GE(2 * wakes, blocks) << "about a wake a block";
 }
 
 // The music's device runs without OpenAL's output limiter, which acts only on a mix that reaches
