@@ -3,6 +3,7 @@
 
 #include "audio/3DSound.h"
 #include "audio/Music.h"
+#include "audio/Rest.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
 #include "render/FramePart.h"
@@ -72,6 +73,7 @@ bool RestUntilMessage(PlatformMessage* message)
     if (!resting) {
         resting = true;
         lastMusicCheck = now;
+        RestAudio();  // the effects' device pauses; the music sounds on, made further ahead
     }
     uint32_t since = now - lastMusicCheck;
     if (since >= 1000) {
@@ -160,6 +162,7 @@ bool MainLoopPass(int* exitCode)
         return false;
     }
     if (resting) DrawNextFrameWhole();  // the window was out of sight: its picture may be gone
+    if (resting) WakeAudio();
     resting = false;
     TimedFrame();
     return false;

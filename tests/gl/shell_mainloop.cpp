@@ -1,9 +1,12 @@
 // shell_mainloop.cpp -- the main loop on the real game: paced frames whose time step includes
 // the wait for the display's refresh (the platform's virtual clock makes it exact), and no
 // drawing while nobody can see the window (covered on a private X server, minimised under a
-// window manager), the game's time standing still and the music check going on.
+// window manager), the game's time standing still, the effects' device paused, the music check
+// going on.
 #include "audio/MidiPlayer.h"
+#include "audio/MidiPlayerDetail.h"
 #include "audio/Music.h"
+#include "audio/SoundDevice.h"
 #include "core/Globals.h"
 #include "gl/game_start.h"
 #include "platform/Platform.h"
@@ -141,6 +144,8 @@ protected:
         if (isMusicEnabled) {
             EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(midi_song1), 2) << "the music was started again";
         }
+        EXPECT_EQ(SoundDevicePaused(), SoundIsOpen()) << "the effects' device mixes nothing while the game rests";
+        EXPECT_EQ(QmidiResting(), isMusicEnabled) << "the music is made ahead";
         PlatformSetClockStepForTests(0);
     }
 };
@@ -163,6 +168,8 @@ TEST_F(HiddenWindow, CoveredWindowRestsAndResumesWhereItWas)
     ASSERT_FALSE(MainLoopPass(&code));
     EXPECT_NE(nextRot, turn) << "frames again";
     EXPECT_LT(frameTime, 0.1) << "the first frame after the rest steps by its own time, not the rest's";
+    EXPECT_FALSE(SoundDevicePaused()) << "the effects' device mixes again";
+    EXPECT_FALSE(QmidiResting());
 }
 
 TEST_F(HiddenWindow, MinimisedWindowRests)
