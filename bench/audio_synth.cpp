@@ -1,7 +1,8 @@
 // audio_synth.cpp -- what the music costs: FluidSynth synthesis of the game's tune per second of
-// music on one core, and the whole player (feeding thread and OpenAL's null output) while it plays.
-// Prints figures; never fails. Uses the game's "snd/No 1.mid" when it has been generated, else a
-// tune of chords written here.
+// music on one core, and the whole player (feeding thread and OpenAL's null output) with no song,
+// while a song plays, and while it plays for a resting game (made ahead in long runs). Prints
+// figures; never fails. Uses the game's "snd/No 1.mid" when it has been generated, else a tune of
+// chords written here.
 #include "audio/MidiPlayer.h"
 #include "audio/MidiPlayerDetail.h"
 #include "unit/audio_fixtures.h"
@@ -84,10 +85,7 @@ int main()
 
     // Synthesis alone, on this thread, as the player's feeding thread does it.
     for (int level = FLUID_PANIC; level <= FLUID_DBG; level++) fluid_set_log_function(level, nullptr, nullptr);
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", 44100);
-    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-    fluid_settings_setnum(settings, "synth.gain", 0.5);
+    fluid_settings_t* settings = NewMidiSettings();
     fluid_synth_t* synth = new_fluid_synth(settings);
     const auto t0 = std::chrono::steady_clock::now();
     fluid_synth_sfload(synth, sf, 1);
@@ -121,17 +119,31 @@ int main()
     const int fd = mkstemp(path);
     if (fd < 0 || !WriteFile(path, image)) return 0;
     const int h = Qmidi_Dmusic_Load_MIDI(path);
-    const double idle0 = ProcessCpu();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const double idle = (ProcessCpu() - idle0) / 2;
-    Qmidi_Dmusic_Play(h);
-    const double p0 = ProcessCpu();
-    const auto w0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-    const double playing = (ProcessCpu() - p0) / wall;
-    printf("player: %.2f %% of one core while playing (synthesis, feeding, OpenAL mixing), %.2f %% idle\n",
-           100 * playing, 100 * idle);
     unlink(path);
+    // The thread loads the soundfont before its first block: a song that has begun to sound says
+    // it is done, and the idle figure is taken after it, with the song stopped again.
+    Qmidi_Dmusic_Play(h);
+    for (int i = 0; i < 1000 && QmidiSongFrame() <= 0; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Qmidi_Dmusic_Stop(h);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto share = [](double seconds) {  // of one core, over the next seconds
+        const double cpu0 = ProcessCpu();
+        const auto wall0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        return (ProcessCpu() - cpu0) / wall;
+    };
+    const double idle = share(2);
+    Qmidi_Dmusic_Play(h);
+    const double playing = share(5);
+    Qmidi_Dmusic_Rest(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // taken at the thread's next wake
+    const double resting = share(5);
+    Qmidi_Dmusic_Rest(0);
+    long long wakes = 0, blocks = 0, dry = 0;
+    QmidiFeederCounts(&wakes, &blocks, &dry);
+    printf("player: %.2f %% of one core while playing (synthesis, feeding, OpenAL mixing), %.2f %% while playing "
+           "for a resting game, %.2f %% with no song; the output ran dry %lld times\n",
+           100 * playing, 100 * resting, 100 * idle, dry);
     return 0;
 }
