@@ -49,6 +49,11 @@ bool PlatformDisplayModeChanged();
 
 // ---- window and GL context ---------------------------------------------------------
 
+// Puts into the environment what the window system's libraries read from it when they start
+// (the application id as the windows' class). The first window does it too; a program that
+// starts threads before its first window calls it before them, since the environment must
+// not change while another thread reads it.
+void PlatformPrepareEnvironment();
 // Creates and shows a window whose client area is exactly width x height with its outer
 // top-left corner at the screen's top-left corner; decorated unless popup, with a sizing
 // frame and a maximise box, down to 640 x 480 (or its own size when smaller); a popup covers

@@ -34,6 +34,13 @@ extern bool videoUp;                          // SDL's video subsystem is initia
 bool EnsureVideo();
 // Keeps Xext from printing about an extension the X server lacks (XExtensions.cpp).
 void QuietXExtensions();
+// The GL driver loaded on a thread of its own while the video subsystem starts, where SDL will
+// run on X11 (DriverWarmUp.cpp): once per process, before SDL_InitSubSystem(SDL_INIT_VIDEO).
+void StartDriverWarmUp();
+// The game's context holds the driver now: the warm-up may end its own display.
+void ReleaseDriverWarmUp();
+// Waits for the warm-up's end (at shutdown, and at exit without one).
+void EndDriverWarmUp();
 // The live window of an SDL window id; the game window when none matches.
 PlatformWindow* WindowFromId(Uint32 id);
 

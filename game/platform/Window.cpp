@@ -78,14 +78,23 @@ PlatformWindow* windows[MAX_WINDOWS];
 bool videoUp;
 static bool pointerShown = true;  // wanted pointer visibility, kept across restarts
 
+void PlatformPrepareEnvironment()
+{
+    // Every window carries the application id as its class (X11) and app id (Wayland), which
+    // ties it to the desktop entry. SDL 2 reads these from the environment, not from hints,
+    // when its video subsystem starts. Set once: a second setenv could move the environment
+    // under a thread that reads it.
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    setenv("SDL_VIDEO_X11_WMCLASS", QUILL_APPLICATION_ID, 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILL_APPLICATION_ID, 1);
+}
+
 bool EnsureVideo()
 {
     if (videoUp) return true;
-    // Every window carries the application id as its class (X11) and app id (Wayland), which
-    // ties it to the desktop entry. SDL 2 reads these from the environment, not from hints,
-    // when its video subsystem starts.
-    setenv("SDL_VIDEO_X11_WMCLASS", QUILL_APPLICATION_ID, 1);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILL_APPLICATION_ID, 1);
+    PlatformPrepareEnvironment();
     QuietXExtensions();
     // The window procedure sees the close request itself; SDL must not turn it into a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -95,7 +104,16 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     // A full-screen game stays in its mode when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // The events first: they load D-Bus (and without a session bus unload it again), which
+    // would otherwise wait for the GL driver's loading on the warm-up's thread; after them the
+    // video subsystem loads no library until the window's GL.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+    // The GL driver loads meanwhile, for the first window's context.
+    StartDriverWarmUp();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        return false;
+    }
     videoUp = true;
     SDL_ShowCursor(pointerShown ? SDL_ENABLE : SDL_DISABLE);
     return true;
@@ -229,7 +247,12 @@ void PlatformShutdown()
         if (w) PlatformDestroyWindow(w);
     for (PlatformWindow*& w : windows) w = nullptr;
     PlatformFlushMessages();
-    if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The warm-up's display ends while SDL's still holds the driver.
+    EndDriverWarmUp();
+    if (videoUp) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
     videoUp = false;
 }
 
@@ -277,6 +300,7 @@ PlatformGLContext* PlatformCreateContext(PlatformWindow* window)
     if (!window) return nullptr;
     SDL_GLContext gl = SDL_GL_CreateContext(window->sdl);
     if (!gl) return nullptr;
+    ReleaseDriverWarmUp();
     // Vertical sync where the display offers it; a refusal is fine.
     if (SDL_GL_SetSwapInterval(1) != 0) SDL_ClearError();
     return new PlatformGLContext{gl};

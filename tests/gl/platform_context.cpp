@@ -3,7 +3,24 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
 #include "gl/GLContext.h"
+
+// Whether a thread of this process carries the name.
+static bool ThreadNamed(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) return true;
+    }
+    return false;
+}
 
 // The depth buffer has the bits asked for; only SDL's offscreen driver gives exactly that
 // (the virtual X server's GLX always adds more).
@@ -66,4 +83,40 @@ TEST(PlatformWindow, X11ClientSizeExactAtTopLeft)
     glGetIntegerv(GL_VIEWPORT, vp);
     EXPECT_EQ(vp[2], 320);
     EXPECT_EQ(vp[3], 200);
+}
+
+// Under X the GL driver loads on a thread of its own while the video subsystem starts; the thread
+// waits until the window's context holds the driver, then ends, and the context draws on with
+// the driver it loaded.
+TEST(PlatformWindow, X11DriverWarmUpEndsOnceTheContextHoldsTheDriver)
+{
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    PlatformShutdown();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    PlatformWindow* window = PlatformCreateWindow("QuillTest", "QuillTest", 64, 48, false, 32, 24);
+    ASSERT_NE(window, nullptr);
+    if (!ThreadNamed("quill-glwarmup")) {
+        PlatformShutdown();
+        GTEST_SKIP() << "the warm-up ran for an earlier window of this process";
+    }
+    PlatformGLContext* context = PlatformCreateContext(window);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(PlatformMakeCurrent(window, context));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ThreadNamed("quill-glwarmup") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(ThreadNamed("quill-glwarmup"));
+
+    glViewport(0, 0, 64, 48);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char px[4] = {};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[1], 255);
+    EXPECT_EQ(px[2], 0);
+    PlatformSwapBuffers(window);
+    PlatformDeleteContext(context);
+    PlatformDestroyWindow(window);
+    PlatformShutdown();
 }
