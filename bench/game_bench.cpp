@@ -112,6 +112,7 @@ bool Open(int width, int height)
     if (!window) return false;
     if (!pObj) pObj = gluNewQuadric();
     Init(window);
+    FinishStartUp();
     PlatformFlushMessages();
     PlatformSetPacingForTests(false);  // frames by count; Pacing() switches it on for itself
     return true;
@@ -181,11 +182,14 @@ void Click(int x, int y) { WinProc(window, PM_LBUTTONDOWN, 0, PlatformPackParam(
 // ---- the figures -------------------------------------------------------------------
 
 // From the program's entry to the first presented frame, in a fresh process each time (the
-// first frame compiles Mesa's shaders; a second start in the same process would not).
+// first frame compiles Mesa's shaders; a second start in the same process would not), in
+// WinMain's order: the sound, the music and the pictures begun, the window, Init, the first
+// frame, then the rest of the set-up that only later frames need (not in the total). The
+// process is forked, not run anew: the program's own loading is not in the figures.
 void StartUp()
 {
     const int runs = 5;
-    std::vector<double> total, win, init, first;
+    std::vector<double> total, win, init, first, rest;
     for (int i = 0; i < runs; i++) {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -195,8 +199,11 @@ void StartUp()
             Environment();
             auto t0 = Clock::now();
             bool ok = false;
-            double r[4] = {0, 0, 0, 0};
+            double r[5] = {0, 0, 0, 0, 0};
             gs = DisplaySettings{640, 480, 0, 1, {0, 0}, 32};
+            PlatformPrepareEnvironment();
+            StartSoundAndMusic();
+            StartReadingPictures();
             window = CreateMyWindow("Quillmoor", 640, 480, 0, false, PlatformCurrentInstance());
             auto t1 = Clock::now();
             if (window) {
@@ -205,14 +212,17 @@ void StartUp()
                 RenderScene();  // the frame ends in the swap: the first presented frame
                 glFinish();
                 auto t3 = Clock::now();
+                FinishStartUp();
+                auto t4 = Clock::now();
                 r[0] = Seconds(t0, t3), r[1] = Seconds(t0, t1), r[2] = Seconds(t1, t2), r[3] = Seconds(t2, t3);
+                r[4] = Seconds(t3, t4);
                 ok = true;
             }
             if (ok && write(fds[1], r, sizeof r) != (ssize_t)sizeof r) ok = false;
             _exit(ok ? 0 : 1);
         }
         close(fds[1]);
-        double r[4];
+        double r[5];
         bool got = read(fds[0], r, sizeof r) == (ssize_t)sizeof r;
         close(fds[0]);
         int status;
@@ -222,12 +232,13 @@ void StartUp()
             continue;
         }
         total.push_back(r[0] * 1000), win.push_back(r[1] * 1000), init.push_back(r[2] * 1000),
-            first.push_back(r[3] * 1000);
+            first.push_back(r[3] * 1000), rest.push_back(r[4] * 1000);
     }
     if (total.empty()) return;
     std::printf("startup (640x480, bump on, %s, %zu fresh processes), median ms:\n", Driver(), total.size());
     std::printf("  entry to first presented frame %.1f  (window %.1f, scene set-up %.1f, first frame %.1f)\n",
                 Summary(total).median, Summary(win).median, Summary(init).median, Summary(first).median);
+    std::printf("  the rest of the set-up after the first frame %.1f\n", Summary(rest).median);
     std::printf("  slowest run %.1f ms\n", Summary(total).max);
 }
 

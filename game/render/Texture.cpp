@@ -23,6 +23,12 @@ void CreateTexture(unsigned int* textures, const char* fileName, int slot)
     if (!fileName || !textures) return;
     MY_BITMAP bitmap;
     if (!bitmap.Load(fileName)) return;
+    CreateTextureFrom(textures, bitmap, slot);
+}
+
+void CreateTextureFrom(unsigned int* textures, MY_BITMAP& bitmap, int slot)
+{
+    if (!textures || !bitmap.store) return;
     glGenTextures(1, &textures[slot]);
     glBindTexture(GL_TEXTURE_2D, textures[slot]);
     // Rows in the store are padded to 4 bytes; make sure the unpacking agrees.

@@ -13,9 +13,14 @@ extern float frameGamma;
 // own ramps, at their own sizes, and RestoreGammaRamp puts back those.
 extern uint16_t oldGamma[3 * 256];
 
+class MY_BITMAP;
+
 // Loads a BMP file into a new mipmapped texture in textures[slot], left bound to
 // GL_TEXTURE_2D. A missing or unreadable file leaves the slot as it was and makes no texture.
 void CreateTexture(unsigned int* textures, const char* fileName, int slot);
+// The same of a picture already read (MY_BITMAP::Load, which needs no context and may run on
+// another thread); an empty picture leaves the slot as it was and makes no texture.
+void CreateTextureFrom(unsigned int* textures, MY_BITMAP& picture, int slot);
 
 // true when name is one whole space-separated entry of the current context's extensions.
 bool CheckExtension(const char* name);

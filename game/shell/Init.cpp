@@ -9,6 +9,7 @@
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
+#include "render/Bitmap.h"
 #include "render/Bump.h"
 #include "render/Draw.h"
 #include "render/GLExt.h"
@@ -32,25 +33,167 @@ namespace {
 
 static_assert(TEXTURE_FILE_SLOTS <= sizeof g_Texture / sizeof g_Texture[0], "every picture has a texture slot");
 
+// The picture file of a slot; null for a slot the game does not load.
+const char* PictureFile(int slot, bool normalMap)
+{
+    if (slot == TEX_TABLE_BY_SETTINGS) return normalMap ? kNormalMapFile : kPlainTableFile;
+    // The drawn pointer is only needed where the system pointer is hidden.
+    if (slot == TEX_MOUSE && !g_bFullScreen) return nullptr;
+    return kTextureFiles[slot];
+}
+
+// The pictures read ahead on a thread of their own (StartReadingPictures) while the window and
+// the context are made. A picture that does not read stays empty: its slot gets no texture, as
+// when Init reads it itself.
+struct PictureReader {
+    std::thread thread;
+    const char* files[TEXTURE_FILE_SLOTS] = {};
+    MY_BITMAP pictures[TEXTURE_FILE_SLOTS];
+    // A reader nobody waited for (the window did not open) is waited for at exit.
+    ~PictureReader()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+PictureReader reader;
+bool readingAhead = false;                // the reader runs for the coming set-up
+bool texturePending[TEXTURE_FILE_SLOTS];  // slots whose texture FinishStartUp makes
+
+// The thread that starts the sound and the music; one that a program ending before Init did
+// not wait for is waited for at exit.
+struct AudioStart {
+    std::thread thread;
+    ~AudioStart()
+    {
+        if (thread.joinable()) thread.join();
+    }
+};
+AudioStart audioStart;
+std::thread& audio = audioStart.thread;
+
+// Whether the first frame can draw the picture of a slot: the table's, the shadow, the glyphs,
+// the balls of the mode in force and both looks of every button on the screen (a pointer over
+// one before that frame brightens it). The sparks (an effect starts with a move), the other
+// mode's balls, the switches' other state and the underline wait until after that frame.
+bool FirstFrameDraws(int slot)
+{
+    switch (slot) {
+    case TEX_TABLE:
+    case TEX_SHADOW:
+    case TEX_FONT:
+    case TEX_TABLE_BY_SETTINGS:
+    case TEX_LAUNCH:
+    case TEX_LOGO:
+    case TEX_NEWGAME:
+    case TEX_NEWGAME_GRAY:
+    case TEX_GAMEOVER:
+    case TEX_GAMEOVER_GRAY:
+    case TEX_HISCORE:
+    case TEX_HISCORE_GRAY:
+        return true;
+    case TEX_MOUSE:
+        return g_bFullScreen;
+    case TEX_SOUND:
+    case TEX_SOUND_GRAY:
+        return playSound;
+    case TEX_SOUND_OFF:
+    case TEX_SOUND_OFF_GRAY:
+        return !playSound;
+    case TEX_MUSIC:
+    case TEX_MUSIC_GRAY:
+        return playMusic;
+    case TEX_MUSIC_OFF:
+    case TEX_MUSIC_OFF_GRAY:
+        return !playMusic;
+    default:
+        break;
+    }
+    if (slot >= TEX_BALL && slot <= TEX_JOKER_BALL) return !symbolMode;
+    if (slot >= TEX_SYMBOL_ORANGE && slot <= TEX_SYMBOL_JOKER) return symbolMode;
+    return false;
+}
+
+// The texture of a slot, from the picture read ahead where there is one for this file.
+void MakeTexture(int slot, const char* file)
+{
+    if (readingAhead && reader.files[slot] == file) {
+        CreateTextureFrom(g_Texture, reader.pictures[slot], slot);
+        reader.pictures[slot].FreeMem();
+    } else {
+        CreateTexture(g_Texture, file, slot);
+    }
+}
+
+// The textures of the pictures the first frame draws; the others are left to FinishStartUp.
 void LoadTextures()
 {
+    if (reader.thread.joinable()) reader.thread.join();
     for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++) {
-        if (slot == TEX_TABLE_BY_SETTINGS) {
-            if (hasDot3) {
-                CreateTexture(g_Texture, kNormalMapFile, slot);
-                SetupBumpArrays();
-            } else {
-                CreateTexture(g_Texture, kPlainTableFile, slot);
-            }
+        texturePending[slot] = false;
+        const char* file = PictureFile(slot, hasDot3);
+        if (!file) continue;
+        if (!FirstFrameDraws(slot)) {
+            texturePending[slot] = true;
             continue;
         }
-        // The drawn pointer is only needed where the system pointer is hidden.
-        if (slot == TEX_MOUSE && !g_bFullScreen) continue;
-        CreateTexture(g_Texture, kTextureFiles[slot], slot);
+        MakeTexture(slot, file);
+        if (slot == TEX_TABLE_BY_SETTINGS && hasDot3) SetupBumpArrays();
     }
 }
 
 }  // namespace
+
+void StartSoundAndMusic()
+{
+    if (audio.joinable()) return;
+    // The sound (the effects' device and buffers) and the music (the player's device and the
+    // tune) start on a thread of their own; they touch nothing of the picture, and both are done
+    // before the scene set-up returns.
+    sound = new (std::nothrow) Sound();  // value-initialised: every field zero
+    // The sound libraries' quiet settings include one in the environment: set here, before
+    // the other thread starts, since the GL driver reads the environment meanwhile.
+    QuietSoundLibraries();
+    audio = std::thread([] {
+        if (sound) sound->Init();
+        isMusicEnabled = Qmidi_Dmusic_Init() != 0;
+        if (isMusicEnabled) midi_song1 = Qmidi_Dmusic_Load_MIDI(kMusicFile);
+    });
+}
+
+void StartReadingPictures()
+{
+    if (reader.thread.joinable()) return;
+    // The table's picture as the settings ask for it; Init reads the other one itself where the
+    // renderer cannot bump-map.
+    for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++) reader.files[slot] = PictureFile(slot, gs.bumpMapping != 0);
+    readingAhead = true;
+    reader.thread = std::thread([] {
+        for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++)
+            if (reader.files[slot]) reader.pictures[slot].Load(reader.files[slot]);
+    });
+}
+
+void FinishStartUp()
+{
+    // The texture unit's binding is put back: the frames after the first go on from the state
+    // that frame left.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    bool made = false;
+    for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++) {
+        if (!texturePending[slot]) continue;
+        texturePending[slot] = false;
+        MakeTexture(slot, PictureFile(slot, hasDot3));
+        made = true;
+    }
+    if (made) glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    for (MY_BITMAP& picture : reader.pictures) picture.FreeMem();
+    readingAhead = false;
+
+    // The file images of the pictures, sounds and the tune are gone after their upload; hand
+    // the memory they took back to the system rather than keep it for the rest of the run.
+    malloc_trim(0);
+}
 
 void SetUpCamera()
 {
@@ -119,18 +262,7 @@ void PlaceScreenBitmapsAgain()
 
 void Init(PlatformWindow* window)
 {
-    // The sound (the effects' device and buffers) and the music (the player's device and the
-    // tune) start on a thread of their own while the GL context and the textures are made; they
-    // touch nothing of the picture, and both are done before the scene set-up returns.
-    sound = new (std::nothrow) Sound();  // value-initialised: every field zero
-    // The sound libraries' quiet settings include one in the environment: set here, before
-    // the other thread starts, since the GL driver reads the environment meanwhile.
-    QuietSoundLibraries();
-    std::thread audio([] {
-        if (sound) sound->Init();
-        isMusicEnabled = Qmidi_Dmusic_Init() != 0;
-        if (isMusicEnabled) midi_song1 = Qmidi_Dmusic_Load_MIDI(kMusicFile);
-    });
+    StartSoundAndMusic();
 
     hasHiresTimer = PlatformCounterFrequency(&lpPerformanceFreq);
     if (hasHiresTimer) lpPerformanceCount0 = PlatformCounter();
@@ -155,13 +287,14 @@ void Init(PlatformWindow* window)
     }
     hasDot3 = CheckExtension("GL_ARB_texture_env_dot3") && gs.bumpMapping != 0;
 
+    // The mode decides which balls' pictures the first frame draws.
+    symbolMode = ReadSymbolMode(OPTIONS_FILE);
     LoadTextures();
     SaveGammaRamp();
     SetUpCamera();
     SetUpLightAndMaterial();
 
     t.Init();
-    symbolMode = ReadSymbolMode(OPTIONS_FILE);
     dlID = CreateList();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -173,11 +306,7 @@ void Init(PlatformWindow* window)
     xPos = -1;
     ppString = 0;
 
-    audio.join();
+    if (audio.joinable()) audio.join();
 
     if (isMusicEnabled) Qmidi_Dmusic_Play(midi_song1);
-
-    // The file images of the pictures, sounds and the tune are gone after their upload; hand
-    // the memory they took back to the system rather than keep it for the rest of the run.
-    malloc_trim(0);
 }

@@ -3,10 +3,22 @@
 
 struct PlatformWindow;
 
-// Sound, frame timer, music, the GL context, textures, camera, light, the first game, the
-// ball's display list and the screen bitmaps, in that order. Failures that make the game
-// unusable show a box and post the quit message; the rest of the set-up still runs.
+// Sound, frame timer, music, the GL context, the textures the first frame draws, camera,
+// light, the first game, the ball's display list and the screen bitmaps, in that order.
+// Failures that make the game unusable show a box and post the quit message; the rest of the
+// set-up still runs.
 void Init(PlatformWindow* window);
+// The rest of the set-up, after the first frame: the textures of the pictures that frame does
+// not draw. Every frame after it may draw anything. A second call does nothing.
+void FinishStartUp();
+// What needs no window, begun on threads of their own while the window and its context are
+// made; Init waits for both. Without them Init starts the sound and the music itself and reads
+// each picture itself.
+// The sound and the music: their devices, the effects' buffers and the tune.
+void StartSoundAndMusic();
+// The pictures of the coming set-up, with the display settings in `gs` and g_bFullScreen;
+// Init makes textures of them.
+void StartReadingPictures();
 
 // Steps of the set-up that the drawing tests share with the game (a context must be current):
 void SetUpCamera();            // gameStartMatrix: the camera at the view angle `count`

@@ -23,6 +23,11 @@ static int WinMain(PlatformInstance* instance)
     }
 
     g_bFullScreen = gs.fullScreen != 0;
+    // The sound, the music and the pictures get ready while the window and its context are
+    // made; the environment is ready before those threads start.
+    PlatformPrepareEnvironment();
+    StartSoundAndMusic();
+    StartReadingPictures();
     PlatformWindow* window = CreateMyWindow("Quillmoor", gs.width, gs.height, 0, g_bFullScreen, instance);
     if (!window) {
         std::fprintf(stderr, "Quillmoor: cannot open a %d x %d window\n", gs.width, gs.height);
@@ -30,6 +35,11 @@ static int WinMain(PlatformInstance* instance)
         return 1;
     }
     Init(window);
+    // The first frame comes before the set-up's last part, which only later frames need.
+    int exitCode = 0;
+    while (currentFrameCount == 0)
+        if (MainLoopPass(&exitCode)) return exitCode;
+    FinishStartUp();
     return MainLoop();
 }
 

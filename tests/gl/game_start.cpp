@@ -36,11 +36,18 @@ static const char* ScratchHiScorePath()
     return path.c_str();
 }
 
-PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver, bool present)
+PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver, bool present, bool finish)
+{
+    // The game's folder is made by the build.
+    return StartGameIn(QUILL_GAME_DIR, width, height, bump, videoDriver, present, finish);
+}
+
+PlatformWindow* StartGameIn(const char* folder, int width, int height, bool bump, const char* videoDriver,
+                            bool present, bool finish)
 {
     setenv("SDL_VIDEODRIVER", videoDriver, 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
-    if (chdir(QUILL_GAME_DIR) != 0) return nullptr;  // the game's folder is made by the build
+    if (chdir(folder) != 0) return nullptr;
     hiScorePath = ScratchHiScorePath();
     if (!hiScorePath) return nullptr;
     hiScoresShown = false;
@@ -59,9 +66,13 @@ PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDri
 
     gs = DisplaySettings{width, height, 0, (uint8_t)(bump ? 1 : 0), {0, 0}, 32};
     g_bFullScreen = false;
+    PlatformPrepareEnvironment();
+    StartSoundAndMusic();
+    StartReadingPictures();
     PlatformWindow* window = CreateMyWindow("Quillmoor", width, height, 0, false, PlatformCurrentInstance());
     if (!window) return nullptr;
     Init(window);
+    if (finish) FinishStartUp();
     PlatformFlushMessages();
     // Tests and benchmarks drive frames by count: the swap presents at once. The pacing has
     // tests of its own, which switch it on.
