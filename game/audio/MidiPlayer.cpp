@@ -8,10 +8,11 @@
 // to the feeding thread: it loads the soundfont, sends the events and synthesizes without any
 // lock. The player's lock guards only the game's requests and the songs' list; the game's calls
 // and the thread hold it for a few assignments, so Play, Stop and Status never wait for synthesis.
-// While no song sounds the thread sleeps until the next request; while one plays it wakes when
-// the oldest queued buffer has played out. While the game rests (nobody can see it) the music
-// sounds on, made about a second ahead in runs: the thread wakes about once a second instead of
-// some forty times, and the cost of a cold start (caches, the scheduler) is paid once a run.
+// While no song sounds the thread sleeps until the next request, the device paused; while one
+// plays it wakes when the oldest queued buffer has played out. While the game rests (nobody can
+// see it) the music sounds on, made about a second ahead in runs: the thread wakes about once a
+// second instead of some forty times, and the cost of a cold start (caches, the scheduler) is
+// paid once a run.
 #include "audio/MidiPlayer.h"
 
 #include "audio/DefaultDevice.h"
@@ -77,12 +78,13 @@ struct Player {
     bool ready = false;
     std::vector<std::unique_ptr<MidiSong>> songs;  // index = handle; a song is never freed while ready
     int current = -1;                              // the song sounding (or about to), -1 for none
-    bool restart = false;      // Play: the thread resets the synthesizer and starts `current` at frame 0
-    bool cut = false;          // Stop, or Play over another song: the thread silences every voice
-    bool soundless = false;    // the soundfont failed to load on the thread: no song can sound
-    bool resting = false;      // the game rests: the thread makes the music further ahead
-    uint64_t request = 0;      // counts Play and Stop, so the thread never ends a newer song than its own
-    long long songFrame = -1;  // the sounding song's frames synthesized so far, published by the thread
+    bool restart = false;       // Play: the thread resets the synthesizer and starts `current` at frame 0
+    bool cut = false;           // Stop, or Play over another song: the thread silences every voice
+    bool soundless = false;     // the soundfont failed to load on the thread: no song can sound
+    bool resting = false;       // the game rests: the thread makes the music further ahead
+    bool outputPaused = false;  // the thread paused the device while nothing streams
+    uint64_t request = 0;       // counts Play and Stop, so the thread never ends a newer song than its own
+    long long songFrame = -1;   // the sounding song's frames synthesized so far, published by the thread
     bool quit = false;
     std::condition_variable wake;              // a request, or quit
     long long wakes = 0, blocks = 0, dry = 0;  // the thread's passes, the blocks it made and the
@@ -97,6 +99,8 @@ struct Player {
     ALuint source = 0;
     ALuint buffers[restBlocks] = {};
     PFNALCSETTHREADCONTEXTPROC setThreadContext = nullptr;
+    LPALCDEVICEPAUSESOFT pauseDevice = nullptr;  // null where the device cannot pause
+    LPALCDEVICERESUMESOFT resumeDevice = nullptr;
 
     std::thread feeder;
 };
@@ -198,6 +202,32 @@ void Unqueue(Feeder& f)
     f.spares += processed;
 }
 
+// While nothing streams the device mixes nothing: the thread pauses it before it sleeps without a
+// stream, and resumes it before a stream starts (a loopback device refuses, and mixes on).
+void PauseOutput()
+{
+    {
+        std::lock_guard<std::mutex> hold(player.lock);
+        if (player.outputPaused || !player.pauseDevice) return;
+    }
+    alcGetError(player.device);
+    player.pauseDevice(player.device);
+    const bool paused = alcGetError(player.device) == ALC_NO_ERROR;
+    std::lock_guard<std::mutex> hold(player.lock);
+    player.outputPaused = paused;
+    if (!paused) player.pauseDevice = nullptr;  // it never will
+}
+
+void ResumeOutput()
+{
+    {
+        std::lock_guard<std::mutex> hold(player.lock);
+        if (!player.outputPaused) return;
+        player.outputPaused = false;
+    }
+    player.resumeDevice(player.device);
+}
+
 // Stops the stream at once and takes every buffer back.
 void StopStream(Feeder& f)
 {
@@ -229,6 +259,7 @@ void Feed()
         bool cut, restart, resting;
         const MidiSong* song = nullptr;
         uint64_t request;
+        if (!f.streaming && !f.sounding && !f.voicesLeft) PauseOutput();
         {
             std::unique_lock<std::mutex> hold(player.lock);
             // Nothing to sound: sleep until the game asks for something.
@@ -253,6 +284,7 @@ void Feed()
         const int ahead = resting ? restBlocks : nBlocks;
         if (!f.streaming) {
             if (!f.sounding && !f.voicesLeft) continue;
+            ResumeOutput();
             FillQueue(f, ahead);
             alSourcePlay(player.source);
             f.streaming = true;
@@ -319,7 +351,9 @@ void Release()
     player.settings = nullptr;
     player.songs.clear();
     player.current = -1;
-    player.restart = player.cut = player.soundless = player.resting = false;
+    player.restart = player.cut = player.soundless = player.resting = player.outputPaused = false;
+    player.pauseDevice = nullptr;
+    player.resumeDevice = nullptr;
     player.songFrame = -1;
 }
 
@@ -463,6 +497,13 @@ int QmidiInitOn(ALCdevice* device, const ALCint* attrs, const char* soundfont)
             reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(device, "alcSetThreadContext"));
         player.context = alcCreateContext(device, attrs);
         ok = player.setThreadContext && player.context;
+        if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+            player.pauseDevice =
+                reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+            player.resumeDevice =
+                reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+            if (!player.resumeDevice) player.pauseDevice = nullptr;
+        }
     }
     if (ok) {
         player.setThreadContext(player.context);
@@ -535,6 +576,12 @@ bool QmidiResting()
 {
     std::lock_guard<std::mutex> hold(player.lock);
     return player.resting;
+}
+
+bool QmidiOutputPaused()
+{
+    std::lock_guard<std::mutex> hold(player.lock);
+    return player.outputPaused;
 }
 
 int Qmidi_Dmusic_Init()

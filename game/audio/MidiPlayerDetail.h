@@ -33,6 +33,9 @@ void QmidiFeederCounts(long long* wakes, long long* blocks, long long* dry = nul
 // Whether the player makes its music ahead for a resting game (Qmidi_Dmusic_Rest).
 bool QmidiResting();
 
+// Whether the player's device is paused: nothing streams and the device can pause (not a loopback).
+bool QmidiOutputPaused();
+
 // The sequencer: one song's playback position and the end of song phase.
 struct MidiPlayback {
     const MidiSong* song = nullptr;

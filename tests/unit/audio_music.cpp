@@ -66,6 +66,14 @@ FeederCounts Counts()
     return c;
 }
 
+// Waits (a bounded while) until the player's device is paused: the thread pauses it when it goes
+// to sleep without a stream, after loading the soundfont at first.
+bool WaitForOutputPaused()
+{
+    for (int i = 0; i < 1000 && !QmidiOutputPaused(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return QmidiOutputPaused();
+}
+
 bool WaitForFrame(long long atLeast, double seconds)
 {
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
@@ -224,8 +232,8 @@ TEST_F(MusicTest, ProcessEndsCleanlyWhileASongPlays)
         testing::ExitedWithCode(0), "");
 }
 
-// The feeding thread sleeps while no song sounds, and while one plays it wakes for the buffers it
-// refills, not on a timer of its own.
+// The feeding thread sleeps while no song sounds, its device paused, and while one plays it wakes
+// for the buffers it refills, not on a timer of its own.
 TEST_F(MusicTest, TheThreadSleepsWhileNoSongSounds)
 {
     ASSERT_NE(Qmidi_Dmusic_Init(), 0);
@@ -239,9 +247,11 @@ TEST_F(MusicTest, TheThreadSleepsWhileNoSongSounds)
     const auto before = counts();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(counts(), before) << "no song yet: not a single pass of the thread, not a block of silence";
+    EXPECT_TRUE(WaitForOutputPaused()) << "nor any mixing of the device";
 
     ASSERT_EQ(Qmidi_Dmusic_Play(h), 1);
     ASSERT_TRUE(WaitForFrame(44100 / 2, 10));
+    EXPECT_FALSE(QmidiOutputPaused());
     const auto playing = counts();
     const long long wakes = playing.first - before.first, blocks = playing.second - before.second;
     EXPECT_GT(blocks, 0);
@@ -252,6 +262,7 @@ TEST_F(MusicTest, TheThreadSleepsWhileNoSongSounds)
     const auto stopped = counts();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(counts(), stopped) << "stopped: the thread sleeps again";
+    EXPECT_TRUE(WaitForOutputPaused());
 }
 
 // A stretch of events denser than any block can send (the reader allows millions at one tick)
