@@ -11,11 +11,12 @@
 // game of this build.
 // Run it pinned (taskset -c ...): the game and its X server inherit the cores. The game plays on
 // OpenAL Soft's null output, as on a machine without a sound card. OpenAL Soft 1.19 leaves its
-// threads unnamed; they are told apart by what they wait in: a mixer sleeps (nanosleep) between
-// its updates, a context's event thread waits on a semaphore. The music's device is opened after
-// the effects' one and just before the music thread starts, so its mixer is the last sleeper
-// created before "quill-music"; any other sleeper is the effects' mixer (a paused device ends
-// its mixer and a resumed one starts a new one).
+// threads unnamed (a thread takes the name of the one that starts it); they are told apart by what
+// they wait in: a mixer sleeps (nanosleep) between its updates, a context's event thread waits on
+// a semaphore. A paused device ends its mixer and a resumed one starts a new one. The music's
+// device is opened after the effects' one and just before the music thread starts, so its first
+// mixer is the last sleeper started before "quill-music"; one the music thread started (resuming
+// its device) bears its name; any other sleeper is the effects' mixer.
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -257,21 +258,21 @@ double ProcessCpu(pid_t pid)
 std::map<int, std::string> Labels(pid_t pid, const std::map<int, Thread>& threads)
 {
     std::map<int, std::string> labels;
-    int music = 0;
+    int music = 0;  // the music thread: the first of its name
     for (const auto& t : threads)
-        if (t.second.comm == "quill-music") music = t.first;
+        if (t.second.comm == "quill-music" && !music) music = t.first;
     int musicMixer = 0;
     for (const auto& t : threads)
-        if (t.second.sleeper && t.first < music && t.second.comm != "quill-music") musicMixer = t.first;
+        if (t.second.sleeper && t.first < music) musicMixer = t.first;
     int other = 0;
     for (const auto& t : threads) {
         const Thread& th = t.second;
         std::string& l = labels[t.first];
         if (t.first == pid)
             l = "main";
-        else if (th.comm == "quill-music")
+        else if (t.first == music)
             l = "quill-music (feeding, FluidSynth)";
-        else if (t.first == musicMixer)
+        else if (t.first == musicMixer || (th.sleeper && th.comm == "quill-music"))
             l = "OpenAL mixer, music";
         else if (th.sleeper)
             l = "OpenAL mixer, effects";
