@@ -11,6 +11,7 @@
 #include "render/OverlayLayout.h"
 #include "render/Texture.h"
 #include "render/VectorMath.h"
+#include "rules/GameOver.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
 #include "rules/Turn.h"
@@ -83,6 +84,15 @@ void DrawOverlay()
     glBlendFunc(GL_ONE, GL_SRC_COLOR);
 }
 
+// The fade-in's square, black and opaque, covers the whole client area, and nothing is drawn
+// over it: nothing drawn under it shows (a new game's first frames, the program's first of all).
+static bool HiddenUnderTheFade()
+{
+    const int W = g_rRect.right - g_rRect.left, H = g_rRect.bottom - g_rRect.top;
+    return t.state == GS_FADE_IN && sbMaster.rgba[3] >= 1.0f && sbMaster.x <= 0 && sbMaster.y <= 0 &&
+           sbMaster.side >= W && sbMaster.side >= H && !hiScoresShown;  // the table shows over the fade
+}
+
 void RenderScene()
 {
     GLint mode = GL_RENDER;
@@ -120,6 +130,17 @@ void RenderScene()
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
         sound->listener.SetOrientation(m[2], m[6], m[10], -m[1], -m[5], -m[9]);
         sound->listener.SetPosition(eyePoint[0], eyePoint[1], 6.0f);
+    }
+
+    if (!t.selectMode && HiddenUnderTheFade()) {
+        // The frame is the black clear; the preview turns and the fade goes on as under a
+        // drawn square. The scene's first drawing, with the renderer's first compiling, comes
+        // with the next frame, which the square still all but hides.
+        UpdatePreview();
+        StepFadeIn();
+        ApplyFrameGamma();
+        PresentFrame(false);
+        return;
     }
 
     const int ballsDrawn = DrawBoardBalls();

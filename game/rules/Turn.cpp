@@ -330,6 +330,12 @@ void UpdateFadeIn()
 {
     if (t.state != GS_FADE_IN) return;
     sbMaster.Display();
+    StepFadeIn();
+}
+
+void StepFadeIn()
+{
+    if (t.state != GS_FADE_IN) return;
     sbMaster.rgba[3] -= 0.03f * delta;
     if (sbMaster.rgba[3] < 0) t.state = GS_WAIT;
 }

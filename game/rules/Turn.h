@@ -20,6 +20,7 @@ void UpdateLaunch(float* eye);      // the fireball flies, lands and its trail d
 void UpdateExplosions(float* eye);  // found lines burst wave by wave
 void UpdatePreview();               // the preview balls turn
 void UpdateFadeIn();                // draws the black square and lowers its alpha (normal frames only)
+void StepFadeIn();                  // lowers it without drawing: a frame the square hides whole
 void UpdateFadeOut();               // raises it; then a new game, or the end (normal frames only)
 
 // What the player's clicks start (the input handler decides when a click counts as one).

@@ -263,3 +263,47 @@ TEST_F(FrameParts, AnythingElseIsDrawnWhole)
 }
 
 }  // namespace
+
+namespace {
+
+bool AllBlack(const Frame& f)
+{
+    for (uint8_t v : f.rgb)
+        if (v) return false;
+    return true;
+}
+
+// Under the fade-in's opaque square the frame is the black clear, and the game goes on beneath
+// it: the fade lowers its alpha, the preview turns. Where the square leaves a part of the window
+// free, the scene is drawn.
+TEST_F(FrameParts, UnderTheOpaqueFadeTheFrameIsBlackAndTheFadeGoesOn)
+{
+    ASSERT_EQ(t.state, GS_FADE_IN);
+    ASSERT_GE(sbMaster.rgba[3], 1.0f);
+    const float alpha = sbMaster.rgba[3], turn = nextRot;
+    Frames(1, 0.5f);
+    EXPECT_TRUE(AllBlack(ReadFrame(width, height)));
+    EXPECT_TRUE(AllBlack(Shown())) << "the window shows it";
+    EXPECT_FLOAT_EQ(sbMaster.rgba[3], alpha - 0.03f * 0.5f);
+    EXPECT_FLOAT_EQ(nextRot, turn + 0.3f * 0.5f);
+
+    // Below the square's full opacity the scene shows through, faintly.
+    Frames(1, 0.5f);
+    EXPECT_FALSE(AllBlack(ReadFrame(width, height)));
+
+    // A square that does not reach the window's bottom hides nothing there.
+    t.Init();
+    sbMaster.rgba[3] = 1;
+    sbMaster.side = height / 2;
+    Frames(1, 0.5f);
+    const Frame frame = ReadFrame(width, height);
+    Frame under;  // the square's own pixels
+    under.width = under.height = sbMaster.side;
+    for (int y = 0; y < sbMaster.side; y++)
+        under.rgb.insert(under.rgb.end(), frame.at(0, y), frame.at(0, y) + 3 * sbMaster.side);
+    EXPECT_TRUE(AllBlack(under)) << "under the square";
+    EXPECT_FALSE(AllBlack(frame)) << "the scene beside the square";
+    sbMaster.side = width;
+}
+
+}  // namespace
