@@ -49,10 +49,11 @@ bool PlatformDisplayModeChanged();
 
 // ---- window and GL context ---------------------------------------------------------
 
-// Puts into the environment what the window system's libraries read from it when they start
-// (the application id as the windows' class). The first window does it too; a program that
-// starts threads before its first window calls it before them, since the environment must
-// not change while another thread reads it.
+// Sets up what must be ready before the program starts threads of its own: the windows' class
+// in the environment (which must not change while another thread reads it), and SDL's events,
+// which may start a D-Bus helper process where no session bus runs (a fork, which in a process
+// with other threads running can leave the child waiting on a lock forever). A program that
+// starts threads before its first window calls it before them; a second call does nothing.
 void PlatformPrepareEnvironment();
 // Creates and shows a window whose client area is exactly width x height with its outer
 // top-left corner at the screen's top-left corner; decorated unless popup, with a sizing

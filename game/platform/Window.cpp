@@ -89,6 +89,10 @@ void PlatformPrepareEnvironment()
     prepared = true;
     setenv("SDL_VIDEO_X11_WMCLASS", QUILL_APPLICATION_ID, 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILL_APPLICATION_ID, 1);
+    // SDL's events load D-Bus, which without a session bus forks its launcher: before any
+    // thread of the program's (the sound's, the pictures', the GL driver's warm-up) runs. Kept
+    // up to the process's end; the video subsystem takes its own hold on them.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) SDL_ClearError();
 }
 
 bool EnsureVideo()
@@ -104,9 +108,9 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     // A full-screen game stays in its mode when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The events first: they load D-Bus (and without a session bus unload it again), which
-    // would otherwise wait for the GL driver's loading on the warm-up's thread; after them the
-    // video subsystem loads no library until the window's GL.
+    // The events first (PlatformPrepareEnvironment started them already): they load D-Bus,
+    // which would otherwise wait for the GL driver's loading on the warm-up's thread; after them
+    // the video subsystem loads no library until the window's GL.
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
     // The GL driver loads meanwhile, for the first window's context.
     StartDriverWarmUp();
