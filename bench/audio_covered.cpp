@@ -17,6 +17,8 @@
 // device is opened after the effects' one and just before the music thread starts, so its first
 // mixer is the last sleeper started before "quill-music"; one the music thread started (resuming
 // its device) bears its name; any other sleeper is the effects' mixer.
+#include "process_files.h"
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -39,49 +41,12 @@
 
 namespace {
 
-double Now()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+using bench::CopyFolder;
+using bench::Now;
+using bench::ReadText;
+using bench::Sleep;
+using bench::WriteBytes;
 
-void Sleep(double seconds)
-{
-    timespec ts{(time_t)seconds, (long)((seconds - (time_t)seconds) * 1e9)};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
-
-std::string ReadText(const std::string& file)
-{
-    std::string s;
-    FILE* f = std::fopen(file.c_str(), "r");
-    if (!f) return s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
-bool WriteBytes(const std::string& file, const std::string& bytes)
-{
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-void CopyFolder(const std::string& from, const std::string& to)
-{
-    mkdir(to.c_str(), 0755);
-    DIR* d = opendir(from.c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.') WriteBytes(to + "/" + e->d_name, ReadText(from + "/" + e->d_name));
-    closedir(d);
-}
 
 // A game folder of its own: the game's data and a "video.qm" for 640 x 480 in a window.
 std::string GameFolder(const std::string& gameDir, const std::string& scratch, const std::string& name, bool tune)

@@ -7,6 +7,7 @@
 // per round. It prints figures and never fails. bench/beside-peers runs it (and says how).
 //
 //   bench_peers GAME_DIR PROBE_LIBRARY SCRATCH PLAIN_DISPLAY WM_DISPLAY ROUNDS SECONDS
+#include "process_files.h"
 #include "swap_probe.h"
 
 #include "audio/MidiPlayer.h"
@@ -35,55 +36,12 @@
 
 namespace {
 
-double Now()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+using bench::CopyFolder;
+using bench::Now;
+using bench::ReadText;
+using bench::Sleep;
+using bench::WriteBytes;
 
-void Sleep(double seconds)
-{
-    timespec ts{(time_t)seconds, (long)((seconds - (time_t)seconds) * 1e9)};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
-
-std::string ReadText(const std::string& file)
-{
-    std::string s;
-    FILE* f = std::fopen(file.c_str(), "r");
-    if (!f) return s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
-bool WriteBytes(const std::string& file, const std::vector<unsigned char>& bytes)
-{
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::string s = ReadText(from);
-    return WriteBytes(to, std::vector<unsigned char>(s.begin(), s.end()));
-}
-
-void CopyFolder(const std::string& from, const std::string& to)
-{
-    mkdir(to.c_str(), 0755);
-    DIR* d = opendir(from.c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.') CopyFile(from + "/" + e->d_name, to + "/" + e->d_name);
-    closedir(d);
-}
 
 // ---- the processes --------------------------------------------------------------------------
 
@@ -482,7 +440,7 @@ std::string GameFolder(const std::string& gameDir, const std::string& name, int 
     mkdir(dir.c_str(), 0755);
     CopyFolder(gameDir + "/Tex", dir + "/Tex");
     CopyFolder(gameDir + "/snd", dir + "/snd");
-    CopyFile(gameDir + "/quillmoor.bmp", dir + "/quillmoor.bmp");
+    WriteBytes(dir + "/quillmoor.bmp", ReadText(gameDir + "/quillmoor.bmp"));
     if (tune) WriteBytes(dir + "/snd/No 1.mid", *tune);
     if (noTune) unlink((dir + "/snd/No 1.mid").c_str());
     std::vector<unsigned char> qm(16, 0);
