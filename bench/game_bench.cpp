@@ -201,9 +201,7 @@ void StartUp()
             bool ok = false;
             double r[5] = {0, 0, 0, 0, 0};
             gs = DisplaySettings{640, 480, 0, 1, {0, 0}, 32};
-            PlatformPrepareEnvironment();
-            StartSoundAndMusic();
-            StartReadingPictures();
+            StartAheadOfTheWindow();
             window = CreateMyWindow("Quillmoor", 640, 480, 0, false, PlatformCurrentInstance());
             auto t1 = Clock::now();
             if (window) {

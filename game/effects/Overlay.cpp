@@ -7,7 +7,6 @@
 
 #include <GL/gl.h>
 
-
 ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo, sbMouse,
     sbMaster, sbUnderline;
 

@@ -91,7 +91,7 @@ void PlatformPrepareEnvironment()
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILL_APPLICATION_ID, 1);
     // SDL's events load D-Bus, which without a session bus forks its launcher: before any
     // thread of the program's (the sound's, the pictures', the GL driver's warm-up) runs. Kept
-    // up to the process's end; the video subsystem takes its own hold on them.
+    // up to the process's end; the video subsystem starts and ends its own hold on them.
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) SDL_ClearError();
 }
 
@@ -108,16 +108,11 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     // A full-screen game stays in its mode when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The events first (PlatformPrepareEnvironment started them already): they load D-Bus,
-    // which would otherwise wait for the GL driver's loading on the warm-up's thread; after them
-    // the video subsystem loads no library until the window's GL.
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
-    // The GL driver loads meanwhile, for the first window's context.
+    // The events are up (PlatformPrepareEnvironment): D-Bus, which they load, does not wait for
+    // the GL driver's loading on the warm-up's thread, and the video subsystem loads no library
+    // until the window's GL. The GL driver loads meanwhile, for the first window's context.
     StartDriverWarmUp();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        return false;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     videoUp = true;
     SDL_ShowCursor(pointerShown ? SDL_ENABLE : SDL_DISABLE);
     return true;
@@ -253,10 +248,7 @@ void PlatformShutdown()
     PlatformFlushMessages();
     // The warm-up's display ends while SDL's still holds the driver.
     EndDriverWarmUp();
-    if (videoUp) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    }
+    if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoUp = false;
 }
 

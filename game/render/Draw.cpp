@@ -1,9 +1,9 @@
 // Draw.cpp -- the board's objects: the table with the balls' shadows, a ball, the preview balls.
 #include "render/Draw.h"
 
-#include "render/FramePart.h"
 #include "effects/Explosion.h"
 #include "render/Bump.h"
+#include "render/FramePart.h"
 #include "render/GLExt.h"
 #include "render/OverlayLayout.h"
 #include "render/Scene.h"

@@ -143,6 +143,8 @@ void LoadTextures()
 
 }  // namespace
 
+namespace {
+
 void StartSoundAndMusic()
 {
     if (audio.joinable()) return;
@@ -171,6 +173,16 @@ void StartReadingPictures()
         for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++)
             if (reader.files[slot]) reader.pictures[slot].Load(reader.files[slot]);
     });
+}
+
+}  // namespace
+
+void StartAheadOfTheWindow()
+{
+    // The environment is ready before any thread of the program's starts.
+    PlatformPrepareEnvironment();
+    StartSoundAndMusic();
+    StartReadingPictures();
 }
 
 void FinishStartUp()

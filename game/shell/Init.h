@@ -12,13 +12,11 @@ void Init(PlatformWindow* window);
 // not draw. Every frame after it may draw anything. A second call does nothing.
 void FinishStartUp();
 // What needs no window, begun on threads of their own while the window and its context are
-// made; Init waits for both. Without them Init starts the sound and the music itself and reads
-// each picture itself.
-// The sound and the music: their devices, the effects' buffers and the tune.
-void StartSoundAndMusic();
-// The pictures of the coming set-up, with the display settings in `gs` and g_bFullScreen;
-// Init makes textures of them.
-void StartReadingPictures();
+// made (the platform's environment made ready first): the sound and the music (their devices,
+// the effects' buffers and the tune) and the pictures of the coming set-up, with the display
+// settings in `gs` and g_bFullScreen. Init waits for both. Without it Init starts the sound and
+// the music itself and reads each picture itself.
+void StartAheadOfTheWindow();
 
 // Steps of the set-up that the drawing tests share with the game (a context must be current):
 void SetUpCamera();            // gameStartMatrix: the camera at the view angle `count`

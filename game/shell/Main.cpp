@@ -23,11 +23,8 @@ static int WinMain(PlatformInstance* instance)
     }
 
     g_bFullScreen = gs.fullScreen != 0;
-    // The sound, the music and the pictures get ready while the window and its context are
-    // made; the environment is ready before those threads start.
-    PlatformPrepareEnvironment();
-    StartSoundAndMusic();
-    StartReadingPictures();
+    // The sound, the music and the pictures get ready while the window and its context are made.
+    StartAheadOfTheWindow();
     PlatformWindow* window = CreateMyWindow("Quillmoor", gs.width, gs.height, 0, g_bFullScreen, instance);
     if (!window) {
         std::fprintf(stderr, "Quillmoor: cannot open a %d x %d window\n", gs.width, gs.height);

@@ -161,8 +161,10 @@ bool MainLoopPass(int* exitCode)
         WinProc(message.window, message.kind, message.wParam, message.lParam);
         return false;
     }
-    if (resting) DrawNextFrameWhole();  // the window was out of sight: its picture may be gone
-    if (resting) WakeAudio();
+    if (resting) {
+        DrawNextFrameWhole();  // the window was out of sight: its picture may be gone
+        WakeAudio();
+    }
     resting = false;
     TimedFrame();
     return false;

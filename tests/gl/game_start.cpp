@@ -66,9 +66,7 @@ PlatformWindow* StartGameIn(const char* folder, int width, int height, bool bump
 
     gs = DisplaySettings{width, height, 0, (uint8_t)(bump ? 1 : 0), {0, 0}, 32};
     g_bFullScreen = false;
-    PlatformPrepareEnvironment();
-    StartSoundAndMusic();
-    StartReadingPictures();
+    StartAheadOfTheWindow();
     PlatformWindow* window = CreateMyWindow("Quillmoor", width, height, 0, false, PlatformCurrentInstance());
     if (!window) return nullptr;
     Init(window);
