@@ -82,6 +82,22 @@ bool WaitForFrame(long long atLeast, double seconds)
     return QmidiSongFrame() >= atLeast;
 }
 
+// A Play just made started its song's clock at 0. The clock is read eight blocks after the Play
+// (the run of blocks it interrupts may still make up to four of the song before), so that it is
+// the feeding thread's and not the one Play set. It is bounded by the blocks made since
+// `blocksBefore`, read before the Play, one more for a block published before it is counted; a
+// song that went on where it stood would be past that bound.
+::testing::AssertionResult StartedAgainSince(long long blocksBefore)
+{
+    for (int i = 0; i < 2000 && Counts().blocks < blocksBefore + 8; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const long long frame = QmidiSongFrame();
+    const long long made = Counts().blocks - blocksBefore;
+    if (made >= 8 && frame > 0 && frame <= (made + 1) * 1024) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the song clock is at " << frame << " after " << made
+                                         << " blocks of 1024 frames made since the Play";
+}
+
 class MusicTest : public ::testing::Test {
 protected:
     std::string tune, garbage;
@@ -181,16 +197,16 @@ TEST_F(MusicTest, PlayRestartsFromTheBeginningAndOneSongSoundsAtATime)
     const int b = Qmidi_Dmusic_Load_MIDI(tune.c_str());
     ASSERT_EQ(Qmidi_Dmusic_Play(a), 1);
     ASSERT_TRUE(WaitForFrame(44100 / 4, 10));
-    const long long before = QmidiSongFrame();
+    long long blocks = Counts().blocks;
     ASSERT_EQ(Qmidi_Dmusic_Play(a), 1);
-    EXPECT_LT(QmidiSongFrame(), before);
-    EXPECT_EQ(QmidiSongFrame(), 0) << "the song clock starts again at 0";
+    EXPECT_TRUE(StartedAgainSince(blocks)) << "the song clock starts again at 0";
 
     ASSERT_TRUE(WaitForFrame(44100 / 4, 10));
+    blocks = Counts().blocks;
     ASSERT_EQ(Qmidi_Dmusic_Play(b), 1);
     EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(a), 3) << "the other song was stopped";
     EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(b), 2);
-    EXPECT_EQ(QmidiSongFrame(), 0);
+    EXPECT_TRUE(StartedAgainSince(blocks));
 }
 
 TEST_F(MusicTest, SwitchStopsAndRestartsTheSong)
@@ -203,10 +219,11 @@ TEST_F(MusicTest, SwitchStopsAndRestartsTheSong)
     DisableMusic();
     EXPECT_FALSE(playMusic);
     EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(midi_song1), 3);
+    const long long blocks = Counts().blocks;
     EnableMusic();
     EXPECT_TRUE(playMusic);
     EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(midi_song1), 2);
-    EXPECT_EQ(QmidiSongFrame(), 0) << "switched on: from the beginning, not where it stopped";
+    EXPECT_TRUE(StartedAgainSince(blocks)) << "switched on: from the beginning, not where it stopped";
 
     // A song that could not be loaded: the switch flips and nothing sounds.
     midi_song1 = -1;
@@ -412,7 +429,7 @@ TEST_F(MusicTest, WhileTheGameRestsTheMusicIsMadeAheadInRuns)
 
     EXPECT_EQ(Qmidi_Dmusic_Stop(h), 1);
     EXPECT_EQ(Qmidi_Dmusic_Status_MIDI(h), 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the stop is carried out
+    ASSERT_TRUE(WaitForOutputPaused()) << "the stop is carried out";
     const FeederCounts stopped = Counts();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Counts().wakes, stopped.wakes) << "stopped at once: the thread sleeps, nothing queued plays out";
