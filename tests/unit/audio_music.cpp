@@ -275,11 +275,11 @@ TEST_F(MusicTest, TheThreadSleepsWhileNoSongSounds)
     EXPECT_LE(wakes, 2 * blocks + 4) << "woken by a timer rather than by the buffers due";
 
     ASSERT_EQ(Qmidi_Dmusic_Stop(h), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the stop is carried out
+    ASSERT_TRUE(WaitForOutputPaused()) << "the stop is carried out";
     const auto stopped = counts();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(counts(), stopped) << "stopped: the thread sleeps again";
-    EXPECT_TRUE(WaitForOutputPaused());
+    EXPECT_TRUE(QmidiOutputPaused());
 }
 
 // A stretch of events denser than any block can send (the reader allows millions at one tick)
