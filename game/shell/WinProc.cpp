@@ -35,17 +35,20 @@ const HoverButton kHoverButtons[] = {
     {&sbMusicOff, TEX_MUSIC_OFF, 5},
 };
 
+// The label is the one of the button under the pointer, whichever buttons it left on the way:
+// a single move from one button onto another must not lose the new one's label.
 void HoverButtons()
 {
+    int label = 0;
     for (const auto& b : kHoverButtons) {
         if (b.bitmap->IsInside(xPos, yPos)) {
             if (b.bitmap->texture == b.bright + 1) b.bitmap->texture = b.bright;
-            ppString = b.label;
+            label = b.label;
         } else if (b.bitmap->texture == b.bright) {
             b.bitmap->texture = b.bright + 1;
-            ppString = 0;
         }
     }
+    ppString = label;
 }
 
 void MouseMove(int x, int y)

@@ -3,6 +3,7 @@
 #include "gl/game_support.h"
 
 #include "audio/3DSound.h"
+#include "core/Files.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
 #include "render/Texture.h"
@@ -199,20 +200,43 @@ TEST_F(InputTest, ClicksSelectAndAreIgnoredDuringTheFadeOut)
     EXPECT_EQ(sbSound.texture, 23) << "no hover picture during the fade-out";
 }
 
+// One move at a time, each straight from where the last ended: onto a button, from one button
+// onto its neighbour either way, and off them all.
 TEST_F(InputTest, HoverBrightensAButtonAndShowsItsLabel)
 {
-    // The first move also settles the pictures the buttons were set with.
+    // The first move also settles the pictures the buttons were set with (a pointer already at
+    // that spot sends no move, which the steps after must not depend on).
     Xdo("mousemove --window " + xid + " 100 300");
     Pump(100);
-    const int bx = sbNewGame.x + sbNewGame.side / 2, by = sbNewGame.y + sbNewGame.side / 2;
-    Xdo("mousemove --window " + xid + " " + std::to_string(bx) + " " + std::to_string(by));
-    Pump(200);
-    EXPECT_EQ(sbNewGame.texture, 13);
-    EXPECT_EQ(ppString, 2);
-    Xdo("mousemove --window " + xid + " 100 300");
-    Pump(200);
-    EXPECT_EQ(sbNewGame.texture, 14);
-    EXPECT_EQ(ppString, 0);
+    auto centre = [](const ScreenBitmap& b) {
+        return std::to_string(b.x + b.side / 2) + " " + std::to_string(b.y + b.side / 2);
+    };
+    const struct {
+        const char* what;
+        std::string to;
+        int label;
+        int newGame, hiScore, sound, music;
+    } steps[] = {
+        {"onto New game", centre(sbNewGame), 2, TEX_NEWGAME, TEX_HISCORE_GRAY, TEX_SOUND_GRAY, TEX_MUSIC_GRAY},
+        {"New game to the scores", centre(sbHiScore), 3, TEX_NEWGAME_GRAY, TEX_HISCORE, TEX_SOUND_GRAY, TEX_MUSIC_GRAY},
+        {"the scores back to New game", centre(sbNewGame), 2, TEX_NEWGAME, TEX_HISCORE_GRAY, TEX_SOUND_GRAY,
+         TEX_MUSIC_GRAY},
+        {"onto the music", centre(sbMusic), 5, TEX_NEWGAME_GRAY, TEX_HISCORE_GRAY, TEX_SOUND_GRAY, TEX_MUSIC},
+        {"the music to the sound", centre(sbSound), 4, TEX_NEWGAME_GRAY, TEX_HISCORE_GRAY, TEX_SOUND, TEX_MUSIC_GRAY},
+        {"the sound back to the music", centre(sbMusic), 5, TEX_NEWGAME_GRAY, TEX_HISCORE_GRAY, TEX_SOUND_GRAY,
+         TEX_MUSIC},
+        {"off every button", "100 300", 0, TEX_NEWGAME_GRAY, TEX_HISCORE_GRAY, TEX_SOUND_GRAY, TEX_MUSIC_GRAY},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        Xdo("mousemove --window " + xid + " " + s.to);
+        Pump(200);
+        EXPECT_EQ(ppString, s.label);
+        EXPECT_EQ(sbNewGame.texture, s.newGame);
+        EXPECT_EQ(sbHiScore.texture, s.hiScore);
+        EXPECT_EQ(sbSound.texture, s.sound);
+        EXPECT_EQ(sbMusic.texture, s.music);
+    }
 }
 
 TEST_F(InputTest, AHeldArrowRepeatsAtTheDesktopsRate)
