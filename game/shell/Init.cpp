@@ -141,10 +141,6 @@ void LoadTextures()
     }
 }
 
-}  // namespace
-
-namespace {
-
 void StartSoundAndMusic()
 {
     if (audio.joinable()) return;

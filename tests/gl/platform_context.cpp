@@ -22,6 +22,20 @@ static bool ThreadNamed(const std::string& name)
     return false;
 }
 
+struct Pixel {
+    unsigned char r, g, b, a;
+};
+
+// The current context's frame cleared to a colour, and its pixel at (x, y) read back.
+static Pixel ClearAndRead(float r, float g, float b, int x, int y)
+{
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Pixel px = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &px);
+    return px;
+}
+
 // The depth buffer has the bits asked for; only SDL's offscreen driver gives exactly that
 // (the virtual X server's GLX always adds more).
 class DepthBits : public ::testing::TestWithParam<int> {};
@@ -56,13 +70,10 @@ TEST(PlatformContext, ClearedFrameReadsBack)
 {
     TestGLContext gl(40, 30, "offscreen");
     ASSERT_TRUE(gl.ok()) << gl.error();
-    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    unsigned char px[4] = {};
-    glReadPixels(39, 29, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_EQ(px[0], 255);
-    EXPECT_EQ(px[1], 0);
-    EXPECT_EQ(px[2], 0);
+    const Pixel px = ClearAndRead(1.0f, 0.0f, 0.0f, 39, 29);
+    EXPECT_EQ(px.r, 255);
+    EXPECT_EQ(px.g, 0);
+    EXPECT_EQ(px.b, 0);
     gl.swap();
 }
 
@@ -108,13 +119,10 @@ TEST(PlatformWindow, X11DriverWarmUpEndsOnceTheContextHoldsTheDriver)
     EXPECT_FALSE(ThreadNamed("quill-glwarmup"));
 
     glViewport(0, 0, 64, 48);
-    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    unsigned char px[4] = {};
-    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_EQ(px[0], 0);
-    EXPECT_EQ(px[1], 255);
-    EXPECT_EQ(px[2], 0);
+    const Pixel px = ClearAndRead(0.0f, 1.0f, 0.0f, 10, 10);
+    EXPECT_EQ(px.r, 0);
+    EXPECT_EQ(px.g, 255);
+    EXPECT_EQ(px.b, 0);
     PlatformSwapBuffers(window);
     PlatformDeleteContext(context);
     PlatformDestroyWindow(window);
