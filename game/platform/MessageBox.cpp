@@ -1,7 +1,235 @@
 // MessageBox.cpp -- a modal box with one OK button, or a line on standard error without a display.
+//
+// On X the box is drawn here, on a connection of its own, in the calling thread. SDL 2's own X
+// box forks a child that draws it; when a box comes up while the program's other threads run
+// (the sound, the pictures, the GL driver's loading), that child can inherit a lock one of
+// them held at the fork and wait on it forever, and the game with it. Other window systems
+// (Wayland) keep SDL's box.
 #include "platform/PlatformState.h"
 
+#include "core/AppId.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum {
+    PADDING = 14,  // around the text and the button
+    LINE_GAP = 3,  // between the text's lines
+    BUTTON_MIN_WIDTH = 80,
+    BUTTON_PADDING = 10  // around the button's label
+};
+
+// The first of these the server has; "fixed" every X server has built in.
+const char* const kFonts[] = {
+    "-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso8859-1",
+    "-*-*-medium-r-normal--*-120-*-*-*-*-iso8859-1",
+    "fixed",
+};
+
+struct XBox {
+    Display* d = nullptr;
+    Window w = 0;
+    XFontStruct* font = nullptr;
+    GC gc = nullptr;
+    unsigned long face = 0, text = 0, buttonFace = 0, buttonPressed = 0, edge = 0;
+    std::vector<std::string> lines;
+    int width = 0, height = 0;
+    int bx = 0, by = 0, bw = 0, bh = 0;  // the OK button
+    bool armed = false;                  // button 1 went down on the button and is still held
+    bool pressed = false;                // armed, and the pointer is on the button: drawn pressed in
+
+    bool OnButton(int x, int y) const { return x >= bx && x < bx + bw && y >= by && y < by + bh; }
+};
+
+unsigned long Colour(Display* d, unsigned short r, unsigned short g, unsigned short b, unsigned long fallback)
+{
+    XColor c{};
+    c.red = r * 257;
+    c.green = g * 257;
+    c.blue = b * 257;
+    c.flags = DoRed | DoGreen | DoBlue;
+    return XAllocColor(d, DefaultColormap(d, DefaultScreen(d)), &c) ? c.pixel : fallback;
+}
+
+int TextWidth(XFontStruct* font, const std::string& s) { return XTextWidth(font, s.c_str(), (int)s.size()); }
+
+void Layout(XBox& box, const char* text)
+{
+    for (const char* p = text;;) {
+        const char* end = std::strchr(p, '\n');
+        box.lines.emplace_back(p, end ? (size_t)(end - p) : std::strlen(p));
+        if (!end) break;
+        p = end + 1;
+    }
+    int lineHeight = box.font->ascent + box.font->descent;
+    int textWidth = 0;
+    for (const std::string& line : box.lines) textWidth = std::max(textWidth, TextWidth(box.font, line));
+    box.bw = std::max<int>(BUTTON_MIN_WIDTH, TextWidth(box.font, "OK") + 2 * BUTTON_PADDING);
+    box.bh = lineHeight + BUTTON_PADDING;
+    box.width = std::max(textWidth, box.bw) + 2 * PADDING;
+    int textHeight = (int)box.lines.size() * lineHeight + ((int)box.lines.size() - 1) * LINE_GAP;
+    box.height = PADDING + textHeight + PADDING + box.bh + PADDING;
+    box.bx = (box.width - box.bw) / 2;
+    box.by = box.height - PADDING - box.bh;
+}
+
+void Draw(const XBox& box)
+{
+    Display* d = box.d;
+    XSetForeground(d, box.gc, box.face);
+    XFillRectangle(d, box.w, box.gc, 0, 0, (unsigned)box.width, (unsigned)box.height);
+    int lineHeight = box.font->ascent + box.font->descent;
+    XSetForeground(d, box.gc, box.text);
+    int y = PADDING + box.font->ascent;
+    for (const std::string& line : box.lines) {
+        XDrawString(d, box.w, box.gc, (box.width - TextWidth(box.font, line)) / 2, y, line.c_str(), (int)line.size());
+        y += lineHeight + LINE_GAP;
+    }
+    XSetForeground(d, box.gc, box.pressed ? box.buttonPressed : box.buttonFace);
+    XFillRectangle(d, box.w, box.gc, box.bx, box.by, (unsigned)box.bw, (unsigned)box.bh);
+    XSetForeground(d, box.gc, box.edge);
+    XDrawRectangle(d, box.w, box.gc, box.bx, box.by, (unsigned)box.bw - 1, (unsigned)box.bh - 1);
+    XSetForeground(d, box.gc, box.text);
+    int shift = box.pressed ? 1 : 0;
+    XDrawString(d, box.w, box.gc, box.bx + (box.bw - TextWidth(box.font, "OK")) / 2 + shift,
+                box.by + (box.bh - lineHeight) / 2 + box.font->ascent + shift, "OK", 2);
+    XFlush(d);
+}
+
+void Name(Display* d, Window w, const char* title)
+{
+    XStoreName(d, w, title);
+    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), utf8, 8, PropModeReplace, (const unsigned char*)title,
+                    (int)std::strlen(title));
+    XClassHint cls{};
+    cls.res_name = (char*)QUILL_APPLICATION_ID;
+    cls.res_class = (char*)QUILL_APPLICATION_ID;
+    XSetClassHint(d, w, &cls);
+    Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    (const unsigned char*)&type, 1);
+    long pid = (long)getpid();
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    (const unsigned char*)&pid, 1);
+}
+
+// The box on the X display the environment names; false when none can be opened (nothing shown).
+bool ShowXBox(const char* text, const char* title)
+{
+    XBox box;
+    box.d = XOpenDisplay(nullptr);
+    if (!box.d) return false;
+    Display* d = box.d;
+    for (const char* name : kFonts)
+        if ((box.font = XLoadQueryFont(d, name))) break;
+    if (!box.font) {
+        XCloseDisplay(d);
+        return false;
+    }
+    Layout(box, text);
+    int screen = DefaultScreen(d);
+    box.face = Colour(d, 0xEC, 0xEC, 0xEC, WhitePixel(d, screen));
+    box.text = BlackPixel(d, screen);
+    box.buttonFace = Colour(d, 0xD6, 0xD6, 0xD6, WhitePixel(d, screen));
+    box.buttonPressed = Colour(d, 0xB8, 0xB8, 0xB8, WhitePixel(d, screen));
+    box.edge = Colour(d, 0x70, 0x70, 0x70, BlackPixel(d, screen));
+
+    int x = (DisplayWidth(d, screen) - box.width) / 2, y = (DisplayHeight(d, screen) - box.height) / 2;
+    box.w = XCreateSimpleWindow(d, RootWindow(d, screen), x, y, (unsigned)box.width, (unsigned)box.height, 0, box.edge,
+                                box.face);
+    Name(d, box.w, title);
+    // One size, where the window manager is asked to put it.
+    XSizeHints* size = XAllocSizeHints();
+    if (size) {
+        size->flags = USPosition | USSize | PMinSize | PMaxSize;
+        size->x = x;
+        size->y = y;
+        size->width = size->min_width = size->max_width = box.width;
+        size->height = size->min_height = size->max_height = box.height;
+        XSetWMNormalHints(d, box.w, size);
+        XFree(size);
+    }
+    XWMHints* hints = XAllocWMHints();
+    if (hints) {
+        hints->flags = InputHint | StateHint;
+        hints->input = True;
+        hints->initial_state = NormalState;
+        XSetWMHints(d, box.w, hints);
+        XFree(hints);
+    }
+    Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(d, box.w, &deleteWindow, 1);
+    XSelectInput(d, box.w, ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask);
+    box.gc = XCreateGC(d, box.w, 0, nullptr);
+    XSetFont(d, box.gc, box.font->fid);
+    XMapRaised(d, box.w);
+
+    // OK is the click on the button (pressed and released on it), Return, Enter, Space or
+    // Escape, or the window manager's close.
+    for (bool done = false; !done;) {
+        XEvent e;
+        XNextEvent(d, &e);
+        switch (e.type) {
+        case Expose:
+            if (e.xexpose.count == 0) Draw(box);
+            break;
+        case KeyPress: {
+            KeySym key = XLookupKeysym(&e.xkey, 0);
+            done = key == XK_Return || key == XK_KP_Enter || key == XK_space || key == XK_Escape;
+            break;
+        }
+        case ButtonPress:
+            if (e.xbutton.button == Button1 && box.OnButton(e.xbutton.x, e.xbutton.y)) {
+                box.armed = box.pressed = true;
+                Draw(box);
+            }
+            break;
+        case MotionNotify:
+            if (box.armed && box.pressed != box.OnButton(e.xmotion.x, e.xmotion.y)) {
+                box.pressed = !box.pressed;
+                Draw(box);
+            }
+            break;
+        case ButtonRelease:
+            if (e.xbutton.button == Button1 && box.armed) {
+                done = box.OnButton(e.xbutton.x, e.xbutton.y);
+                box.armed = box.pressed = false;
+                if (!done) Draw(box);
+            }
+            break;
+        case ClientMessage: done = e.xclient.format == 32 && (Atom)e.xclient.data.l[0] == deleteWindow; break;
+        default: break;
+        }
+    }
+    XFreeGC(d, box.gc);
+    XDestroyWindow(d, box.w);
+    XFreeFont(d, box.font);
+    XCloseDisplay(d);  // flushes the window's end
+    return true;
+}
+
+// SDL is asked for Wayland (running, or named by the environment): its box, not an X one.
+bool OnWayland()
+{
+    const char* driver = videoUp ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
+    return driver && std::strcmp(driver, "wayland") == 0;
+}
+
+}  // namespace
 
 // ---- message box -------------------------------------------------------------------
 
@@ -9,6 +237,7 @@ void PlatformMessageBox(const char* text, const char* title)
 {
     if (!text) text = "";
     if (!title) title = "";
+    if (!OnWayland() && ShowXBox(text, title)) return;
     if (SDL_ShowSimpleMessageBox(0, title, text, nullptr) != 0) {
         std::fprintf(stderr, "%s: %s\n", title, text);
         std::fflush(stderr);

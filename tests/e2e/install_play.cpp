@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "e2e/install_support.h"
+#include "support/Processes.h"
 
 using namespace install;
 
@@ -219,7 +220,7 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
     pid_t launched = Spawn({launcher}, env, tmp.path, dialogLog);
     gamePid = WaitGame(game, 120, &gameWindow);
     ASSERT_NE(gamePid, 0) << "no game window on the second run: " << ReadFile(dialogLog);
-    EXPECT_EQ(ParentOf(gamePid), launched) << "the launcher runs the game as its own child";
+    EXPECT_EQ(proctree::ParentOf(gamePid), launched) << "the launcher runs the game as its own child";
     EXPECT_TRUE(WindowsOf(gamePid, "^Video setup$").empty());
     struct stat after {};
     ASSERT_EQ(lstat((folder + "/video.qm").c_str(), &after), 0);

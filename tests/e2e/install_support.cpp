@@ -1,6 +1,7 @@
 // install_support.cpp -- temporary installs and processes for the installation tests.
 #include "e2e/install_support.h"
 
+#include "support/Processes.h"
 #include "support/SettingsFile.h"
 
 #include "support/XServer.h"
@@ -205,19 +206,6 @@ pid_t StartPrivateX()
 
 void BecomeSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
 
-// The field after the command's closing parenthesis and the state in /proc/<pid>/stat.
-pid_t ParentOf(pid_t pid)
-{
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string state;
-    long ppid = 0;
-    fields >> state >> ppid;
-    return static_cast<pid_t>(ppid);
-}
-
 std::vector<pid_t> ChildrenRunning(const std::string& exe)
 {
     std::vector<pid_t> found;
@@ -233,7 +221,7 @@ std::vector<pid_t> ChildrenRunning(const std::string& exe)
         // Ours if one of its ancestors is this process.
         pid_t p = static_cast<pid_t>(pid);
         for (int depth = 0; depth < 64 && p > 1; ++depth) {
-            p = ParentOf(p);
+            p = proctree::ParentOf(p);
             if (p == self) {
                 found.push_back(static_cast<pid_t>(pid));
                 break;

@@ -73,7 +73,5 @@ std::string MakeGameFolder(const std::string& dir, int width, int height, std::s
 void BecomeSubreaper();
 // Process ids of our children whose program file is exe (a real path).
 std::vector<pid_t> ChildrenRunning(const std::string& exe);
-// The parent of a process; 0 when it cannot be read.
-pid_t ParentOf(pid_t pid);
 
 }  // namespace install

@@ -29,6 +29,7 @@
 
 #include "platform/Platform.h"
 #include "support/OutsideFiles.h"
+#include "support/Processes.h"
 #include "support/SettingsFile.h"
 
 namespace {
@@ -169,20 +170,7 @@ struct X {
     }
     // The window manager's close request.
     void Close(Window w) { xtest::SendCloseRequest(d, w); }
-    void PressReturn(Window w)
-    {
-        for (int type : {KeyPress, KeyRelease}) {
-            XEvent e{};
-            e.xkey.type = type;
-            e.xkey.display = d;
-            e.xkey.window = w;
-            e.xkey.root = DefaultRootWindow(d);
-            e.xkey.same_screen = True;
-            e.xkey.keycode = XKeysymToKeycode(d, XK_Return);
-            XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-        }
-        XFlush(d);
-    }
+    void PressReturn(Window w) { xtest::SendKey(d, w, XK_Return); }
 };
 
 bool HaveX() { return getenv("DISPLAY") && X().d; }
@@ -220,17 +208,20 @@ TEST(GameStart, NoSettingsFileUnderXShowsTheBoxAndNoWindow)
             ASSERT_TRUE(outside::Make(dir + "/video.qm", outside::FIFO, {}, 0));
         }
         bool sawBox = false, sawGame = false;
-        GameRun r = Start(dir, "x11", true, 20, [&](pid_t) {
+        std::vector<pid_t> children;
+        GameRun r = Start(dir, "x11", true, 20, [&](pid_t pid) {
             X x;
             if (x.Find("Quillmoor")) sawGame = true;
             Window box = x.Find("Error");
             if (!box || !x.Viewable(box)) return false;
             sawBox = true;
+            children = proctree::ChildrenOf(pid);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             x.PressReturn(box);
             return true;
         });
         EXPECT_TRUE(sawBox);
+        EXPECT_TRUE(children.empty()) << "the box is drawn by a child process";
         EXPECT_FALSE(sawGame);
         EXPECT_EQ(r.exitCode, 1);
     }
@@ -372,16 +363,21 @@ TEST(GameStart, X11FullScreen)
         auto s = Settings(sw - 1, sh - 1, 1, 0, 32);
         std::string dir = MakeFolder(&s);
         bool sawBox = false;
-        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+        std::vector<pid_t> children;
+        GameRun r = Start(dir, "x11", true, 60, [&](pid_t pid) {
             X x;
             Window box = x.Find("Error");
             if (!box || !x.Viewable(box)) return false;
             sawBox = true;
+            children = proctree::ChildrenOf(pid);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             x.PressReturn(box);
             return false;  // the game then ends by itself
         });
         EXPECT_TRUE(sawBox);
+        // The game's threads (the sound, the pictures, the GL driver's loading) run by now: a
+        // child forked to draw the box could inherit a lock one of them holds and never show it.
+        EXPECT_TRUE(children.empty()) << "the box is drawn by a child process";
         EXPECT_TRUE(r.endedByItself);
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }

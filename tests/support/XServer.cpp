@@ -87,6 +87,21 @@ void SendCloseRequest(Display* display, Window window)
     XFlush(display);
 }
 
+void SendKey(Display* display, Window window, KeySym key)
+{
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = display;
+        e.xkey.window = window;
+        e.xkey.root = DefaultRootWindow(display);
+        e.xkey.same_screen = True;
+        e.xkey.keycode = XKeysymToKeycode(display, key);
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XFlush(display);
+}
+
 ScopedXvfb::ScopedXvfb(const std::vector<std::string>& extraOptions)
 {
     std::vector<std::string> command = {"Xvfb", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"};

@@ -1,5 +1,5 @@
-// XServer.h -- X helpers the end-to-end tests share: a private X server of a test's own, and
-// the close request a window manager sends.
+// XServer.h -- X helpers the end-to-end tests share: a private X server of a test's own, the
+// close request a window manager sends and a key sent to a window.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -22,6 +22,9 @@ void EndProcess(pid_t pid);
 
 // What a window manager sends when the player closes a window (WM_DELETE_WINDOW).
 void SendCloseRequest(Display* display, Window window);
+
+// A key pressed and released, sent to the window itself (as to a window with the focus).
+void SendKey(Display* display, Window window, KeySym key);
 
 // A private Xvfb of a test's own, made the display of the process (DISPLAY) while it lives:
 // a server whose gamma ramps or extensions no other test shares. extraOptions go to Xvfb
