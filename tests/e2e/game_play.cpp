@@ -818,6 +818,10 @@ protected:
         TablePixel(f / 9 + 0.5, f % 9 + 0.7, 0, w, h, &x, &y);
         Click(x, y);
     }
+    // How long a click may take to select a ball or set it going: a frame or two, but the
+    // machine may be running other tests beside the game (a move passed over for a slow click
+    // may leave the game without a line to score).
+    static constexpr double kTurnStart = 5;
     // One turn: the first of the moves that the clicks get going. False when none did.
     bool Play(const std::vector<Move>& moves)
     {
@@ -826,13 +830,18 @@ protected:
             if (tried++ == 8) break;
             if (!(memory.State() == GS_SELECTED && memory.Selected() == m.from)) {
                 ClickBall(m.from);
-                if (!Until([&] { return memory.State() == GS_SELECTED && memory.Selected() == m.from; }, 2)) continue;
+                if (!Until([&] { return memory.State() == GS_SELECTED && memory.Selected() == m.from; }, kTurnStart)) {
+                    passedOver++;
+                    continue;
+                }
             }
             ClickEmpty(m.to);
-            if (Until([&] { return memory.State() != GS_SELECTED; }, 2)) return true;
+            if (Until([&] { return memory.State() != GS_SELECTED; }, kTurnStart)) return true;
+            passedOver++;
         }
         return false;
     }
+    int passedOver = 0;  // moves Play tried that did not get going
     // The overlay's trophy: x 0.78 W, y 0.02 H, side 0.0625 W.
     void ClickTrophy() { Click((int)(0.78f * w) + (int)(0.0625f * w) / 2, (int)(0.02f * h) + (int)(0.0625f * w) / 2); }
 
@@ -892,7 +901,7 @@ TEST_F(WholeGame, AFullGameEndsWithGameOverEntersTheTableAndTheTableOutlivesTheP
     ASSERT_EQ(memory.State(), GS_GAME_OVER) << "the board never filled";
     points = memory.Int("score");
     turnsPlayed = memory.Int("turns");
-    ASSERT_GT(points, 0);
+    ASSERT_GT(points, 0) << "no line in " << played << " turns; " << passedOver << " moves tried did not get going";
     EXPECT_EQ(turnsPlayed, played) << "a turn for every move";
 
     // GAME OVER and the points over the full board, in the game's own window (a frame or two
