@@ -82,9 +82,17 @@ _XDisplay* XDisplayOf(SDL_Window* window);
 bool KeepDesktop(SDL_Window* window, uint32_t what);
 // What KeepDesktop kept; null when the game has changed nothing.
 const DesktopState* KeptDesktop();
-// Puts back everything the game changed, exactly as it was kept, and removes the state file.
+// Whether this game is the one to put the desktop back (no other game of the desktop still
+// runs); asked at the end, the answer holds from then on.
+bool DesktopOursToRestore();
+// The last game of the desktop to end puts back everything the games changed, exactly as it was
+// kept, and removes the state file once the display reads back so; any other leaves both alone.
 void ReleaseDesktop();
-extern int desktopFileFd;  // the open, locked state file, -1 without one
+extern int desktopFileFd;   // the shared state file, held shared while the game runs; -1 without one
+extern int desktopImageFd;  // a memory file with the kept state's file image; -1 without one
 
 // Signals.cpp: a polite signal arrived and no PM_CLOSE has been handed out for it yet.
 extern volatile sig_atomic_t politeSignal;
+// Signals.cpp: readable (a byte per signal) once a polite signal arrived; -1 when signals are not
+// caught. A blocking wait polls it and then looks at politeSignal.
+extern int signalWakeFd;

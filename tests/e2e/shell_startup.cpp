@@ -384,6 +384,38 @@ TEST(GameStart, X11FullScreen)
     EXPECT_EQ(DisplayWidth(x0.d, DefaultScreen(x0.d)), sw);
 }
 
+// A polite signal (a logout's SIGHUP, a kill's SIGTERM, Ctrl+C's SIGINT) while a box is up ends
+// the wait as OK does, and the program then ends as after OK: with 1 when the settings are
+// missing, with 0 after a mode the screen lacks (the start-up completes, then the quit).
+TEST(GameStart, APoliteSignalAnswersTheBoxAsItsOkDoes)
+{
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    X x0;
+    ASSERT_NE(x0.d, nullptr) << "the X server refused a connection";
+    const int sw = DisplayWidth(x0.d, DefaultScreen(x0.d)), sh = DisplayHeight(x0.d, DefaultScreen(x0.d));
+    const auto lacking = Settings(sw - 1, sh - 1, 1, 0, 32);
+    struct {
+        int sig;
+        const char* name;
+    } signals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+    for (auto sig : signals)
+        for (bool settings : {false, true}) {
+            SCOPED_TRACE(std::string(sig.name) + (settings ? ", a mode the screen lacks" : ", no settings"));
+            std::string dir = MakeFolder(settings ? &lacking : nullptr);
+            bool sawBox = false;
+            GameRun r = Start(dir, "x11", true, 20, [&](pid_t pid) {
+                X x;
+                Window box = x.Find("Error");
+                if (!box || !x.Viewable(box)) return false;
+                sawBox = true;
+                kill(pid, sig.sig);
+                return true;
+            });
+            EXPECT_TRUE(sawBox);
+            EXPECT_EQ(r.exitCode, settings ? 0 : 1) << r.err;
+        }
+}
+
 // ---- outside files the game must not wait for ------------------------------------------
 
 namespace {
