@@ -416,6 +416,25 @@ TEST(GameStart, APoliteSignalAnswersTheBoxAsItsOkDoes)
         }
 }
 
+// A display without GLX: the window cannot be opened, which is said; the program ends with 1,
+// having waited for the sound, the music and the pictures begun ahead of the window (a thread
+// left running would load the tune into a player the program's end has already taken down).
+TEST(GameStart, AWindowThatCannotOpenEndsWith1AfterTheStartUpsThreads)
+{
+    xtest::ScopedXvfb noGlx({"-extension", "GLX"});
+    ASSERT_TRUE(noGlx.ok());
+    const auto s = Settings(640, 480, 0, 0, 32);
+    for (int run = 0; run < 3; run++) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        GameRun r = Start(MakeFolder(&s), "x11", true, 20);
+        EXPECT_TRUE(r.endedByItself);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot open a 640 x 480 window"), std::string::npos) << r.err;
+        for (const char* trouble : {"terminate", "Sanitizer", "runtime error"})
+            EXPECT_EQ(r.err.find(trouble), std::string::npos) << r.err;
+    }
+}
+
 // ---- outside files the game must not wait for ------------------------------------------
 
 namespace {
