@@ -224,8 +224,12 @@ void PlatformMessageBox(const char* text, const char* title);
 // for anything else (missing, unreadable, a folder, a FIFO, a device, a socket, too large).
 // The open never waits: a FIFO or a device is opened without blocking and refused by what the
 // opened descriptor is, never judged by its name first. *size, when given, gets the file's
-// size; a reader that reads no more than that cannot be fed without end.
-std::FILE* PlatformOpenRegularFile(const char* name, uint64_t maxBytes, uint64_t* size);
+// size; a reader that reads no more than that cannot be fed without end. *why, when given, gets
+// why a file was refused, in a player's words ("missing", "a FIFO, not a file"...; static text).
+std::FILE* PlatformOpenRegularFile(const char* name, uint64_t maxBytes, uint64_t* size, const char** why = nullptr);
+// Says on standard error, as one line "Quillmoor: <file> is not used: <why>", that the game goes
+// without a picture, a sound or the tune it would load, and why. Safe from any thread.
+void PlatformSayRefused(const char* file, const char* why);
 
 // The largest window icon file read: the game's is a 256 x 256 32-bit BMP of 256 KiB.
 enum : uint64_t {

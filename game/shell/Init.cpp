@@ -50,6 +50,7 @@ struct PictureReader {
     std::thread thread;
     const char* files[TEXTURE_FILE_SLOTS] = {};
     MY_BITMAP pictures[TEXTURE_FILE_SLOTS];
+    const char* refusals[TEXTURE_FILE_SLOTS] = {};  // why a picture was not read; null when it was
     // Only a caller that skipped EndStartUp gets here with the thread running.
     ~PictureReader()
     {
@@ -117,6 +118,7 @@ bool FirstFrameDraws(int slot)
 void MakeTexture(int slot, const char* file)
 {
     if (readingAhead && reader.files[slot] == file) {
+        if (!reader.pictures[slot].store) PlatformSayRefused(file, reader.refusals[slot]);
         CreateTextureFrom(g_Texture, reader.pictures[slot], slot);
         reader.pictures[slot].FreeMem();
     } else {
@@ -167,7 +169,7 @@ void StartReadingPictures()
     readingAhead = true;
     reader.thread = std::thread([] {
         for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++)
-            if (reader.files[slot]) reader.pictures[slot].Load(reader.files[slot]);
+            if (reader.files[slot]) reader.pictures[slot].Load(reader.files[slot], &reader.refusals[slot]);
     });
 }
 

@@ -473,6 +473,69 @@ bool HasIcon(X& x, Window w)
 
 }  // namespace
 
+// Every picture, sound and the tune the game goes without is said on standard error, once, with
+// its name and why: missing, a FIFO, damaged, cut short. The files that read say nothing.
+TEST(GameStart, EveryRefusedPictureSoundAndTuneIsSaidOnceWithWhy)
+{
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    if (access((std::string(QUILL_GAME_DIR) + "/snd/No 1.mid").c_str(), F_OK) != 0)
+        GTEST_SKIP() << "no generated data in " << QUILL_GAME_DIR;
+    enum How { MISSING, FIFO, GARBAGE, CUT };
+    const struct {
+        const char* file;
+        How how;
+        const char* why;
+    } broken[] = {
+        {"Tex/Logo.bmp", MISSING, "missing"},       // drawn by the first frame
+        {"Tex/Star1.bmp", GARBAGE, "not a BMP"},    // made after it
+        {"Tex/ball.bmp", FIFO, "a FIFO"},           //
+        {"Tex/Textx.bmp", CUT, "cut short"},        // the glyphs: no text
+        {"snd/fire.wav", MISSING, "missing"},       //
+        {"snd/chain.wav", FIFO, "a FIFO"},          //
+        {"snd/Explosion.wav", GARBAGE, "no PCM"},   //
+        {"snd/No 1.mid", GARBAGE, "MIDI"},          // the tune
+    };
+    std::string dir = MakeLinkedFolder();
+    for (const auto& b : broken) {
+        const std::string path = dir + "/" + b.file;
+        const std::string original = std::filesystem::read_symlink(path).string();
+        std::filesystem::remove(path);
+        if (b.how == FIFO) {
+            ASSERT_TRUE(outside::Make(path, outside::FIFO, {}, 0));
+        } else if (b.how == GARBAGE) {
+            std::ofstream(path) << std::string(5000, 'x');
+        } else if (b.how == CUT) {
+            std::ifstream in(original, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+        }
+    }
+    GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+        X x;
+        Window w = x.Find("Quillmoor");
+        if (!w || !x.Viewable(w)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the rest of the set-up
+        x.Close(w);
+        return true;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> said;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" is not used: ") != std::string::npos) said.push_back(line);
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.file);
+        int times = 0;
+        for (const std::string& line : said)
+            if (line.rfind(std::string("Quillmoor: ") + b.file + " is not used: ", 0) == 0) {
+                times++;
+                EXPECT_NE(line.find(b.why), std::string::npos) << line;
+            }
+        EXPECT_EQ(times, 1) << r.err;
+    }
+    EXPECT_EQ(said.size(), sizeof broken / sizeof broken[0]) << r.err;
+}
+
 // A FIFO nobody writes in place of any file the game loads: the game never waits for it, its
 // window opens and closes as ever, and that file's default applies (here: no icon for the
 // icon; a blank picture, a silent sound, no music for the others).
