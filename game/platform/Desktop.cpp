@@ -17,6 +17,7 @@
 
 static DesktopState kept;  // what the display showed; kept.what: what the games have changed since
 static bool keptValid;     // kept holds a state (from the first change to the end)
+static DesktopOrigin keptOrigin;  // read from the display here, or taken from another game's file
 static int lastToEnd = -1;  // 1: this game puts the desktop back, 0: another game of it still runs; -1: not asked yet
 int desktopFileFd = -1;     // the shared state file, held shared (LOCK_SH) while the game runs; -1 without one
 int desktopImageFd = -1;    // a memory file holding the image of `kept`, -1 without one; both read by the crash handler
@@ -34,6 +35,8 @@ Display* XDisplayOf(SDL_Window* window)
 }
 
 const DesktopState* KeptDesktop() { return keptValid ? &kept : nullptr; }
+
+DesktopOrigin KeptDesktopOrigin() { return keptOrigin; }
 
 namespace {
 
@@ -115,6 +118,7 @@ bool KeepDesktop(SDL_Window* window, uint32_t what)
         if (share == DESKTOP_SHARE_NO_DISPLAY) return false;
         if (share == DESKTOP_SHARE_UNWRITABLE) why += ": what the display shows is kept in memory only";
         keptValid = true;
+        keptOrigin = share == DESKTOP_SHARE_JOINED ? DESKTOP_FROM_FILE : DESKTOP_CAPTURED_HERE;
         lastToEnd = -1;
         desktopFileFd = fd;
     } else {
@@ -139,7 +143,7 @@ void ReleaseDesktop()
         std::string why;
         DesktopApplyResult result = DESKTOP_FAILED;
         if (Display* display = XOpenDisplay(kept.display.c_str())) {
-            result = DesktopApply(display, kept, kept.what, &why);
+            result = DesktopApply(display, kept, kept.what, &why, keptOrigin);
             XCloseDisplay(display);
         } else {
             why = "the display " + kept.display + " cannot be opened";

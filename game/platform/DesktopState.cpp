@@ -381,9 +381,9 @@ bool DesktopConsistent(const DesktopState& s, uint32_t what, std::string* why)
     return true;
 }
 
-bool DesktopCheck(Display* display, const DesktopState& s, uint32_t what, std::string* why)
+bool DesktopCheck(Display* display, const DesktopState& s, uint32_t what, std::string* why, DesktopOrigin origin)
 {
-    if (!DesktopConsistent(s, what, why)) return false;
+    if (origin == DESKTOP_FROM_FILE && !DesktopConsistent(s, what, why)) return false;
     if (!DesktopHasRandR(display)) {
         Say(why, "the display has no RandR 1.2");
         return false;
@@ -423,11 +423,12 @@ bool DesktopCheck(Display* display, const DesktopState& s, uint32_t what, std::s
     return true;
 }
 
-DesktopApplyResult DesktopApply(Display* display, const DesktopState& state, uint32_t what, std::string* why)
+DesktopApplyResult DesktopApply(Display* display, const DesktopState& state, uint32_t what, std::string* why,
+                                DesktopOrigin origin)
 {
     what &= DESKTOP_MODE | DESKTOP_GAMMA;
     if (!what) return DESKTOP_APPLIED;  // nothing was changed, nothing to put back
-    if (!DesktopCheck(display, state, what, why)) return DESKTOP_REFUSED;
+    if (!DesktopCheck(display, state, what, why, origin)) return DESKTOP_REFUSED;
     XErrorTrap trap(display);
     const Window root = DefaultRootWindow(display);
     bool ok = true;

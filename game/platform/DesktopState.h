@@ -64,6 +64,14 @@ bool DesktopHasRandR(Display* display);
 // RandR 1.2.
 bool DesktopCapture(Display* display, DesktopState* state);
 
+// Where a state comes from: a file or another process (it may be damaged: it is checked whole),
+// or read from this display by this very process (the display's own truth, even a ramp an
+// untouched virtual server leaves all dark: only what the display offers now is checked).
+enum DesktopOrigin : int {
+    DESKTOP_FROM_FILE,
+    DESKTOP_CAPTURED_HERE,
+};
+
 // A ramp of n steps a display can be left with: it never falls, its top is above its bottom and
 // it reaches at least kDesktopDarkest (an all-dark ramp blacks the output).
 bool DesktopPlausibleRamp(const uint16_t* ramp, size_t n);
@@ -71,10 +79,11 @@ bool DesktopPlausibleRamp(const uint16_t* ramp, size_t n);
 // with at least one lit CRTC, every lit CRTC (turned as it is) inside the screen and driving an
 // output; for DESKTOP_GAMMA every kept ramp plausible. false with the reason in *why.
 bool DesktopConsistent(const DesktopState& state, uint32_t what, std::string* why);
-// DesktopConsistent, then against the display: the size inside the server's range, every CRTC,
-// mode (of the same size) and output there, each output able to show its CRTC and that mode,
-// every ramp of the size its CRTC takes. false with the reason in *why.
-bool DesktopCheck(Display* display, const DesktopState& state, uint32_t what, std::string* why);
+// DesktopConsistent (for a state from a file), then against the display: the size inside the
+// server's range, every CRTC, mode (of the same size) and output there, each output able to show
+// its CRTC and that mode, every ramp of the size its CRTC takes. false with the reason in *why.
+bool DesktopCheck(Display* display, const DesktopState& state, uint32_t what, std::string* why,
+                  DesktopOrigin origin = DESKTOP_FROM_FILE);
 
 enum DesktopApplyResult {
     DESKTOP_APPLIED,  // the display shows the parts asked for (read back on a fresh connection)
@@ -85,7 +94,8 @@ enum DesktopApplyResult {
 // first to hold both what the CRTCs show and what they will show, then the CRTCs that differ are
 // set, then the screen takes its size (no output is turned off on the way); for DESKTOP_GAMMA the
 // ramps, last. Then reads the display back. What is not DESKTOP_APPLIED comes with *why.
-DesktopApplyResult DesktopApply(Display* display, const DesktopState& state, uint32_t what, std::string* why);
+DesktopApplyResult DesktopApply(Display* display, const DesktopState& state, uint32_t what, std::string* why,
+                                DesktopOrigin origin = DESKTOP_FROM_FILE);
 
 // Display names compared without the screen number (":0" and ":0.0" are one display).
 bool DesktopSameDisplay(const std::string& a, const std::string& b);

@@ -99,5 +99,5 @@ bool PlatformRestoreGammaRamp()
     // While another game of this desktop runs, the ramps are its to put back when it ends.
     if (!DesktopOursToRestore()) return false;
     std::string why;
-    return DesktopApply(display, *desktop, DESKTOP_GAMMA, &why) == DESKTOP_APPLIED;
+    return DesktopApply(display, *desktop, DESKTOP_GAMMA, &why, KeptDesktopOrigin()) == DESKTOP_APPLIED;
 }

@@ -736,3 +736,24 @@ TEST_F(DesktopTest, TheDisplayIsKnownHoweverItsNameIsSpeltAndAnotherDisplaysFile
     EXPECT_TRUE(now.gamma == desktop.gamma);
     EXPECT_EQ(StateFileText(), std::string(image.begin(), image.end())) << "another display's file is never written";
 }
+
+// A full-screen window another program destroys: the game ends in order and gives the desktop
+// back, as its close box would.
+TEST_F(DesktopTest, AFullScreenWindowDestroyedFromOutsideGivesTheDesktopBack)
+{
+    Start how;
+    how.w = 800;
+    how.h = 600;
+    Window win = 0;
+    const pid_t pid = StartWithGamma(how, &win);
+    ASSERT_FALSE(HasFailure());
+    Display* d = XOpenDisplay(xorg->name.c_str());
+    XDestroyWindow(d, win);
+    XSync(d, False);
+    XCloseDisplay(d);
+    int status = 0;
+    ASSERT_TRUE(Reap(pid, &status)) << GameErr();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << GameErr();
+    EXPECT_EQ(GameErr().find("X Error"), std::string::npos) << GameErr();
+    ExpectDesktopBack("a window destroyed from outside");
+}

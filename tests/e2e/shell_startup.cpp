@@ -384,6 +384,29 @@ TEST(GameStart, X11FullScreen)
     EXPECT_EQ(DisplayWidth(x0.d, DefaultScreen(x0.d)), sw);
 }
 
+// Another program destroys the game window (a window manager gone wrong, a tool): the game ends
+// in order, as its close box ends it (the running game recorded, exit code 0), not by an X
+// error on the way.
+TEST(GameStart, AWindowDestroyedFromOutsideEndsTheGameInOrder)
+{
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    const auto s = Settings(640, 480, 0, 0, 32);
+    bool destroyed = false;
+    GameRun r = Start(MakeFolder(&s), "x11", true, 60, [&](pid_t) {
+        X x;
+        Window w = x.Find("Quillmoor");
+        if (!w || !x.Viewable(w)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // its frames are running
+        XDestroyWindow(x.d, w);
+        XSync(x.d, False);
+        destroyed = true;
+        return true;
+    });
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("X Error"), std::string::npos) << r.err;
+}
+
 // A polite signal (a logout's SIGHUP, a kill's SIGTERM, Ctrl+C's SIGINT) while a box is up ends
 // the wait as OK does, and the program then ends as after OK: with 1 when the settings are
 // missing, with 0 after a mode the screen lacks (the start-up completes, then the quit).
