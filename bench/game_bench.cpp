@@ -27,6 +27,7 @@
 #include "render/View.h"
 #include "rules/Algorithms.h"
 #include "play/GameOver.h"
+#include "rules/SavedGame.h"
 #include "rules/Table.h"
 #include "play/Turn.h"
 #include "core/Globals.h"
@@ -68,8 +69,9 @@ void Environment()
         std::perror(QUILL_GAME_DIR);
         std::exit(0);
     }
-    // The games played here are no player's: their table stays in the build folder.
+    // The games played here are no player's: their table and kept game stay in the build folder.
     hiScorePath = QUILL_BINARY_DIR "/bench-hiscore.txt";
+    savedGamePath = QUILL_BINARY_DIR "/bench-savedgame.txt";
 }
 
 // Resident and peak resident memory of this process, in KiB.

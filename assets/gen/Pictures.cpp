@@ -576,6 +576,17 @@ float MusicShape(float u, float v)
 
 float MusicOffSlash(float u, float v) { return SdSegment(u, v, 0.27f, 0.27f, 0.73f, 0.73f, 0.03f); }
 
+float UndoShape(float u, float v)
+{
+    // A hooked arrow turning back: out to the right along the top, round, and back to the left
+    // along the bottom, its head pointing left at the top.
+    float top = SdSegment(u, v, 0.37f, 0.40f, 0.56f, 0.40f, 0.038f);
+    float bend = SdArc(u, v, 0.56f, 0.52f, 0.12f, -kPi * 0.5f, kPi * 0.5f, 0.038f);
+    float tail = SdSegment(u, v, 0.56f, 0.64f, 0.42f, 0.64f, 0.038f);
+    std::vector<float> head = {0.25f, 0.40f, 0.39f, 0.29f, 0.39f, 0.51f};
+    return Union(Union(top, bend), Union(tail, SdPolygon(u, v, head)));
+}
+
 // The launch button: a fireball flying up an arc, its sparks left behind.
 Image LaunchButton()
 {
@@ -797,6 +808,8 @@ std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont)
         out.push_back(Plain(kTextureFiles[TEX_SYMBOL_ORANGE + k],
                             std::string("symbol mode, ") + kinds[k] + ": " + kSymbolNames[k],
                             SymbolBallPicture(kSymbolLooks[k]), true));
+    out.push_back(Screen(kTextureFiles[TEX_UNDO], "undo, hovered", Button(kBright, UndoShape)));
+    out.push_back(Screen(kTextureFiles[TEX_UNDO_GRAY], "undo, at rest", Button(kGrey, UndoShape)));
     return out;
 }
 

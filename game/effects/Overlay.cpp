@@ -8,7 +8,7 @@
 #include <GL/gl.h>
 
 ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo, sbMouse,
-    sbMaster, sbUnderline;
+    sbMaster, sbUnderline, sbUndo;
 
 const float white[4] = {1, 1, 1, 1};
 

@@ -25,7 +25,7 @@ public:
 };
 
 extern ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo,
-    sbMouse, sbMaster, sbUnderline;
+    sbMouse, sbMaster, sbUnderline, sbUndo;
 
 // The colour every button, the logo and the pointer are set with.
 extern const float white[4];

@@ -208,6 +208,19 @@ static void DrawSlidingPair()
     }
 }
 
+// Light added over a field just above the table, untextured and unlit, in the colours that
+// follow; glPopAttrib ends it.
+static void BeginLightOverField()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+}
+
 // The keyboard's cursor: its field lit a little and framed brightly, just above the table and
 // under the balls, so that a ball standing there keeps its own look. The picking pass leaves it
 // out: it must neither hide a field nor carry a field's name.
@@ -216,13 +229,7 @@ static void DrawCursorField()
     if (!cursorShown || t.selectMode || cursorField < 0 || cursorField > 80) return;
     const float x0 = (float)(cursorField / 9), y0 = (float)(cursorField % 9);
     const float z = 0.01f, edge = 0.02f, width = 0.12f;
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
+    BeginLightOverField();
     // Quads counter-clockwise seen from above, as the fields face.
     auto quad = [&](float a0, float b0, float a1, float b1) {
         glVertex3f(x0 + a0, y0 + b0, z);
@@ -384,6 +391,23 @@ void DrawTable(const TableLight* lights, int nLights)
         SetBallLight();
     }
     DrawCursorField();
+}
+
+void DrawFieldFlash(int field, float strength)
+{
+    if (t.selectMode || field < 0 || field > 80 || strength <= 0) return;
+    const float x0 = (float)(field / 9), y0 = (float)(field % 9);
+    const float z = 0.01f, edge = 0.04f;
+    BeginLightOverField();
+    glColor4f(1.0f, 0.1f, 0.06f, 0.7f * (strength < 1 ? strength : 1));
+    // Counter-clockwise seen from above, as the fields face.
+    glBegin(GL_QUADS);
+    glVertex3f(x0 + edge, y0 + edge, z);
+    glVertex3f(x0 + 1 - edge, y0 + edge, z);
+    glVertex3f(x0 + 1 - edge, y0 + 1 - edge, z);
+    glVertex3f(x0 + edge, y0 + 1 - edge, z);
+    glEnd();
+    glPopAttrib();
 }
 
 namespace {

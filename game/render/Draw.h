@@ -50,6 +50,11 @@ void DrawField(int row, int col, float a, float b, float c, float d, bool shadow
 // highlighted while it shows (not in the picking pass).
 void DrawTable(const TableLight* lights = nullptr, int nLights = 0);
 
+// A red flash over a field (0-80), as strong as `strength` (1 at its brightest, fading to 0):
+// the move aimed at it could not be made. Drawn just above the table, after it, in the table's
+// transform; not in the picking pass.
+void DrawFieldFlash(int field, float strength);
+
 // The three preview balls beside the board, rocking by phase and amplitude; on a client area
 // too narrow for their place the row moves left until the third ball is inside.
 void DrawNext(const COLORS* next, float phase, float amplitude);
