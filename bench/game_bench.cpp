@@ -31,6 +31,7 @@
 #include "rules/Table.h"
 #include "play/Turn.h"
 #include "core/Globals.h"
+#include "core/GlyphSheet.h"
 #include "shell/Window.h"
 #include "shell/Settings.h"
 #include "shell/MainLoop.h"
@@ -392,10 +393,15 @@ void BareOverlay(int W, int H)
         float x = (float)OverlayTextX(*o, W);
         const float y = (float)OverlayTextY(*o, H);
         for (const char* c = o->text; *c; c++, x += size) {
-            glTexCoord2f(0, 1), glVertex2f(x, y);
-            glTexCoord2f(0.16f, 1), glVertex2f(x + size, y);
-            glTexCoord2f(0.16f, 0.84f), glVertex2f(x + size, y + size);
-            glTexCoord2f(0, 0.84f), glVertex2f(x, y + size);
+            const int cell = GlyphCell((char32_t)*c);
+            const float u0 = GlyphSquareLeft(cell) / (float)kGlyphSheetWidth;
+            const float u1 = (GlyphSquareLeft(cell) + kGlyphSquareSide) / (float)kGlyphSheetWidth;
+            const float v0 = 1 - GlyphSquareTop(cell) / (float)kGlyphSheetHeight;
+            const float v1 = 1 - (GlyphSquareTop(cell) + kGlyphSquareSide) / (float)kGlyphSheetHeight;
+            glTexCoord2f(u0, v0), glVertex2f(x, y);
+            glTexCoord2f(u1, v0), glVertex2f(x + size, y);
+            glTexCoord2f(u1, v1), glVertex2f(x + size, y + size);
+            glTexCoord2f(u0, v1), glVertex2f(x, y + size);
         }
     }
     glEnd();
