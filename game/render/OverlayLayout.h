@@ -16,8 +16,9 @@ extern const OverlayText kScoreDigits;    // the points; x is where the digits e
 extern const OverlayText kIncomingLabel;  // "INCOMING", above the preview balls
 extern const OverlayText kLaunchLabel;    // "LAUNCH", beside the launch button
 extern const OverlayText kLaunchCount;    // the launches left
-// The hover labels by ppString 1-5: CLOSE, NEWGAME, HISCORE, SOUND, MUSIC.
-extern const OverlayText kHoverLabels[5];
+// The hover labels by ppString 1-6: CLOSE, NEWGAME, HISCORE, SOUND, MUSIC, UNDO.
+const int kHoverLabelCount = 6;
+extern const OverlayText kHoverLabels[kHoverLabelCount];
 
 extern const float kOverlayGrey[4];   // texts and counters
 extern const float kOverlayHover[4];  // the hover label

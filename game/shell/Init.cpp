@@ -16,7 +16,7 @@
 #include "render/OverlayLayout.h"
 #include "render/Texture.h"
 #include "rules/Table.h"
-#include "rules/Turn.h"
+#include "play/Resume.h"
 #include "shell/MainLoop.h"
 #include "shell/Options.h"
 #include "shell/Window.h"
@@ -91,6 +91,8 @@ bool FirstFrameDraws(int slot)
     case TEX_GAMEOVER_GRAY:
     case TEX_HISCORE:
     case TEX_HISCORE_GRAY:
+    case TEX_UNDO:
+    case TEX_UNDO_GRAY:
         return true;
     case TEX_MOUSE:
         return g_bFullScreen;
@@ -258,6 +260,7 @@ void PlaceScreenBitmaps()
     sbSoundOff.Set(px(0.9f, W), px(0.14f, H), px(0.0625f, W), white, TEX_SOUND_OFF, 1.0f, 0.4f);
     sbMusic.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, TEX_MUSIC, 1.0f, 0.4f);
     sbMusicOff.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, TEX_MUSIC_OFF, 1.0f, 0.4f);
+    sbUndo.Set(px(0.74f, W), px(0.14f, H), px(0.0625f, W), white, TEX_UNDO_GRAY, 1.0f, 0.4f);
     sbLogo.Set(-px(0.005f, W), -px(0.07f, H), px(0.16f, W), white, TEX_LOGO, 1.0f, 0.4f);
     if (g_bFullScreen) {
         PlatformShowPointer(false);
@@ -272,7 +275,7 @@ void PlaceScreenBitmapsAgain()
     // The placing rule sets each square's look too; a window's new size moves the squares
     // only, so a hovered button stays bright, a blink and the screen fade go on where they are.
     ScreenBitmap* const all[] = {&sbLaunch, &sbHiScore,  &sbNewGame, &sbGameOver, &sbSound, &sbSoundOff,
-                                 &sbMusic,  &sbMusicOff, &sbLogo,    &sbMouse,    &sbMaster};
+                                 &sbMusic,  &sbMusicOff, &sbLogo,    &sbMouse,    &sbMaster, &sbUndo};
     ScreenBitmap before[sizeof all / sizeof all[0]];
     for (size_t i = 0; i < sizeof all / sizeof all[0]; i++) before[i] = *all[i];
     PlaceScreenBitmaps();
@@ -320,6 +323,7 @@ void Init(PlatformWindow* window)
     SetUpLightAndMaterial();
 
     t.Init();
+    TakeUpKeptGame();
     dlID = CreateList();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);

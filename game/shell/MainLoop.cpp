@@ -6,11 +6,13 @@
 #include "audio/Rest.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
+#include "play/GameOver.h"
+#include "play/Resume.h"
+#include "play/Scene.h"
+#include "play/Turn.h"
+#include "render/Draw.h"
 #include "render/FramePart.h"
-#include "render/Scene.h"
 #include "render/Texture.h"
-#include "rules/GameOver.h"
-#include "rules/Turn.h"
 #include "shell/WinProc.h"
 #include "shell/Window.h"
 
@@ -153,7 +155,7 @@ bool MainLoopPass(int* exitCode)
     }
     if (got) {
         if (message.kind == PM_QUIT) {
-            RecordRunningGame(GE_CLOSED);
+            KeepRunningGameAtExit();
             Shutdown();
             if (exitCode) *exitCode = (int)message.wParam;
             return true;

@@ -614,8 +614,13 @@ TEST_F(GamePlay, ClosingTheWindowDuringTheFadeInEndsWithCodeZero)
 // to choose its moves. What the test checks, it checks on the screen and in the game's files.
 class GameMemory {
 public:
+    // Opens the memory of the game process pid (again, after another process of it).
     bool Open(pid_t pid, const std::string& exe)
     {
+        if (mem >= 0) close(mem);
+        mem = -1;
+        base = 0;
+        offsets.clear();
         std::string symbols;
         if (RunProgram({"nm", "--defined-only", exe}, {}, &symbols, 60) != 0) return false;
         std::istringstream lines(symbols);
@@ -631,7 +636,7 @@ public:
             if (line.size() > real.size() && line.compare(line.size() - real.size(), real.size(), real) == 0)
                 base = std::strtoull(line.c_str(), nullptr, 16);
         mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-        return base != 0 && mem >= 0 && offsets.count("t") && offsets.count("score") && offsets.count("turns") &&
+        return base != 0 && mem >= 0 && offsets.count("t") && offsets.count("game") &&
                offsets.count("hiScoresShown");
     }
     ~GameMemory()
@@ -643,12 +648,14 @@ public:
         auto it = offsets.find(symbol);
         return it != offsets.end() && pread(mem, out, n, (off_t)(base + it->second + at)) == (ssize_t)n;
     }
-    int Int(const char* symbol) const
+    int Int(const char* symbol, size_t at = 0) const
     {
         int v = -1;
-        Read(symbol, &v, sizeof v);
+        Read(symbol, &v, sizeof v, at);
         return v;
     }
+    int Points() const { return Int("game", offsetof(Game, score)); }
+    int Turns() const { return Int("game", offsetof(Game, turns)); }
     int State() const
     {
         int v = -1;
@@ -661,7 +668,7 @@ public:
         Read("t", &v, sizeof v, offsetof(Table, selected));
         return v;
     }
-    bool Board(COLORS board[81]) const { return Read("t", board, 81 * sizeof(COLORS), offsetof(Table, board)); }
+    bool Board(COLORS board[81]) const { return Read("game", board, 81 * sizeof(COLORS), offsetof(Game, board)); }
     bool Shown() const
     {
         bool v = false;
@@ -888,7 +895,7 @@ TEST_F(WholeGame, AFullGameEndsWithGameOverEntersTheTableAndTheTableOutlivesTheP
         ASSERT_TRUE(memory.Board(board));
         // A full board waits one frame before its game ends.
         if (std::count(board, board + 81, EMPTY) == 0) continue;
-        std::vector<Move> moves = memory.Int("score") == 0 ? LineMoves(board) : std::vector<Move>();
+        std::vector<Move> moves = memory.Points() == 0 ? LineMoves(board) : std::vector<Move>();
         for (bool closing : {false, true}) {
             const std::vector<Move> fill = FillMoves(board, closing);
             moves.insert(moves.end(), fill.begin(), fill.end());
@@ -899,8 +906,8 @@ TEST_F(WholeGame, AFullGameEndsWithGameOverEntersTheTableAndTheTableOutlivesTheP
         ASSERT_LT(played, 400);
     }
     ASSERT_EQ(memory.State(), GS_GAME_OVER) << "the board never filled";
-    points = memory.Int("score");
-    turnsPlayed = memory.Int("turns");
+    points = memory.Points();
+    turnsPlayed = memory.Turns();
     ASSERT_GT(points, 0) << "no line in " << played << " turns; " << passedOver << " moves tried did not get going";
     EXPECT_EQ(turnsPlayed, played) << "a turn for every move";
 
@@ -1105,6 +1112,88 @@ TEST_F(GamePlay, AWindowCutToTheDisplayHasItsButtonsWhereTheyAreDrawn)
                      << ", " << before[2] << ") stays (" << after[0] << ", " << after[1] << ", " << after[2] << ")";
     ASSERT_NO_FATAL_FAILURE(Click(x + side / 2, y + side / 2));
     EXPECT_EQ(Exit(), 1) << install::ReadFile(log);
+}
+
+// ---- a game kept when the program ends, and taken up again -----------------------------
+
+class KeptGame : public WholeGame {
+protected:
+    // The running game as its memory holds it: the board, the points, the turns, the view.
+    struct Seen {
+        COLORS board[81];
+        int points, turns;
+        float view;
+    };
+    bool Look(Seen& seen)
+    {
+        return memory.Board(seen.board) && memory.Read("count", &seen.view, sizeof seen.view) &&
+               (seen.points = memory.Points()) >= 0 && (seen.turns = memory.Turns()) >= 0;
+    }
+};
+
+TEST_F(KeptGame, AGameClosedWithTheWindowsCloseBoxGoesOnAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot s;
+    ASSERT_TRUE(WaitStill(&s));
+    ASSERT_TRUE(memory.Open(pid, game)) << "the game's state cannot be read";
+    // One move, so that the kept game is not the one a new game starts with.
+    COLORS board[81];
+    ASSERT_TRUE(memory.Board(board));
+    std::vector<Move> moves;
+    for (bool closing : {false, true}) {
+        const std::vector<Move> fill = FillMoves(board, closing);
+        moves.insert(moves.end(), fill.begin(), fill.end());
+    }
+    ASSERT_TRUE(Play(moves));
+    ASSERT_TRUE(Until([&] { return memory.State() == GS_WAIT; }, 30));
+    Seen before;
+    ASSERT_TRUE(Look(before));
+    EXPECT_EQ(before.turns, 1);
+    Shot closing;
+    ASSERT_TRUE(WaitStill(&closing));
+    Save(closing, "game-kept-before-close");
+
+    CloseRequest();
+    ASSERT_EQ(Exit(), 0) << install::ReadFile(log);
+    EXPECT_TRUE(fs::exists(tmp.path + "/" + kSavedGameFile)) << "the game is kept in its folder";
+    EXPECT_FALSE(fs::exists(tmp.path + "/" + kHiScoreFile)) << "a kept game has not ended";
+
+    window = 0;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot again;
+    ASSERT_TRUE(WaitStill(&again));
+    Save(again, "game-kept-after-start");
+    ASSERT_TRUE(memory.Open(pid, game));
+    Seen after;
+    ASSERT_TRUE(Look(after));
+    EXPECT_TRUE(std::equal(before.board, before.board + 81, after.board)) << "the same board read back";
+    EXPECT_EQ(after.points, before.points);
+    EXPECT_EQ(after.turns, before.turns);
+    EXPECT_EQ(after.view, before.view);
+    EXPECT_EQ(Balls(again), Balls(closing)) << "and shown";
+    EXPECT_FALSE(fs::exists(tmp.path + "/" + kSavedGameFile)) << "taken up";
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
+}
+
+TEST_F(KeptGame, ADamagedKeptGameStartsANewOneAndIsKeptAside)
+{
+    const std::string kept = tmp.path + "/" + kSavedGameFile;
+    const std::string damaged = "quillmoor game 1\nboard 0120\nend\n";
+    install::WriteFile(kept, damaged);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot s;
+    ASSERT_TRUE(WaitStill(&s));
+    EXPECT_EQ(Count(Balls(s)), 5) << "a new game";
+    EXPECT_NE(install::ReadFile(log).find(std::string(kSavedGameFile) + " is not a kept game of this game; it is kept as " +
+                                          kSavedGameFile + ".bad"),
+              std::string::npos)
+        << install::ReadFile(log);
+    EXPECT_EQ(install::ReadFile(kept + ".bad"), damaged);
+    EXPECT_FALSE(fs::exists(kept));
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
 }
 
 }  // namespace

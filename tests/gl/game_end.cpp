@@ -7,16 +7,18 @@
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
-#include "render/Scene.h"
-#include "rules/GameOver.h"
+#include "play/Scene.h"
+#include "play/GameOver.h"
 #include "rules/HiScoreFile.h"
+#include "rules/SavedGame.h"
 #include "rules/Score.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 #include "shell/MainLoop.h"
 #include "shell/WinProc.h"
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,7 +76,7 @@ public:
                                ".........", ".........", ".........", "........."};
         SetBoard(rows);
         for (int row = 0; row < 9; row++)
-            for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+            for (int col = 0; col < 9; col++) game.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
     }
 
 protected:
@@ -83,12 +85,12 @@ protected:
     {
         t.Init();
         quitGame = false;
-        rrr = true;
+        game.rrr = true;
         const char* rows[9] = {".........", ".........", ".........", ".........", "....3....",
                                ".........", ".........", ".........", "........."};
         SetBoard(rows);
-        score = points;
-        turns = turnsPlayed;
+        game.score = points;
+        game.turns = turnsPlayed;
     }
 };
 
@@ -99,9 +101,9 @@ TEST_F(GameEnd, AFullBoardEntersTheGameAndHoldsGameOverBeforeTheFade)
     FreshGame(77, 0);
     // The last free field taken by the arrivals after a real move: one turn.
     FullBoard();
-    t.board[0][0] = t.board[0][1] = t.board[1][0] = EMPTY;
-    t.incoming[0] = t.incoming[1] = t.incoming[2] = ORANGE;
-    t.launches = 0;
+    game.board[0][0] = game.board[0][1] = game.board[1][0] = EMPTY;
+    game.incoming[0] = game.incoming[1] = game.incoming[2] = ORANGE;
+    game.launches = 0;
     ClickBallOn(1, 1);
     ClickField(1, 0);
     ASSERT_EQ(t.state, GS_MOVING);
@@ -122,14 +124,14 @@ TEST_F(GameEnd, AFullBoardEntersTheGameAndHoldsGameOverBeforeTheFade)
     while (t.state == GS_GAME_OVER && frames < 1000) {
         Frames(1);
         frames++;
-        ASSERT_EQ(score, 77);
+        ASSERT_EQ(game.score, 77);
     }
     EXPECT_EQ(frames, (int)kGameOverPause);
     EXPECT_EQ(t.state, GS_FADE_OUT);
     ASSERT_TRUE(RunUntil(GS_FADE_IN, 100));
     EXPECT_EQ(Balls(), 5);
-    EXPECT_EQ(score, 0);
-    EXPECT_EQ(turns, 0);
+    EXPECT_EQ(game.score, 0);
+    EXPECT_EQ(game.turns, 0);
     EXPECT_EQ(gameEnd, GE_RUNNING);
     EXPECT_EQ(StoredPoints(), std::vector<int>{77}) << "the game entered once";
 }
@@ -195,27 +197,37 @@ TEST_F(GameEnd, ANewGameEntersTheGameItEnds)
     EXPECT_EQ(StoredPoints(), std::vector<int>{120});
 }
 
-TEST_F(GameEnd, ClosingTheProgramEntersTheRunningGame)
+TEST_F(GameEnd, ClosingTheProgramKeepsTheRunningGameForTheNextStart)
 {
     struct Case {
         const char* name;
-        bool closeButton;  // the overlay's CLOSE and its fade, or the window's close request
+        bool closeButton;    // the overlay's CLOSE and its fade, or the window's close request
+        bool anotherKept;    // another copy of the game kept its game in the folder first
         int points;
         int exitCode;
-        std::vector<int> stored;
+        std::vector<int> stored;  // the table after the program ended
     };
     const Case cases[] = {
-        {"the window closes", false, 300, 0, {300}},
-        {"the close button", true, 250, 1, {300, 250}},
-        {"a game without points", false, 0, 0, {300, 250}},
+        {"the window closes", false, false, 300, 0, {}},
+        {"the close button", true, false, 250, 1, {}},
+        {"another game is kept already: this one enters the table", false, true, 200, 0, {200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::remove(savedGamePath);
+        std::remove(hiScorePath);
         if (!window) {
             window = StartGame(width, height, true, videoDriver);
             ASSERT_NE(window, nullptr);
         }
         FreshGame(c.points, 6);
+        const Game played = game;
+        Game other = played;
+        other.score = 999;
+        if (c.anotherKept) {
+            ASSERT_TRUE(KeepSavedGame(savedGamePath, other, 0));
+        }
+        count = 0.75f;  // the table turned by the player
         if (c.closeButton) {
             ClickButton(sbGameOver);
             ASSERT_TRUE(quitGame);
@@ -224,12 +236,51 @@ TEST_F(GameEnd, ClosingTheProgramEntersTheRunningGame)
         } else {
             WinProc(window, PM_CLOSE, 0, 0);
         }
-        EXPECT_EQ(StoredPoints().size(), c.stored.size() - (c.points > 0)) << "not before the program ends";
         // The main loop takes the quit message, as it does in the program.
         EXPECT_EQ(MainLoop(), c.exitCode);
         PlatformShutdown();
         window = nullptr;
         EXPECT_EQ(StoredPoints(), c.stored);
+
+        // The next start goes on with the kept game: board, preview, points, turns, launches
+        // and the view's angle.
+        game = Game{};
+        game.rrr = true;
+        window = StartGame(width, height, true, videoDriver);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(game == (c.anotherKept ? other : played));
+        EXPECT_EQ(count, c.anotherKept ? 0.0f : 0.75f);
+        EXPECT_EQ(t.state, GS_FADE_IN);
+        EXPECT_FALSE(std::ifstream(savedGamePath).good()) << "taken up: a second start begins anew";
+        count = kStartViewAngle;
+    }
+}
+
+TEST_F(GameEnd, AGameThatEndedIsNotKept)
+{
+    // A full board has entered the table; a new game asked for has entered it too.
+    for (const bool newGame : {false, true}) {
+        SCOPED_TRACE(newGame ? "a new game asked for" : "a full board");
+        std::remove(savedGamePath);
+        std::remove(hiScorePath);
+        if (!window) {
+            window = StartGame(width, height, true, videoDriver);
+            ASSERT_NE(window, nullptr);
+        }
+        FreshGame(120, 4);
+        if (newGame) {
+            ClickButton(sbNewGame);
+        } else {
+            FullBoard();
+            Frames(1);
+            ASSERT_EQ(t.state, GS_GAME_OVER);
+        }
+        WinProc(window, PM_CLOSE, 0, 0);
+        EXPECT_EQ(MainLoop(), 0);
+        PlatformShutdown();
+        window = nullptr;
+        EXPECT_EQ(StoredPoints(), std::vector<int>{120}) << "entered once";
+        EXPECT_FALSE(std::ifstream(savedGamePath).good());
     }
 }
 
@@ -241,7 +292,7 @@ TEST_F(GameEnd, ThePausedGameStandsStillAndGoesOnWithoutAJump)
         std::vector<float> s = {
             t.ballX,      t.ballY, t.ballZ,         (float)t.step, (float)t.state, ballSize, nextRot, sbMaster.rgba[3],
             gameOverTime, r.angle, (float)r.landed, matrixCount,   count,          cat,      qat};
-        for (int i = 0; i < 81; i++) s.push_back((float)(&t.board[0][0])[i]);
+        for (int i = 0; i < 81; i++) s.push_back((float)(&game.board[0][0])[i]);
         for (const Explosion& e : fire) {
             s.push_back(e.glow);
             s.push_back(e.active);
@@ -266,7 +317,7 @@ TEST_F(GameEnd, ThePausedGameStandsStillAndGoesOnWithoutAJump)
         {"growing balls", [](GameEnd& g) { g.MoveCentreBall(4, 3, GS_ARRIVING); }},
         {"a line bursting",
          [](GameEnd& g) {
-             for (int col = 0; col < 4; col++) t.board[8][col] = BLUE;
+             for (int col = 0; col < 4; col++) game.board[8][col] = BLUE;
              g.MoveCentreBall(8, 4, GS_EXPLODING);
          }},
         {"a launch spinning the table",

@@ -20,12 +20,13 @@
 #include "render/Bump.h"
 #include "render/Draw.h"
 #include "render/GLExt.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
 #include "render/Texture.h"
 #include "render/VectorMath.h"
 #include "rules/Score.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
+#include "core/GlyphSheet.h"
 
 Frame ReadFrame(int width, int height)
 {
@@ -139,17 +140,18 @@ static uint8_t NormalTexel(int x, int y, int c, int w, int h)
     }
     return (uint8_t)((n[c] * 0.5f + 0.5f) * 255 + 0.5f);
 }
-// Font: a block letter per cell (a frame with a bar whose place depends on the glyph).
+// Font: a block letter in the square of each cell (a frame with a bar whose place depends on the
+// cell), black around the squares as in the game's own sheet.
 static uint8_t FontTexel(int x, int y, int c, int w, int h)
 {
     int top = h - 1 - y;  // rows from the top of the picture
-    int col = x / 42, row = top / 42;
-    if (col >= 6 || row >= 6) return 0;
-    int g = row * 6 + col;
-    int cx = x % 42, cy = top % 42;
+    int col = x / kGlyphCellWidth, row = top / kGlyphCellHeight;
+    if (col >= kGlyphColumns || row >= kGlyphRows) return 0;
+    int g = row * kGlyphColumns + col;
+    int cx = x - GlyphSquareLeft(g), cy = top - GlyphSquareTop(g);
+    if (cx < 6 || cx > 36 || cy < 6 || cy > 36) return 0;
     bool frame = (cx >= 6 && cx <= 10) || (cy >= 6 && cy <= 10) || (cy >= 32 && cy <= 36);
     bool bar = cx >= 10 + g % 5 * 5 && cx <= 14 + g % 5 * 5 && cy > 10 && cy < 32;
-    if (cx < 6 || cx > 36 || cy < 6 || cy > 36) return 0;
     return (frame || bar) ? 255 : 0;
 }
 // Buttons and logo: a framed square with a brighter left half (to see the mirroring).
@@ -178,7 +180,7 @@ static void SyntheticTextures(bool bump)
     make(1, 64, 64, ShadowTexel, true);  // clamped, as the game sets its shadow
     make(2, 32, 32, StarTexel);
     make(3, 32, 32, StarTexel);
-    make(4, 256, 256, FontTexel);
+    make(4, kGlyphSheetWidth, kGlyphSheetHeight, FontTexel);
     make(5, 64, 64, BallTexel);
     for (int s = 6; s <= 10; s++) make(s, 64, 64, SpecialBallTexel);
     make(11, 128, 128, bump ? NormalTexel : TableTexel);
@@ -198,13 +200,14 @@ void TearDownScene() { EndGame(); }
 void ResetSituation()
 {
     std::memset(&t, 0, sizeof t);
+    std::memset(&game.board, 0, sizeof game.board);
     std::memset(&r, 0, sizeof r);
     t.state = GS_WAIT;
     t.ballZ = 0.5f;
-    t.incoming[0] = GREEN;
-    t.incoming[1] = PURPLE;
-    t.incoming[2] = JOKER;
-    t.launches = 1;
+    game.incoming[0] = GREEN;
+    game.incoming[1] = PURPLE;
+    game.incoming[2] = JOKER;
+    game.launches = 1;
     for (auto& e : fire) e.active = false;
     for (int k = 0; k < 7; k++) glDisable(GL_LIGHT1 + k);
     count = kStartViewAngle;
@@ -217,7 +220,7 @@ void ResetSituation()
     sbMaster.rgba[3] = 0;
     sbLaunch.Fade(0, 0, 0);
     sbLaunch.rgba[3] = 1;
-    score = 0;
+    game.score = 0;
     playSound = true;
     playMusic = true;
     ppString = 0;
@@ -228,7 +231,7 @@ void ResetSituation()
 
 void StartFlight(int fromRow, int fromCol, int toRow, int toCol)
 {
-    const COLORS ball = t.board[fromRow][fromCol];
+    const COLORS ball = game.board[fromRow][fromCol];
     t.state = GS_LAUNCHING;
     r.originRow = fromRow;
     r.originCol = fromCol;
@@ -266,4 +269,10 @@ void TablePointPixel(float x, float y, float z, int* px, int* py)
     gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
     *px = (int)wx;
     *py = viewport[3] - (int)wy;
+}
+
+void DrawTableUnderTheEffects()
+{
+    TableLight lights[8];
+    DrawTable(lights, EffectTableLights(lights));
 }

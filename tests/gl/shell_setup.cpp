@@ -21,7 +21,7 @@
 #include "gl/render_support.h"
 #include "render/Draw.h"
 #include "render/FramePart.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
 #include "render/Texture.h"
 #include "audio/3DSound.h"
 #include "audio/Music.h"

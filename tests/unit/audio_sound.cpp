@@ -3,7 +3,8 @@
 #include "audio/3DSound.h"
 #include "audio/SoundDevice.h"
 #include "core/Files.h"
-#include "rules/Algorithms.h"
+#include "core/Globals.h"
+#include "play/Turn.h"
 #include "rules/Table.h"
 #include "support/Boards.h"
 #include "unit/audio_fixtures.h"
@@ -29,9 +30,9 @@ const bool nullBackend = setenv("ALSOFT_DRIVERS", "null", 1) == 0;
 
 const int rate = 44100;
 const int toneFrames = rate / 2;
-const double toneHz[5] = {300, 400, 500, 600, 700};
+const double toneHz[SOUND_FILES] = {300, 400, 500, 600, 700, 800};
 
-// A game folder in a temporary directory with the five effect sounds, made the working directory.
+// A game folder in a temporary directory with the effect sounds, made the working directory.
 class SoundTest : public ::testing::Test {
 protected:
     std::string oldDir, dir;
@@ -80,13 +81,13 @@ float SourceFloat(ALuint id, ALenum what)
     return v;
 }
 
-TEST_F(SoundTest, InitLoadsFiveBuffersAndEightPreparedSources)
+TEST_F(SoundTest, InitLoadsEveryBufferAndEightPreparedSources)
 {
     WriteSounds();
     ASSERT_EQ(s->Init(), 1);
     EXPECT_TRUE(s->enabled);
     EXPECT_TRUE(SoundIsOpen());
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < SOUND_FILES; i++) {
         ASSERT_TRUE(alIsBuffer(s->buffers[i]));
         ALint size = 0, freq = 0;
         alGetBufferi(s->buffers[i], AL_SIZE, &size);
@@ -132,7 +133,7 @@ TEST_F(SoundTest, SetupAndSettersReachOpenAL)
     }
     // Numbers that name no source or buffer change nothing.
     s->Setup(8, 0, 1, 1);
-    s->Setup(0, 5, 0, 0);
+    s->Setup(0, SOUND_FILES, 0, 0);
     EXPECT_EQ(SourceInt(s->sources[0].id, AL_BUFFER), ALint(s->buffers[0]));
 
     Source& src = s->sources[3];
@@ -412,16 +413,31 @@ TEST_F(LoopbackTest, LineAtTheEndOfAMoveStopsTheStepSound)
 {
     const char* rows[9] = {"1111.....", ".........", ".........", ".........", ".........",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
-    t.board[0][4] = ORANGE;  // the ball has arrived on (0, 4)
-    t.toRow = 0, t.toCol = 4;
-    t.linesFound = false;
+    SetBoard(game.board, rows);
+    // The last step of a move: the ball on (0, 5) rolls past the centre of (0, 4) in this frame.
+    game.board[0][5] = ORANGE;
+    t.state = GS_MOVING;
+    t.path[0] = 5;
+    t.path[1] = 4;
+    t.pathLen = 2;
+    t.step = 0;
+    t.selected = 5;
+    t.curRow = t.nextRow = 0;
+    t.curCol = 5;
+    t.nextCol = 4;
+    t.dirRow = 0;
+    t.dirCol = -1;
+    t.ballX = 0.5f;
+    t.ballY = 5.5f;
+    t.ballZ = z0 = 0.5f;
+    delta = 10;
     Source& src = s->sources[0];
     s->Setup(0, 3, 1, 1);
     src.Play();
     Rms(256);
     ASSERT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_PLAYING);
-    CrazyCheck(false);
+    UpdateMove();  // no picture here: the drawing it asks for goes nowhere
+    EXPECT_EQ(game.board[0][4], ORANGE);
     EXPECT_EQ(t.state, GS_EXPLODING);
     EXPECT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_STOPPED);
 }

@@ -1,28 +1,34 @@
 // Turn.cpp -- the turn and animation state machine: the frame updates that advance a game,
 // and the set-ups with which the player's clicks start a selection, move, aim or launch.
 // Drawing, lights and sound go through their rooms' functions; nothing here calls OpenGL.
-#include "rules/Turn.h"
+#include "play/Turn.h"
 
 #include "audio/3DSound.h"
 #include "audio/SourceControl.h"
+#include "core/Files.h"
+#include "core/Globals.h"
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
+#include "effects/OverlayLayer.h"
+#include "platform/Platform.h"
+#include "play/GameOver.h"
 #include "render/Draw.h"
 #include "render/Frame.h"
 #include "render/VectorMath.h"
 #include "rules/Algorithms.h"
-#include "rules/GameOver.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
-#include "core/Files.h"
-#include "core/Globals.h"
-#include "platform/Platform.h"
+#include "rules/Undo.h"
 
 #include <cmath>
+
+int refusedField = -1;
+float refusedTime = 0;
 
 namespace {
 
 const int kLight1 = 0x4001;  // GL_LIGHT1, the light of effect slot 0
+const int kRefusalSource = 3;  // free while a ball is selected: no burst, spin or launch sounds
 
 void SetupSource(int k, int buffer, bool loop, bool positional)
 {
@@ -79,9 +85,32 @@ void ClearOldGame()
     matrixDone = false;
     cat = 0.01f;
     qat = 0.2f;
+    refusedField = -1;
+}
+
+// The selected ball cannot reach the free field clicked: the field flashes red for a moment and
+// a dull knock sounds there; the ball stays selected.
+void RefuseMove(int field)
+{
+    refusedField = field;
+    refusedTime = kRefusalFlash;
+    StopSource(kRefusalSource);
+    PlaceSource(kRefusalSource, field / 9 + 0.5f, field % 9 + 0.5f, 0);
+    SetupSource(kRefusalSource, SND_REFUSED, false, true);
+    PlaySource(kRefusalSource);
 }
 
 }  // namespace
+
+void ShowLaunchMode()
+{
+    if (!game.rrr) {
+        sbLaunch.Fade(12000, delta * 0.05f, -1);
+        return;
+    }
+    sbLaunch.Fade(0, 0, 0);
+    sbLaunch.rgba[3] = 1.0f;
+}
 
 float TurnTableSpin()
 {
@@ -118,7 +147,7 @@ int DrawBoardBalls()
     int drawn = 0;
     for (int row = 0; row < 9; row++)
         for (int col = 0; col < 9; col++) {
-            COLORS c = t.board[row][col];
+            COLORS c = game.board[row][col];
             if (c == EMPTY) continue;
             bool carried = (t.state == GS_SELECTED || t.state == GS_MOVING) && t.selected == row * 9 + col;
             bool flying = t.state == GS_LAUNCHING && r.originRow == row && r.originCol == col;
@@ -134,7 +163,7 @@ void UpdateArriving()
     if (t.state != GS_ARRIVING) return;
     for (int i = 0; i < t.newCount; i++) {
         int row = t.newCells[i] / 9, col = t.newCells[i] % 9;
-        DrawBall(row + 0.5f, col + 0.5f, 0.5f, t.board[row][col], row, col, ballSize);
+        DrawBall(row + 0.5f, col + 0.5f, 0.5f, game.board[row][col], row, col, ballSize);
     }
     ballSize += delta * 0.02f;
     if (ballSize <= 0.5f) return;
@@ -144,7 +173,7 @@ void UpdateArriving()
         t.linesFound = false;
         t.toRow = t.newCells[i] / 9;
         t.toCol = t.newCells[i] % 9;
-        CheckRestingBall(t.toRow, t.toCol, false);
+        if (CheckRestingBall(t.toRow, t.toCol, false)) StopSource(0);
     }
     t.CalcNColors(3);
     if (t.state == GS_ARRIVING) {
@@ -156,7 +185,7 @@ void UpdateArriving()
 void UpdateBounce()
 {
     if (t.state != GS_SELECTED) return;
-    DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
+    DrawBall(t.ballX, t.ballY, t.ballZ, game.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
     // The bounce creeps on even with no time step; a paused game holds it where it is.
     if (GamePaused()) return;
     t.ballZ += t.bounceDir * (1.2f * delta - (1.2f * delta * 0.5f - 0.001f) * t.ballZ);
@@ -174,7 +203,7 @@ void UpdateBounce()
 void UpdateMove()
 {
     if (t.state != GS_MOVING) return;
-    DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
+    DrawBall(t.ballX, t.ballY, t.ballZ, game.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
     t.ballX += 1.3f * delta * t.dirRow * 0.12f;
     t.ballY += 1.3f * delta * t.dirCol * 0.12f;
     const float alongRow = t.ballX - t.curRow - 0.5f;
@@ -190,17 +219,18 @@ void UpdateMove()
 
     // The ball has passed the centre of the next field: it changes field on the board.
     t.ballZ = 0.5f;
-    t.board[t.nextRow][t.nextCol] = t.board[t.curRow][t.curCol];
-    t.board[t.curRow][t.curCol] = EMPTY;
+    game.board[t.nextRow][t.nextCol] = game.board[t.curRow][t.curCol];
+    game.board[t.curRow][t.curCol] = EMPTY;
     t.step++;
     if (t.step == t.pathLen - 1) {
-        turns++;
+        game.turns++;
         t.linesFound = false;
         ClearMarks();
         t.toRow = t.nextRow;
         t.toCol = t.nextCol;
-        CheckRestingBall(t.nextRow, t.nextCol, true);
-        if (!t.linesFound) {
+        if (CheckRestingBall(t.nextRow, t.nextCol, true)) {
+            StopSource(0);  // a burst silences the rolling ball
+        } else {
             PlaceSource(0, t.nextRow + 0.5f, t.nextCol + 0.5f, t.ballZ);
             PlaySource(0);
         }
@@ -233,7 +263,7 @@ void CheckBoardFull(int ballsDrawn)
 void UpdateLaunch(float* eye)
 {
     if (t.state != GS_LAUNCHING) return;
-    const COLORS ball = t.board[r.originRow][r.originCol];
+    const COLORS ball = game.board[r.originRow][r.originCol];
     if (!r.landed) {
         float frame[16];
         FlightFrame(r.angle, frame);
@@ -266,18 +296,17 @@ void UpdateLaunch(float* eye)
     qat = 0.2f;
     const int lr = (int)(r.endX - 0.5f), lc = (int)(r.endY - 0.5f);
     t.linesFound = false;
-    t.board[lr][lc] = t.board[r.originRow][r.originCol];
-    t.board[r.originRow][r.originCol] = EMPTY;
+    game.board[lr][lc] = game.board[r.originRow][r.originCol];
+    game.board[r.originRow][r.originCol] = EMPTY;
     ClearMarks();
     t.toRow = lr;
     t.toCol = lc;
-    CheckRestingBall(lr, lc, true);
-    turns++;
-    t.launches -= 1;
+    if (CheckRestingBall(lr, lc, true)) StopSource(0);
+    game.turns++;
+    game.launches -= 1;
     matrixDone = false;
-    sbLaunch.Fade(0, 0, 0);
-    sbLaunch.rgba[3] = 1.0f;
-    rrr = true;
+    game.rrr = true;
+    ShowLaunchMode();
 }
 
 void UpdateExplosions(float* eye)
@@ -290,13 +319,13 @@ void UpdateExplosions(float* eye)
         for (int row = 0; row < 9; row++)
             for (int col = 0; col < 9; col++) {
                 if (t.marks[row][col] != t.wave + 1) continue;
-                const COLORS c = t.board[row][col];
+                const COLORS c = game.board[row][col];
                 float rgba[4];
                 LightColour(c, rgba);
                 t.waveDone = false;
                 if (t.explosionCount < 7)
                     fire[t.explosionCount].Init(EM_EXPLODE, row, col, avLight[t.explosionCount], rgba, c);
-                t.board[row][col] = EMPTY;
+                game.board[row][col] = EMPTY;
                 // Eight sources serve a wave; a ninth field and beyond reuse them in turn.
                 const int src = t.explosionCount % 8;
                 StopSource(src);
@@ -320,6 +349,13 @@ void UpdateExplosions(float* eye)
     }
 }
 
+void UpdateRefusal()
+{
+    if (refusedField < 0) return;
+    refusedTime -= delta;
+    if (refusedTime <= 0) refusedField = -1;
+}
+
 void UpdatePreview()
 {
     nextRot += 0.3f * delta;
@@ -329,7 +365,7 @@ void UpdatePreview()
 void UpdateFadeIn()
 {
     if (t.state != GS_FADE_IN) return;
-    sbMaster.Display();
+    DrawFadeSquare(true);
     StepFadeIn();
 }
 
@@ -345,7 +381,7 @@ void UpdateFadeOut()
     if (t.state != GS_FADE_OUT) return;
     EffectLightsOff();
     for (int k = 0; k < 7; k++) fire[k].active = false;
-    sbMaster.Display();
+    DrawFadeSquare(false);
     sbMaster.rgba[3] += 0.03f * delta;
     if (sbMaster.rgba[3] <= 1.0f) return;
     if (quitGame) {
@@ -359,11 +395,9 @@ void UpdateFadeOut()
 
 // ---- what the player's clicks start ----
 
-bool Waiting() { return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING; }
-
 bool TurnAtRest()
 {
-    if (t.state != GS_WAIT || rotating || matrixMode || GamePaused()) return false;
+    if (t.state != GS_WAIT || rotating || matrixMode || GamePaused() || refusedField >= 0) return false;
     for (const Explosion& e : fire)
         if (e.active) return false;
     return true;
@@ -376,7 +410,7 @@ void ClickBall(int cell)
     t.curCol = cell % 9;
     t.selected = cell;
     StopSource(0);
-    if (rrr) {
+    if (game.rrr) {
         if (!(t.state == GS_SELECTED && cell == prev)) {
             t.bounceDir = 1;
             t.ballX = t.curRow + 0.5f;
@@ -390,7 +424,7 @@ void ClickBall(int cell)
     }
     t.state = GS_AIMING;
     t.waveDone = false;
-    const COLORS c = t.board[t.curRow][t.curCol];
+    const COLORS c = game.board[t.curRow][t.curCol];
     float rgba[4];
     LightColour(c, rgba);
     PlaceSource(0, t.curRow + 0.5f, t.curCol + 0.5f, 0);
@@ -405,10 +439,14 @@ void ClickField(int field)
     t.toCol = field % 9;
     t.fromRow = t.selected / 9;
     t.fromCol = t.selected % 9;
-    if (t.board[t.toRow][t.toCol] != EMPTY) return;
+    if (game.board[t.toRow][t.toCol] != EMPTY) return;
 
     if (t.state == GS_SELECTED) {
-        if (!Bfs(t.fromRow, t.fromCol, t.toRow, t.toCol, t.board, t.path, t.pathLen)) return;
+        if (!Bfs(t.fromRow, t.fromCol, t.toRow, t.toCol, game.board, t.path, t.pathLen)) {
+            RefuseMove(field);
+            return;
+        }
+        KeepForUndo();
         z0 = t.ballZ;
         t.ballX = t.fromRow + 0.5f;
         t.ballY = t.fromCol + 0.5f;
@@ -424,6 +462,7 @@ void ClickField(int field)
     }
     if (t.state != GS_AIMING) return;
 
+    KeepForUndo();
     r.originRow = t.fromRow;
     r.originCol = t.fromCol;
     r.startX = t.fromRow + 0.5f;
@@ -444,7 +483,7 @@ void ClickField(int field)
     Normalize(v0);
     t.state = GS_LAUNCHING;
     LightOff(kLight1);
-    const COLORS c = t.board[t.curRow][t.curCol];
+    const COLORS c = game.board[t.curRow][t.curCol];
     float rgba[4];
     LightColour(c, rgba);
     PlaceSource(2, t.curRow + 0.5f, t.curCol + 0.5f, 0);
@@ -470,19 +509,18 @@ void ClickObject(int id)
 bool ClickLaunchButton()
 {
     if (!Waiting()) return false;
-    if (t.launches == 0) return false;
-    if (rrr) {
-        rrr = false;
-        sbLaunch.Fade(12000, delta * 0.05f, -1);
+    if (game.launches == 0) return false;
+    if (game.rrr) {
+        game.rrr = false;
+        ShowLaunchMode();
         return true;
     }
-    rrr = true;
+    game.rrr = true;
     LightOff(kLight1);
     fire[0].active = false;
     t.state = GS_WAIT;
     StopSource(0);
-    sbLaunch.Fade(0, 0, 0);
-    sbLaunch.rgba[3] = 1.0f;
+    ShowLaunchMode();
     return true;
 }
 
@@ -502,4 +540,20 @@ void ClickClose()
     EndAimAndLaunch();
     t.state = GS_FADE_OUT;
     quitGame = true;
+}
+
+bool ClickUndo()
+{
+    if (!Waiting() || !UndoAvailable()) return false;
+    // The selection or the aim of the waiting turn goes with the move taken back.
+    StopSource(0);
+    if (t.state == GS_AIMING) {
+        LightOff(kLight1);
+        fire[0].active = false;
+    }
+    TakeBack();
+    t.state = GS_WAIT;
+    refusedField = -1;
+    ShowLaunchMode();
+    return true;
 }
