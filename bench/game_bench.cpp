@@ -49,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -129,14 +130,32 @@ OwnMemory ReadOwnMemory()
     return m;
 }
 
+// The renderer's shader compiling: Mesa's llvmpipe has LLVM optimise one module for every shader it
+// compiles for a new state. This program's definition comes first in the lookup (it is exported:
+// game.cmake) and hands the call on; the game itself is not built with it.
+long shaderModules = 0;
+
+}  // namespace
+
+extern "C" void* LLVMRunPasses(void* module, const char* passes, void* machine, void* options)
+{
+    static void* (*real)(void*, const char*, void*, void*) =
+        (void* (*)(void*, const char*, void*, void*))dlsym(RTLD_NEXT, "LLVMRunPasses");
+    __atomic_add_fetch(&shaderModules, 1, __ATOMIC_RELAXED);
+    return real ? real(module, passes, machine, options) : nullptr;
+}
+
+namespace {
+
 void PrintMemory(const char* when)
 {
     long rss, hwm;
     Memory(&rss, &hwm);
     OwnMemory m = ReadOwnMemory();
     std::printf("  %-22s heap in use %6.1f MB (free in its arenas %5.1f)  [heap] resident %6.1f MB  anonymous %6.1f MB"
-                "  VmRSS %6.1f MB\n",
-                when, m.inUse / 1024.0, m.arenaFree / 1024.0, m.heapRss / 1024.0, m.anonRss / 1024.0, rss / 1024.0);
+                "  VmRSS %6.1f MB  shader modules compiled %ld\n",
+                when, m.inUse / 1024.0, m.arenaFree / 1024.0, m.heapRss / 1024.0, m.anonRss / 1024.0, rss / 1024.0,
+                __atomic_load_n(&shaderModules, __ATOMIC_RELAXED));
 }
 
 struct Stats {
@@ -702,15 +721,52 @@ void Idle()
                 std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "not set", frames);
     for (const Kind& k : kinds) {
         const double own = k.cpu.own / frames * 1000, server = k.cpu.server / frames * 1000;
-        std::printf("  %-28s CPU %6.2f ms a frame: the program %6.2f (its raster threads %5.2f, waking %.1f times a "
+        std::printf("  %-28s CPU %6.2f ms a frame: the program %6.2f (its raster threads %5.2f, sleeping and woken %.1f times a "
                     "frame), the X server %5.2f%s; %lld of %d frames in part; at 60 frames a second %.3f cores\n",
                     k.name, own + server, own, k.raster / frames * 1000, (double)k.switches / frames, server,
                     xServer > 0 ? "" : " (not known)", k.drawnInPart, warm + frames, (own + server) * 60 / 1000);
+    }
+    // What the rectangle alone would cost: its own drawing (the preview balls and the overlay, whose
+    // blinking button is the rest of the rectangle) under the part frame's scissor, presented as
+    // the part frame presents it, without the rest of the scene's geometry.
+    Kind alone{"the rectangle's own drawing", true, {}, 0, 0, {}, 0};
+    for (int i = 0; i < warm + frames; i++) {
+        const bool counted = i == warm - 1;
+        long sw0 = 0, sw1 = 0;
+        const double r0 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw0);
+        const Cpu c0 = Cpu::Now();
+        if (counted) count.Begin();
+        glScissor(rect[0], rect[1], rect[2], rect[3]);
+        glEnable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadMatrixf(gameStartMatrix);
+        COLORS next[3] = {t.incoming[0], t.incoming[1], t.incoming[2]};
+        DrawNext(next, nextRot, 1);
+        DrawOverlay();
+        glDisable(GL_SCISSOR_TEST);
+        PlatformSwapRect(g_hDC, rect[0], rect[1], rect[2], rect[3]);
+        if (counted) alone.sent = count.End();
+        glFinish();
+        SyncServer();
+        const Cpu c1 = Cpu::Now();
+        const double r1 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw1);
+        if (i < warm) continue;
+        alone.cpu += c1 - c0;
+        alone.raster += r1 - r0;
+        alone.switches += sw1 - sw0;
+    }
+    {
+        const double own = alone.cpu.own / frames * 1000, server = alone.cpu.server / frames * 1000;
+        std::printf("  %-28s CPU %6.2f ms a frame: the program %6.2f (its raster threads %5.2f, sleeping and woken %.1f times a "
+                    "frame), the X server %5.2f; at 60 frames a second %.3f cores\n",
+                    alone.name, own + server, own, alone.raster / frames * 1000, (double)alone.switches / frames, server,
+                    (own + server) * 60 / 1000);
     }
     if (count.ok) {
         std::printf("  what one frame sends to the renderer (the part frame's rectangle %dx%d at (%d, %d)):\n", rect[2],
                     rect[3], rect[0], rect[1]);
         for (const Kind& k : kinds) PrintPipeline(k.name, k.sent);
+        PrintPipeline(alone.name, alone.sent);
     }
     const char* names[] = {"clear", "balls", "table", "preview", "overlay", "swap"};
     double part[6] = {};

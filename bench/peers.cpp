@@ -728,6 +728,14 @@ void NoteStartSteps(const Program& p, const Running& r, double content, double c
         Note(prefix + "frame " + std::to_string(k + 1) + " presented (its swap returned)", p.label,
              ms(r.probe->swapReturnedNs[k]));
     }
+    for (int k = 0; k < 4; k++) {
+        Note(prefix + "shader modules compiled by frame " + std::to_string(k + 1) + "'s presentation", p.label,
+             r.probe->swapReturnedNs[k] ? (double)r.probe->compilesBySwap[k] : -1);
+        Note(prefix + "time in LLVM's compiling by frame " + std::to_string(k + 1) + "'s presentation, ms", p.label,
+             r.probe->swapReturnedNs[k] ? r.probe->compileNsBySwap[k] * 1e-6 : -1);
+    }
+    Note(prefix + "shader modules compiled by the end of the visible and covered windows", p.label,
+         (double)r.probe->compiles);
     Note(prefix + "first picture with content", p.label, content);
     Note(prefix + "first picture with content at 32 levels", p.label, content32);
     // The frame whose presentation the first picture with content came after.

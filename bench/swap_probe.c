@@ -1,10 +1,11 @@
 /* swap_probe.c -- a preloaded probe for the benchmark beside the peers: it wraps the program's
  * presentations (SDL_GL_SwapWindow, and the rectangle copy glXCopySubBufferMESA that the program
- * asks SDL_GL_GetProcAddress for) and a few library calls that mark the steps of its start (the
+ * asks SDL_GL_GetProcAddress for), a few library calls that mark the steps of its start (the
  * video subsystem, the window, the GL context, the textures, the first clear, the sound device,
- * the soundfont, the first note), and keeps, in a small file the benchmark maps too, when each
- * step was first reached, when the first swaps were called and returned, the number of swaps and
- * the longest gap between two swaps. The game knows nothing of it; only the benchmark sets
+ * the soundfont, the first note) and the renderer's shader compiling, and keeps, in a small file
+ * the benchmark maps too, when each step was first reached, when the first swaps were called and
+ * returned, the number of swaps, the longest gap between two swaps, and the shader modules
+ * compiled and the time spent compiling. The game knows nothing of it; only the benchmark sets
  * QUILL_SWAP_PROBE (the file) and LD_PRELOAD. */
 #define _GNU_SOURCE
 #include "swap_probe.h"
@@ -85,6 +86,8 @@ static void Presented(void)
     if (n < PROBE_SWAPS) {
         __atomic_store_n(&p->swapCalledNs[n], calledNs, __ATOMIC_RELAXED);
         __atomic_store_n(&p->swapReturnedNs[n], now, __ATOMIC_RELAXED);
+        __atomic_store_n(&p->compilesBySwap[n], __atomic_load_n(&p->compiles, __ATOMIC_RELAXED), __ATOMIC_RELAXED);
+        __atomic_store_n(&p->compileNsBySwap[n], __atomic_load_n(&p->compileNs, __ATOMIC_RELAXED), __ATOMIC_RELAXED);
     }
     __atomic_store_n(&p->lastSwapNs, now, __ATOMIC_RELEASE);
     if (!__atomic_load_n(&p->firstSwapNs, __ATOMIC_RELAXED)) __atomic_store_n(&p->firstSwapNs, now, __ATOMIC_RELEASE);
@@ -119,6 +122,36 @@ void* SDL_GL_GetProcAddress(const char* name)
         realCopy = (CopySubBuffer)f;
         return (void*)ProbedCopySubBuffer;
     }
+    return f;
+}
+
+/* ---- the renderer's compiling ---------------------------------------------------------- */
+
+static void Compiled(unsigned long long since, int module)
+{
+    struct SwapProbe* p = Probe();
+    if (!p) return;
+    if (module) __atomic_add_fetch(&p->compiles, 1, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&p->compileNs, NowNs() - since, __ATOMIC_RELAXED);
+}
+
+void* LLVMRunPasses(void* module, const char* passes, void* machine, void* options)
+{
+    static void* (*real)(void*, const char*, void*, void*);
+    if (!real) real = (void* (*)(void*, const char*, void*, void*))Next("LLVMRunPasses");
+    unsigned long long t = NowNs();
+    void* error = real ? real(module, passes, machine, options) : NULL;
+    Compiled(t, 1);
+    return error;
+}
+
+void* LLVMGetPointerToGlobal(void* engine, void* global)
+{
+    static void* (*real)(void*, void*);
+    if (!real) real = (void* (*)(void*, void*))Next("LLVMGetPointerToGlobal");
+    unsigned long long t = NowNs();
+    void* f = real ? real(engine, global) : NULL;
+    Compiled(t, 0);
     return f;
 }
 

@@ -33,4 +33,9 @@ struct SwapProbe {
     unsigned long long swapCalledNs[PROBE_SWAPS];   /* the first swaps: called (the frame is drawn) */
     unsigned long long swapReturnedNs[PROBE_SWAPS]; /* and returned (the frame is presented) */
     unsigned long long texturesBeforeSwap;          /* glTexImage2D calls before the first swap */
+    /* The renderer's shader compiling (Mesa's llvmpipe compiles each new state's shaders with
+     * LLVM): modules optimised (LLVMRunPasses) and the time in LLVM's optimising and code
+     * generation (LLVMRunPasses, LLVMGetPointerToGlobal), in all and by each of the first swaps. */
+    unsigned long long compiles, compileNs;
+    unsigned long long compilesBySwap[PROBE_SWAPS], compileNsBySwap[PROBE_SWAPS];
 };
