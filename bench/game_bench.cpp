@@ -1218,7 +1218,8 @@ void Play(double seconds, bool byPixels)
     Memory(&rss, &hwm);
     std::printf("  %.0f s of play: VmHWM %.1f MB; %ld frames (%.1f fps), %ld moves, %ld launches, %ld games; %ld clicks "
                 "that the picking did not resolve\n",
-                Seconds(start, last), hwm / 1024.0, frames, frames / Seconds(start, last), moves, launchesDone, games,
+                Seconds(start, last), hwm / 1024.0, frames, frames ? frames / Seconds(start, last) : 0.0, moves,
+                launchesDone, games,
                 misses);
 }
 
