@@ -749,7 +749,7 @@ void Idle()
         glEnable(GL_SCISSOR_TEST);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadMatrixf(gameStartMatrix);
-        COLORS next[3] = {t.incoming[0], t.incoming[1], t.incoming[2]};
+        COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
         DrawNext(next, nextRot, 1);
         DrawOverlay();
         glDisable(GL_SCISSOR_TEST);
