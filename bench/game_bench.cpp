@@ -814,16 +814,11 @@ void Idle()
 // The main light's colour on the bump-mapped table.
 const float kMainLightColour[4] = {1.0f, 0.85f, 0.75f, 1.0f};
 
-// The light of effect k on the table, where and as bright as the frame's explosion pass puts it.
+// The light of effect k on the table, where and as bright as the frame's pass puts it.
 void ExplosionLight(int k)
 {
-    const Explosion& e = fire[k];
-    g_LightBumpPosition[0] = e.lightPos[0];
-    g_LightBumpPosition[1] = e.lightPos[1];
-    g_LightBumpPosition[2] = e.lightPos[2] + 0.2f;
-    const float fade = (1.0875f - 0.175f * g_LightBumpPosition[2]) * e.glow;
-    for (int i = 0; i < 3; i++) bumplightColor[i] = e.lightColor[i] * fade;
-    bumplightColor[3] = 1.0f;
+    TableLight lights[8];
+    if (k < EffectTableLights(lights)) AimBumpLight(lights[k]);
 }
 
 int ActiveEffects()
@@ -882,7 +877,8 @@ std::vector<unsigned char> TablePicture(int w, int h)
     glLoadMatrixf(gameStartMatrix);
     glMultMatrixf(tableRotationMatrix);
     DrawBoardBalls();
-    DrawTable();
+    TableLight lights[8];
+    DrawTable(lights, EffectTableLights(lights));
     std::vector<unsigned char> rgb((size_t)w * h * 3);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
