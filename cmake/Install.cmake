@@ -14,7 +14,7 @@
 #   data        <datadir>/quillmoor/                  the generated data, read-only: Tex/, snd/, the icons
 #
 # Every file belongs to one of the two components (QUILL_INSTALL_COMPONENTS), so a distribution
-# can ship the programs for each architecture and the 6 MB of data once, in a package of its
+# can ship the programs for each architecture and the data (some 9 MB) once, in a package of its
 # own: `cmake --install <build> --component programs` and `--component data`. A plain
 # `cmake --install` installs both. The README's section for packagers lists the files.
 #

@@ -174,6 +174,9 @@ TEST_F(InstalledFiles, DocumentsNameTheLicences)
     const std::string xml = ReadFile(At(InstallLayout().sharedir, "metainfo/" + kAppId + ".metainfo.xml"));
     EXPECT_EQ(Element(xml, "project_license"), licence);
     EXPECT_EQ(Element(xml, "metadata_license"), "CC0-1.0");
+    EXPECT_NE(copyright.find(kAppId + ".metainfo.xml"), std::string::npos) << "COPYRIGHT says nothing of the AppStream file";
+    EXPECT_NE(copyright.find(Element(xml, "metadata_license")), std::string::npos)
+        << "COPYRIGHT does not name the AppStream file's licence";
 }
 
 TEST_F(InstalledFiles, MetainfoValidatesAndNamesTheDesktopEntry)
