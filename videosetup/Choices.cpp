@@ -1,5 +1,5 @@
 // Choices.cpp -- the setup dialog's decisions: control contents, the settings record,
-// the file write and the start of the game.
+// the file write and the start of the game in the dialog's place.
 #include "Choices.h"
 
 #include "core/ByteOrder.h"
@@ -10,7 +10,6 @@
 #include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,28 +168,27 @@ bool ReadSmallFile(const char* path, size_t limit, std::vector<unsigned char>* b
     return ok;
 }
 
-pid_t StartProgram(const char* path, std::string* error)
+bool BecomeProgram(const char* path, std::string* error)
 {
-    // The game starts with the default signal handling and no blocked signals, whatever
-    // the toolkit set up in this process.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
+    // The game starts with the default signal handling and no blocked signals, whatever the
+    // toolkit set up in this process, and with none of the toolkit's descriptors.
+    sigset_t none;
     sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t saved;
+    sigprocmask(SIG_SETMASK, &none, &saved);
+    struct sigaction pipeWas = {}, childWas = {}, byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, &pipeWas);
+    sigaction(SIGCHLD, &byDefault, &childWas);
+    close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
 
     char* argv[] = {const_cast<char*>(path), nullptr};
-    pid_t pid = -1;
-    int err = posix_spawn(&pid, path, nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    if (err != 0) {
-        *error = std::string("The game \"") + path + "\" cannot be started: " + std::strerror(err) + ".";
-        return -1;
-    }
-    return pid;
+    execve(path, argv, environ);
+    const int err = errno;
+    // Still this program: everything as it was, the descriptors closed at exec only.
+    sigaction(SIGPIPE, &pipeWas, nullptr);
+    sigaction(SIGCHLD, &childWas, nullptr);
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    *error = std::string("The game \"") + path + "\" cannot be started: " + std::strerror(err) + ".";
+    return false;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // One entry of the resolution list: its text and the size written for it.
@@ -92,7 +91,9 @@ bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE
 // device, a folder, too large, unreadable), with *bytes empty.
 bool ReadSmallFile(const char* path, size_t limit, std::vector<unsigned char>* bytes);
 
-// Starts the program at `path` directly (no shell, no search of PATH, no arguments) with
-// this process's environment and does not wait for it. Returns its process id, or -1 with
-// a sentence for the player in *error when it could not be started (missing, not a program).
-pid_t StartProgram(const char* path, std::string* error);
+// Runs the program at `path` in this process's place (no shell, no search of PATH, no
+// arguments; this process's id and environment, the default signal handling, no descriptor but
+// the standard three), so that whatever started the dialog is the game's parent and sees it end.
+// Returns only when it could not be started (missing, not a program): false, with a sentence
+// for the player in *error and this process as it was.
+bool BecomeProgram(const char* path, std::string* error);

@@ -369,11 +369,12 @@ int main(int argc, char** argv)
     while (gtk_events_pending()) gtk_main_iteration();
     gdk_display_flush(gdk_display_get_default());
 
-    // A game that cannot be started (missing, or not a program) is told in a box of its own,
-    // the dialog being gone, and ends the tool with 1 so that whatever started it knows too.
+    // The game takes the dialog's place. One that cannot be started (missing, or not a program)
+    // is told in a box of its own, the dialog being gone, and ends the tool with 1 so that
+    // whatever started it knows too.
     if (ui.accepted) {
         std::string error;
-        if (StartProgram(GAME_PROGRAM, &error) < 0) {
+        if (!BecomeProgram(GAME_PROGRAM, &error)) {
             std::fprintf(stderr, "videosetup: %s\n", error.c_str());
             ErrorBox(nullptr, "The game could not be started.", error + " The display settings are saved.");
             return 1;

@@ -10,6 +10,7 @@
 #include "audio/DefaultDevice.h"
 #include "audio/SoundDevice.h"
 #include "audio/WavReader.h"
+#include "platform/Platform.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -122,7 +123,9 @@ bool Sound::LoadData()
         void* data;
         ALsizei size, frequency;
         ALboolean loop;  // the file's loop flag is not used: Setup decides looping
-        alutLoadWAVFile(kSoundFiles[i], &format, &data, &size, &frequency, &loop);
+        const char* why = nullptr;
+        alutLoadWAVFile(kSoundFiles[i], &format, &data, &size, &frequency, &loop, &why);
+        if (why) PlatformSayRefused(kSoundFiles[i], why);  // that sound stays silent
         alBufferData(buffers[i], format, data, size, frequency);
         free(data);
     }

@@ -360,10 +360,10 @@ void Release()
 
 // The whole of a regular file of at most kMaxMidiFileBytes; a FIFO or a device is refused
 // without waiting for it.
-bool ReadWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
+bool ReadWholeFile(const char* fileName, std::vector<unsigned char>& bytes, const char** why)
 {
     uint64_t size = 0;
-    FILE* f = PlatformOpenRegularFile(fileName, kMaxMidiFileBytes, &size);
+    FILE* f = PlatformOpenRegularFile(fileName, kMaxMidiFileBytes, &size, why);
     if (!f) return false;
     bool ok = size > 0;
     if (ok) {
@@ -371,6 +371,7 @@ bool ReadWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
         ok = fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     }
     fclose(f);
+    if (!ok) *why = size > 0 ? "it cannot be read to its end" : "empty";
     return ok;
 }
 
@@ -620,9 +621,16 @@ int Qmidi_Dmusic_Load_MIDI(const char* fileName)
         std::lock_guard<std::mutex> hold(player.lock);
         if (!player.ready || !fileName) return -1;
     }
-    if (!ReadWholeFile(fileName, bytes)) return -1;
+    const char* why = nullptr;
+    if (!ReadWholeFile(fileName, bytes, &why)) {
+        PlatformSayRefused(fileName, why);
+        return -1;
+    }
     std::unique_ptr<MidiSong> song(new MidiSong);
-    if (!ParseMidiFile(bytes.data(), bytes.size(), sampleRate, song.get())) return -1;
+    if (!ParseMidiFile(bytes.data(), bytes.size(), sampleRate, song.get())) {
+        PlatformSayRefused(fileName, "not a Standard MIDI File the player can play");
+        return -1;
+    }
     std::lock_guard<std::mutex> hold(player.lock);
     if (!player.ready) return -1;
     player.songs.push_back(std::move(song));

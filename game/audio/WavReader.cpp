@@ -77,11 +77,12 @@ void SetDefaults(ALenum* format, void** data, ALsizei* size, ALsizei* frequency,
     *loop = AL_FALSE;
 }
 
+// Scans the input; why the file gives no sound (static text), null when it gives one.
 template <class Input>
-void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* frequency, ALboolean* loop)
+const char* ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* frequency, ALboolean* loop)
 {
     unsigned char riff[12];
-    if (!in.Read(riff, 12)) return;
+    if (!in.Read(riff, 12)) return "too short for a WAVE file";
     // Neither tag is tested: a file that is not RIFF WAVE yields whatever chunks it seems to hold.
     int64_t remaining = int64_t((uint64_t(ReadLE32(riff + 4)) + 1) & ~uint64_t(1)) - 4;
 
@@ -155,24 +156,29 @@ void ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* fre
     if (refused) {
         free(*data);
         SetDefaults(format, data, size, frequency, loop);
+        return "PCM the sound system cannot play (it takes 8- or 16-bit mono or stereo up to 192 kHz)";
     }
+    return *size > 0 ? nullptr : "no PCM sound in it";
 }
 
 }  // namespace
 
 void alutLoadWAVFile(const char* fileName, ALenum* format, void** data, ALsizei* size, ALsizei* frequency,
-                     ALboolean* loop)
+                     ALboolean* loop, const char** why)
 {
+    const char* unused;
+    if (!why) why = &unused;
+    *why = "no name";
     if (!format || !data || !size || !frequency || !loop) return;
     SetDefaults(format, data, size, frequency, loop);
     if (!fileName) return;
     // Only a regular file has a known end; a FIFO or a device could hold the open or feed the
     // scan forever.
     uint64_t fileSize = 0;
-    FILE* f = PlatformOpenRegularFile(fileName, kMaxWavFileBytes, &fileSize);
+    FILE* f = PlatformOpenRegularFile(fileName, kMaxWavFileBytes, &fileSize, why);
     if (!f) return;
     FileInput in{f, fileSize, 0};
-    ScanWav(in, format, data, size, frequency, loop);
+    *why = ScanWav(in, format, data, size, frequency, loop);
     fclose(f);
 }
 

@@ -19,9 +19,11 @@ const uint32_t kMaxWavRate = 192000;
 // above kMaxWavRate, or a block align other than one sample frame. Such a file stays silent
 // alone; every other sound still loads. On success *data holds *size bytes of samples (a whole
 // number of sample frames) followed by 31 zero bytes, allocated with malloc: the caller frees it
-// (free or alutUnloadWAV). A size is never returned without data.
+// (free or alutUnloadWAV). A size is never returned without data. *why, when given, gets why the
+// file gives no sound (static text: "missing", "a FIFO, not a file", "no PCM sound in it"...),
+// null when it gives some.
 void alutLoadWAVFile(const char* fileName, ALenum* format, void** data, ALsizei* size, ALsizei* frequency,
-                     ALboolean* loop);
+                     ALboolean* loop, const char** why = nullptr);
 
 // The same reader over a complete file image of imageSize bytes in memory (refused, like a file,
 // beyond kMaxWavFileBytes); the image stays the caller's, *data is a copy.

@@ -96,5 +96,8 @@ bool PlatformRestoreGammaRamp()
     const DesktopState* desktop = KeptDesktop();
     Display* display = GameDisplay();
     if (!desktop || !(desktop->what & DESKTOP_GAMMA) || !display) return false;
-    return DesktopApply(display, *desktop, DESKTOP_GAMMA);
+    // While another game of this desktop runs, the ramps are its to put back when it ends.
+    if (!DesktopOursToRestore()) return false;
+    std::string why;
+    return DesktopApply(display, *desktop, DESKTOP_GAMMA, &why, KeptDesktopOrigin()) == DESKTOP_APPLIED;
 }

@@ -1,4 +1,5 @@
-// MessageBox.cpp -- a modal box with one OK button, or a line on standard error without a display.
+// MessageBox.cpp -- a modal box with one OK button (a polite signal answers it too), or a line on
+// standard error without a display.
 //
 // On X the box is drawn here, on a connection of its own, in the calling thread. SDL 2's own X
 // box forks a child that draws it; when a box comes up while the program's other threads run
@@ -14,9 +15,11 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,8 +182,18 @@ bool ShowXBox(const char* text, const char* title)
     XMapRaised(d, box.w);
 
     // OK is the click on the button (pressed and released on it), Return, Enter, Space or
-    // Escape, or the window manager's close.
+    // Escape, the window manager's close, or a polite signal (a logout, kill): the program then
+    // goes on as after OK, and the signal itself ends it as it ends the game.
     for (bool done = false; !done;) {
+        if (politeSignal) break;
+        if (!XPending(d)) {
+            pollfd wait[2] = {{ConnectionNumber(d), POLLIN, 0}, {signalWakeFd, POLLIN, 0}};
+            if (poll(wait, signalWakeFd >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) break;
+            char drain[64];
+            if (signalWakeFd >= 0 && (wait[1].revents & POLLIN)) (void)!read(signalWakeFd, drain, sizeof drain);
+            if (wait[0].revents & (POLLERR | POLLHUP)) break;  // the display went away
+            continue;
+        }
         XEvent e;
         XNextEvent(d, &e);
         switch (e.type) {

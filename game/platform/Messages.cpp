@@ -106,8 +106,10 @@ bool PlatformPeekMessage(PlatformMessage* message)
         postedCount--;
         return true;
     }
-    if (politeSignal) {
-        // A polite signal ends the game as the close box does.
+    if (WindowGoneMessage(message)) return true;  // destroyed by another program: as if closed
+    if (politeSignal && !quitPosted) {
+        // A polite signal ends the game as the close box does; a quit already posted (a box's
+        // failure, its OK perhaps given by that very signal) ends it with its own code.
         politeSignal = 0;
         *message = PlatformMessage{windows[0], PM_CLOSE, 0, 0};
         return true;

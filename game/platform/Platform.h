@@ -226,8 +226,12 @@ void PlatformMessageBox(const char* text, const char* title);
 // for anything else (missing, unreadable, a folder, a FIFO, a device, a socket, too large).
 // The open never waits: a FIFO or a device is opened without blocking and refused by what the
 // opened descriptor is, never judged by its name first. *size, when given, gets the file's
-// size; a reader that reads no more than that cannot be fed without end.
-std::FILE* PlatformOpenRegularFile(const char* name, uint64_t maxBytes, uint64_t* size);
+// size; a reader that reads no more than that cannot be fed without end. *why, when given, gets
+// why a file was refused, in a player's words ("missing", "a FIFO, not a file"...; static text).
+std::FILE* PlatformOpenRegularFile(const char* name, uint64_t maxBytes, uint64_t* size, const char** why = nullptr);
+// Says on standard error, as one line "Quillmoor: <file> is not used: <why>", that the game goes
+// without a picture, a sound or the tune it would load, and why. Safe from any thread.
+void PlatformSayRefused(const char* file, const char* why);
 
 // The largest window icon file read: the game's is a 256 x 256 32-bit BMP of 256 KiB.
 enum : uint64_t {
@@ -254,21 +258,26 @@ bool PlatformRestoreGammaRamp();
 
 // ---- signals and the desktop -------------------------------------------------------
 
-// Before the game first changes the display mode or the gamma ramps, the platform writes what
-// the display showed to "desktop.qm" in the working directory (the game folder); the end of
-// the game (PlatformShutdown) puts it back and removes the file. A game that dies without its
-// end leaves the file behind for the next start and for the restorer program, "desktoprestore",
-// installed beside the game.
+// Before the game first changes the display mode or the gamma ramps, the platform keeps what
+// the display showed in memory and in "desktop.qm" in the working directory (the game folder),
+// flushed to the disk (a failure to write it is said on standard error). Every game of one X
+// server in that folder shares the file: a second game takes the desktop from it rather than the
+// first's mode, and the last game to end (PlatformShutdown) puts the desktop back and removes
+// the file. A game killed outright leaves the file behind for the next start and for the
+// restorer program, "desktoprestore", installed beside the game; a crash hands the restorer the
+// state kept in memory, so that it needs no file at all.
 
 // Catches every terminating signal the program can catch. The polite ones (SIGTERM, SIGINT,
 // SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, the timers', the limits', the real-time
 // ones...) become a PM_CLOSE for the game window, as the close box does; one ignored when the
 // program started stays ignored. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
-// SIGSYS) has the restorer put the display mode and the gamma ramps back, then ends the process
-// by the same signal. Call once, first thing.
+// SIGSYS) has the restorer put the display mode and the gamma ramps back (unless another game of
+// the desktop still runs), then ends the process by the same signal. A polite signal also ends a
+// message box's wait, as its OK does. Call once, first thing.
 void PlatformCatchSignals();
 // Puts the display back from the state file a game left when it ended without restoring, and
-// removes the file; harmless when there is none, or when its game still runs.
+// removes the file; harmless when there is none, or when its game still runs. What it did, or
+// why it left the file, is said on standard error.
 void PlatformRecoverDesktop();
 
 // ---- clocks ------------------------------------------------------------------------

@@ -18,6 +18,7 @@ struct PlatformWindow {
     bool formatMatched;     // the surface has the pixel format asked for
     bool obscured;          // the window system says every pixel is covered by other windows
     unsigned long xWindow;  // the X window, 0 on other drivers
+    bool gone;              // another program destroyed the window (X11); the game is told once
 };
 
 struct PlatformGLContext {
@@ -45,11 +46,18 @@ void EndDriverWarmUp();
 PlatformWindow* WindowFromId(Uint32 id);
 
 // The visibility of a window where SDL does not tell (X11: VisibilityNotify): asks the window
-// system for the window's visibility changes; harmless on other drivers.
+// system for the window's visibility changes and its destruction; harmless on other drivers.
 void WatchVisibility(PlatformWindow* window);
+// Before SDL's video starts: X errors on a window another program destroyed end nothing (all
+// others go where they went).
+void CatchGoneWindowErrors();
 // Takes note of a window-system event SDL passes on raw (SDL_SYSWMEVENT); true when it told a
-// window's visibility.
+// window's visibility, or that another program destroyed it.
 bool NoteVisibility(const SDL_Event& event);
+// A window another program destroyed (its DestroyNotify, or an X error on it: such errors end
+// nothing), not yet told: *message becomes its PM_CLOSE, so that the game ends in order as by
+// its close box. false when there is none.
+bool WindowGoneMessage(PlatformMessage* message);
 
 // The clocks' side of the swap's pacing: true while the tests' virtual clock runs; sleeps (or
 // moves the virtual clock on) until the counter reads `counter`, or for `seconds`.
@@ -74,17 +82,28 @@ void FollowDisplayMode(const SDL_Event& e);
 // The desktop as the game found it (Desktop.cpp).
 struct _XDisplay;     // Xlib's Display
 struct DesktopState;  // DesktopState.h
+enum DesktopOrigin : int;
 // The X connection of an SDL window; null when SDL does not run it on X11.
 _XDisplay* XDisplayOf(SDL_Window* window);
 // Keeps what the display shows, and writes the state file, before the game first changes `what`
 // (DESKTOP_MODE, DESKTOP_GAMMA) of it; true when it is kept (it may be already). false where
 // there is no X display with RandR 1.2: nothing of it can be changed or put back there.
 bool KeepDesktop(SDL_Window* window, uint32_t what);
-// What KeepDesktop kept; null when the game has changed nothing.
+// What KeepDesktop kept; null when the game has changed nothing. Its origin (DesktopOrigin):
+// read from the display by this game, or taken from the file of another game of the desktop.
 const DesktopState* KeptDesktop();
-// Puts back everything the game changed, exactly as it was kept, and removes the state file.
+DesktopOrigin KeptDesktopOrigin();
+// Whether this game is the one to put the desktop back (no other game of the desktop still
+// runs); asked at the end, the answer holds from then on.
+bool DesktopOursToRestore();
+// The last game of the desktop to end puts back everything the games changed, exactly as it was
+// kept, and removes the state file once the display reads back so; any other leaves both alone.
 void ReleaseDesktop();
-extern int desktopFileFd;  // the open, locked state file, -1 without one
+extern int desktopFileFd;   // the shared state file, held shared while the game runs; -1 without one
+extern int desktopImageFd;  // a memory file with the kept state's file image; -1 without one
 
 // Signals.cpp: a polite signal arrived and no PM_CLOSE has been handed out for it yet.
 extern volatile sig_atomic_t politeSignal;
+// Signals.cpp: readable (a byte per signal) once a polite signal arrived; -1 when signals are not
+// caught. A blocking wait polls it and then looks at politeSignal.
+extern int signalWakeFd;

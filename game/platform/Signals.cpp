@@ -8,12 +8,17 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
 volatile sig_atomic_t politeSignal;  // a polite signal arrived and no PM_CLOSE has been handed out for it
+int signalWakeFd = -1;               // read end of the pipe each polite signal writes a byte to; -1 without
+static int signalWakeWrite = -1;     // its write end (non-blocking: a full pipe wakes as well)
 
 namespace {
 
@@ -28,35 +33,81 @@ volatile sig_atomic_t crashing;
 // A stack of its own for the crash handler: a stack overflow is a crash too.
 alignas(16) char crashStack[64 * 1024];
 
-void OnPolite(int) { politeSignal = 1; }
-
-// Runs the restorer in the game folder (the working directory), where it finds the state file,
-// and waits for it a few seconds at most. Only async-signal-safe calls.
-void RunRestorer()
+void OnPolite(int)
 {
-    // The game's own lock on the file would keep the restorer off it.
-    const int fd = desktopFileFd;
-    if (fd < 0 || !restorer[0]) return;
-    desktopFileFd = -1;
-    close(fd);
+    const int savedErrno = errno;
+    politeSignal = 1;
+    if (signalWakeWrite >= 0) {
+        const char byte = 1;
+        (void)!write(signalWakeWrite, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+// Runs the restorer in the game folder (the working directory) with `input` as its standard
+// input and the extra argument `option` (null for none), and waits for it a few seconds at
+// most; true when it said the display is back (exit code 0). Only async-signal-safe calls.
+bool RunRestorerWith(int input, const char* option)
+{
     pid_t pid = _Fork();  // no atfork handlers: nothing here may take a lock the crash holds
     if (pid == 0) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        char* argv[] = {restorer, nullptr};
+        if (input >= 0 && dup2(input, STDIN_FILENO) < 0) _exit(127);  // dup2 clears close-on-exec
+        char* argv[] = {restorer, const_cast<char*>(option), nullptr};
         execve(restorer, argv, environ);
         _exit(127);
     }
-    if (pid < 0) return;
+    if (pid < 0) return false;
     for (int i = 0; i < 500; i++) {  // up to five seconds: an X server that hangs must not hang us
-        int status;
-        if (waitpid(pid, &status, WNOHANG) != 0) return;
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0 && errno != EINTR) return false;
         const timespec tick = {0, 10 * 1000 * 1000};
         nanosleep(&tick, nullptr);
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    return false;
+}
+
+// The `what` the other games of this desktop wrote to the shared file, added to the image in
+// memory: the crash puts back everything they changed, too.
+void AddWhatOfFile(int file, int image)
+{
+    unsigned char a[4], b[4];
+    if (pread(file, a, 4, kDesktopWhatOffset) != 4 || pread(image, b, 4, kDesktopWhatOffset) != 4) return;
+    for (int i = 0; i < 4; i++) b[i] = (unsigned char)(b[i] | a[i]);
+    pwrite(image, b, 4, kDesktopWhatOffset);
+}
+
+// Puts the display back from what the game keeps: the image in memory, handed to the restorer
+// on its standard input, so that nothing need be written in the crash (a read-only folder, a
+// full disk). Only when this is the last game of its desktop: another still running puts it
+// back when it ends.
+void RunRestorer()
+{
+    const int file = desktopFileFd, image = desktopImageFd;
+    if ((file < 0 && image < 0) || !restorer[0]) return;
+    if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) != 0) return;
+    if (image >= 0) {
+        if (file >= 0) AddWhatOfFile(file, image);
+        // Once the display is back the file has nothing left to say.
+        if (RunRestorerWith(image, DESKTOP_RESTORER_STDIN) && file >= 0) {
+            struct stat opened, named;
+            if (fstat(file, &opened) == 0 && lstat(DESKTOP_STATE_FILE, &named) == 0 && opened.st_dev == named.st_dev &&
+                opened.st_ino == named.st_ino)
+                unlink(DESKTOP_STATE_FILE);
+        }
+        return;
+    }
+    // No memory file could be made: the restorer reads the state file, which the game's own
+    // lock would keep it off.
+    desktopFileFd = -1;
+    close(file);
+    RunRestorerWith(-1, nullptr);
 }
 
 void OnCrash(int sig)
@@ -105,6 +156,13 @@ void NameRestorer()
 void PlatformCatchSignals()
 {
     NameRestorer();
+    // A wait that blocks (the message box) wakes on this pipe: a signal between its look at the
+    // flag and its wait is not lost.
+    int wake[2];
+    if (signalWakeFd < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+        signalWakeFd = wake[0];
+        signalWakeWrite = wake[1];
+    }
     stack_t now = {};
     if (sigaltstack(nullptr, &now) == 0 && (now.ss_flags & SS_DISABLE)) {
         stack_t own = {};

@@ -100,6 +100,7 @@ bool EnsureVideo()
     if (videoUp) return true;
     PlatformPrepareEnvironment();
     QuietXExtensions();
+    CatchGoneWindowErrors();
     // The window procedure sees the close request itself; SDL must not turn it into a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The mouse is captured while a button is held, so a button released outside the
@@ -183,7 +184,7 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
     }
     if (!sdl) return nullptr;
 
-    PlatformWindow* w = new PlatformWindow{sdl, matched, false, 0};
+    PlatformWindow* w = new PlatformWindow{sdl, matched, false, 0, false};
     windows[slot] = w;
     WatchVisibility(w);
     if (theInstance.icon && className && std::strcmp(className, theInstance.className) == 0)

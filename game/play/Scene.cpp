@@ -73,7 +73,7 @@ void RenderScene()
 
     // The aimed ball burns in the colour of its flames.
     SetAimedBallFlame(fire[0].lightColor);
-    const int ballsDrawn = DrawBoardBalls();
+    DrawBoardBalls();
     UpdateArriving();
     UpdateBounce();
     UpdateMove();
@@ -83,7 +83,7 @@ void RenderScene()
     DrawTable(lights, nLights);
     if (refusedField >= 0) DrawFieldFlash(refusedField, refusedTime / kRefusalFlash);
     if (!t.selectMode) UpdateBurn(eyePoint);
-    CheckBoardFull(ballsDrawn);
+    UpdateGameOver();  // a full table's pause, from the frame its last field was taken
     // The fire trail leaves the modelview matrix reset; a wave that a landing starts in the
     // same frame still needs the table transform.
     PushView();

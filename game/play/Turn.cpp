@@ -18,6 +18,7 @@
 #include "rules/Algorithms.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
+#include "rules/TurnState.h"
 #include "rules/Undo.h"
 
 #include <cmath>
@@ -142,9 +143,16 @@ float TurnTableSpin()
     return a;
 }
 
-int DrawBoardBalls()
+void StartWaiting()
 {
-    int drawn = 0;
+    if (BoardFull())
+        StartGameOver();
+    else
+        t.state = GS_WAIT;
+}
+
+void DrawBoardBalls()
+{
     for (int row = 0; row < 9; row++)
         for (int col = 0; col < 9; col++) {
             COLORS c = game.board[row][col];
@@ -153,9 +161,7 @@ int DrawBoardBalls()
             bool flying = t.state == GS_LAUNCHING && r.originRow == row && r.originCol == col;
             if (carried || flying || !NotCreatingOn(row, col)) continue;
             DrawBall(row + 0.5f, col + 0.5f, 0.5f, c, row, col, 0.5f);
-            if (t.state == GS_WAIT) drawn++;
         }
-    return drawn;
 }
 
 void UpdateArriving()
@@ -177,7 +183,9 @@ void UpdateArriving()
     }
     t.CalcNColors(3);
     if (t.state == GS_ARRIVING) {
-        t.state = GS_WAIT;
+        // No line: the turn waits, or the last free field is gone and the game is over, before
+        // any click or key can come.
+        StartWaiting();
         nextRot = 0;
     }
 }
@@ -252,12 +260,6 @@ void UpdateBurn(float* eye)
     if (t.state != GS_AIMING) return;
     PlaceLight(kLight1, fire[0].lightPos);
     fire[0].Burn(delta, eye);
-}
-
-void CheckBoardFull(int ballsDrawn)
-{
-    if (t.state == GS_WAIT && ballsDrawn == 81) StartGameOver();
-    UpdateGameOver();
 }
 
 void UpdateLaunch(float* eye)
@@ -337,7 +339,7 @@ void UpdateExplosions(float* eye)
         if (t.explosionCount == 0) {
             EffectLightsOff();
             for (int k = 0; k < 7; k++) fire[k].active = false;
-            t.state = GS_WAIT;
+            StartWaiting();
         } else {
             t.wave++;
         }
@@ -373,7 +375,7 @@ void StepFadeIn()
 {
     if (t.state != GS_FADE_IN) return;
     sbMaster.rgba[3] -= 0.03f * delta;
-    if (sbMaster.rgba[3] < 0) t.state = GS_WAIT;
+    if (sbMaster.rgba[3] < 0) StartWaiting();  // a game taken up full is over at once
 }
 
 void UpdateFadeOut()

@@ -11,12 +11,11 @@ const float kRefusalFlash = 16.0f;    // half a second
 // The frame's updates, in the order the frame function reaches them. The updates of a state
 // do nothing in the other states; those that draw expect the table transform to be current.
 float TurnTableSpin();        // the launch's table spin; returns this frame's view angle
-int DrawBoardBalls();         // every resting ball; returns how many were drawn in GS_WAIT
+void DrawBoardBalls();        // every resting ball
 void UpdateArriving();        // new balls grow, then their lines are checked
 void UpdateBounce();          // the selected ball bounces
 void UpdateMove();            // the moving ball hops along its path
 void UpdateBurn(float* eye);  // the aimed ball burns (normal frames only)
-void CheckBoardFull(int ballsDrawn);  // a full board ends the game; then its game-over pause runs
 void UpdateLaunch(float* eye);      // the fireball flies, lands and its trail dies out
 void UpdateExplosions(float* eye);  // found lines burst wave by wave
 void UpdatePreview();               // the preview balls turn
@@ -24,6 +23,11 @@ void UpdateRefusal();               // a refused move's flash fades (normal fram
 void UpdateFadeIn();                // draws the black square and lowers its alpha (normal frames only)
 void StepFadeIn();                  // lowers it without drawing: a frame the square hides whole
 void UpdateFadeOut();               // raises it; then a new game, or the end (normal frames only)
+
+// The turn comes to wait for the player (a move's arrivals or bursts are over, a game has faded
+// in): GS_WAIT, unless no field is free: then the game is over (StartGameOver), there and then,
+// so that no click or key can come between a full table and its end.
+void StartWaiting();
 
 // The launch button as game.rrr says: blinking while a launch is armed, still otherwise.
 void ShowLaunchMode();

@@ -32,8 +32,9 @@ public:
     bool SetSize(int width, int height, int bytesPerPixel);
     // Reads a BMP file; false (with nothing read) unless the file is a regular file of at most
     // kMaxFileBytes holding a complete 24- or 32-bit picture of positive height whose pixel data
-    // lies inside the file. A FIFO or a device is refused without waiting for it.
-    bool Load(const char* fileName);
+    // lies inside the file. A FIFO or a device is refused without waiting for it. *why, when
+    // given, gets why a file was refused (static text), null after a load.
+    bool Load(const char* fileName, const char** why = nullptr);
     // First byte of a row; no range check.
     unsigned char* GetLinePtr(int row);
     // Releases the store and zeroes every field.

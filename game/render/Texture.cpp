@@ -22,7 +22,11 @@ void CreateTexture(unsigned int* textures, const char* fileName, int slot)
 {
     if (!fileName || !textures) return;
     MY_BITMAP bitmap;
-    if (!bitmap.Load(fileName)) return;
+    const char* why = nullptr;
+    if (!bitmap.Load(fileName, &why)) {
+        PlatformSayRefused(fileName, why);  // the slot stays without a texture
+        return;
+    }
     CreateTextureFrom(textures, bitmap, slot);
 }
 

@@ -6,6 +6,7 @@
 #include "rules/Game.h"
 #include "rules/HiScoreFile.h"
 
+#include <cerrno>
 #include <ctime>
 
 int gameEnd = GE_RUNNING;
@@ -13,10 +14,12 @@ const char* hiScorePath = kHiScoreFile;
 
 namespace {
 
-// Games of this run that entered the table but could not be written yet (a full disk, a
-// read-only folder). Every later write takes them along; the shown table includes them.
+// Games of this run that entered the table but could not be written yet (the file locked by
+// another game, a full disk, a read-only folder). Every later write takes them along, the main
+// loop tries them again now and then and at the end; the shown table includes them.
 HiScoreEntry pending[kHiScoreEntries];
 int nPending = 0;
+bool lastWriteLocked = false;  // the last write found the file locked by another game: worth a try soon
 
 // This run's newest entry, and how many equal entries stood before it when it entered: later
 // equal games go behind it and earlier ones stay in front, so it is found again by that count.
@@ -65,10 +68,12 @@ int RecordRunningGame(int how)
     games[nPending] = played;
     HiScoreTable merged;
     int rank = 0;
-    if (HiScoreAddToFile(hiScorePath, games, nPending + 1, merged, rank))
+    if (HiScoreAddToFile(hiScorePath, games, nPending + 1, merged, rank, false)) {
         nPending = 0;
-    else if (rank > 0)
-        KeepPending(played);
+    } else {
+        lastWriteLocked = errno == EWOULDBLOCK;
+        if (rank > 0) KeepPending(played);
+    }
     if (rank > 0) {
         newest = played;
         hasNewest = true;
@@ -76,6 +81,21 @@ int RecordRunningGame(int how)
         for (int i = 0; i < rank - 1; i++) newestEqualBefore += Same(merged.entries[i], played);
     }
     return rank;
+}
+
+bool SavePendingGames(bool waitForLock)
+{
+    if (nPending == 0) return true;
+    // What a try cannot mend (a read-only folder, a full disk) was said once; the end tries again.
+    if (!waitForLock && !lastWriteLocked) return false;
+    HiScoreTable merged;
+    int rank = 0;
+    if (!HiScoreAddToFile(hiScorePath, pending, nPending, merged, rank, waitForLock)) {
+        lastWriteLocked = errno == EWOULDBLOCK;
+        return false;
+    }
+    nPending = 0;
+    return true;
 }
 
 void ReadShownTable(HiScoreTable& table, int& shown)

@@ -21,8 +21,14 @@ extern const char* hiScorePath;
 
 // Ends the running game the way `how` says, once: a game with points enters the table (its
 // file, or until it can be written, this run's memory). Returns its rank, 0 when it did not
-// enter or had ended before.
+// enter or had ended before. The file's lock is tried once, never waited for: a frame calls this.
 int RecordRunningGame(int how);
+
+// Writes the games this run could not write yet (the file locked by another game, a full disk)
+// to the table's file; true when none is left. Without waitForLock (a frame's) the lock is tried
+// once; the program's end waits for it a few seconds and says on standard error what could not
+// be written.
+bool SavePendingGames(bool waitForLock);
 
 // The table to show: the file as it reads now with the games this run could not write yet, and
 // the index in it of this run's newest entry (-1: none).

@@ -32,11 +32,13 @@ HiScoreFileState HiScoreReadFile(const char* path, HiScoreTable& table)
     return HiScoreParse(text, len, table) == HS_TABLE ? HSF_TABLE : HSF_FOREIGN;
 }
 
-bool HiScoreAddToFile(const char* path, const HiScoreEntry* games, int n, HiScoreTable& table, int& lastRank)
+bool HiScoreAddToFile(const char* path, const HiScoreEntry* games, int n, HiScoreTable& table, int& lastRank,
+                      bool waitForLock)
 {
     table.count = 0;
     lastRank = 0;
-    const int lock = LockFolderFile(path, kLockTries);
+    const int lock = LockFolderFile(path, waitForLock ? kLockTries : 0);
+    const bool busy = lock < 0 && errno == EWOULDBLOCK;
     const char* failure = nullptr;
     int error = 0;
     if (lock < 0) {
@@ -64,9 +66,14 @@ bool HiScoreAddToFile(const char* path, const HiScoreEntry* games, int n, HiScor
         error = errno;
     }
     if (lock >= 0) close(lock);  // closing the last descriptor releases the lock
+    if (busy && !waitForLock) {
+        errno = EWOULDBLOCK;  // tried once, and the caller tries again later: nothing to say
+        return false;
+    }
     if (failure) {
         std::fprintf(stderr, "Quillmoor: the high scores could not be saved in %s: %s%s%s\n", path, failure,
                      error ? ": " : "", error ? std::strerror(error) : "");
+        errno = error ? error : EIO;
         return false;
     }
     return true;

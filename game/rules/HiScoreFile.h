@@ -24,5 +24,9 @@ HiScoreFileState HiScoreReadFile(const char* path, HiScoreTable& table);
 // A file that is not ours is first kept aside under a new name (one line on standard error says
 // so). table receives the table with the games entered and lastRank the rank of the last game
 // in it (0 when it did not enter), whether or not the write succeeded. False when nothing was
-// written (one line on standard error says why); the old file is then as it was.
-bool HiScoreAddToFile(const char* path, const HiScoreEntry* games, int n, HiScoreTable& table, int& lastRank);
+// written (one line on standard error says why); the old file is then as it was. Without
+// waitForLock the lock is tried once: held by another game, nothing is written and nothing said,
+// with errno EWOULDBLOCK (the caller keeps the games for a later try); with it, a game that
+// holds the lock is waited for a few seconds at most.
+bool HiScoreAddToFile(const char* path, const HiScoreEntry* games, int n, HiScoreTable& table, int& lastRank,
+                      bool waitForLock = true);

@@ -1,4 +1,5 @@
-// TurnState.cpp -- whether the turn waits, which ball is still arriving, the launched ball's frame.
+// TurnState.cpp -- whether the turn waits, whether the board is full, which ball is still arriving,
+// the launched ball's frame.
 #include "rules/TurnState.h"
 
 #include "core/Globals.h"
@@ -7,6 +8,13 @@
 #include <cmath>
 
 bool Waiting() { return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING; }
+
+bool BoardFull()
+{
+    for (int i = 0; i < 81; i++)
+        if ((&game.board[0][0])[i] == EMPTY) return false;
+    return true;
+}
 
 bool NotCreatingOn(int row, int col)
 {

@@ -1,9 +1,13 @@
 // TurnState.h -- what the turn's record says at a glance: whether it waits for the player,
-// which ball is still arriving, and the launched ball's frame along its flight.
+// whether the board is full, which ball is still arriving, and the launched ball's frame along
+// its flight.
 #pragma once
 
 // The turn waits for the player: GS_WAIT, GS_SELECTED or GS_AIMING.
 bool Waiting();
+
+// No field of the board is free: the game cannot go on.
+bool BoardFull();
 
 // False exactly while (row, col) holds a ball that is still arriving.
 bool NotCreatingOn(int row, int col);

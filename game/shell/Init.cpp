@@ -44,12 +44,14 @@ const char* PictureFile(int slot, bool normalMap)
 
 // The pictures read ahead on a thread of their own (StartReadingPictures) while the window and
 // the context are made. A picture that does not read stays empty: its slot gets no texture, as
-// when Init reads it itself.
+// when Init reads it itself. Init waits for the thread; a program that ends before Init waits
+// in EndStartUp, before anything of the process's end can run under it.
 struct PictureReader {
     std::thread thread;
     const char* files[TEXTURE_FILE_SLOTS] = {};
     MY_BITMAP pictures[TEXTURE_FILE_SLOTS];
-    // A reader nobody waited for (the window did not open) is waited for at exit.
+    const char* refusals[TEXTURE_FILE_SLOTS] = {};  // why a picture was not read; null when it was
+    // Only a caller that skipped EndStartUp gets here with the thread running.
     ~PictureReader()
     {
         if (thread.joinable()) thread.join();
@@ -59,13 +61,12 @@ PictureReader reader;
 bool readingAhead = false;                // the reader runs for the coming set-up
 bool texturePending[TEXTURE_FILE_SLOTS];  // slots whose texture FinishStartUp makes
 
-// The thread that starts the sound and the music; one that a program ending before Init did
-// not wait for is waited for at exit.
+// The thread that starts the sound and the music; waited for by Init, or by EndStartUp.
 struct AudioStart {
     std::thread thread;
     ~AudioStart()
     {
-        if (thread.joinable()) thread.join();
+        if (thread.joinable()) thread.join();  // as above: a caller that skipped EndStartUp
     }
 };
 AudioStart audioStart;
@@ -119,6 +120,7 @@ bool FirstFrameDraws(int slot)
 void MakeTexture(int slot, const char* file)
 {
     if (readingAhead && reader.files[slot] == file) {
+        if (!reader.pictures[slot].store) PlatformSayRefused(file, reader.refusals[slot]);
         CreateTextureFrom(g_Texture, reader.pictures[slot], slot);
         reader.pictures[slot].FreeMem();
     } else {
@@ -169,7 +171,7 @@ void StartReadingPictures()
     readingAhead = true;
     reader.thread = std::thread([] {
         for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++)
-            if (reader.files[slot]) reader.pictures[slot].Load(reader.files[slot]);
+            if (reader.files[slot]) reader.pictures[slot].Load(reader.files[slot], &reader.refusals[slot]);
     });
 }
 
@@ -181,6 +183,21 @@ void StartAheadOfTheWindow()
     PlatformPrepareEnvironment();
     StartSoundAndMusic();
     StartReadingPictures();
+}
+
+void EndStartUp()
+{
+    if (audio.joinable()) audio.join();
+    if (reader.thread.joinable()) reader.thread.join();
+    for (MY_BITMAP& picture : reader.pictures) picture.FreeMem();
+    readingAhead = false;
+    // The sound a start that never reached the main loop began: its device and buffers go now,
+    // as the main loop's end lets them go.
+    if (sound) {
+        sound->KillData();
+        delete sound;
+        sound = nullptr;
+    }
 }
 
 void FinishStartUp()

@@ -17,6 +17,11 @@ void FinishStartUp();
 // settings in `gs` and g_bFullScreen. Init waits for both. Without it Init starts the sound and
 // the music itself and reads each picture itself.
 void StartAheadOfTheWindow();
+// Waits for what StartAheadOfTheWindow and Init began on threads of their own and lets go of what
+// they made and nobody took (the pictures, and the sound of a start that never reached the main
+// loop). Every way out of the program passes here, so that no such thread outlives the program's
+// own objects. A second call does nothing.
+void EndStartUp();
 
 // Steps of the set-up that the drawing tests share with the game (a context must be current):
 void SetUpCamera();            // gameStartMatrix: the camera at the view angle `count`

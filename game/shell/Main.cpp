@@ -10,7 +10,7 @@
 #include <cstdio>
 
 // The program: reads "video.qm", opens the window, runs Init and MainLoop; the exit code.
-static int WinMain(PlatformInstance* instance)
+static int RunGame(PlatformInstance* instance)
 {
     if (!LoadDisplaySettings(DISPLAY_SETTINGS_FILE, &gs)) {
         PlatformMessageBox("Please select display mode using 'Video setup'", "Error");
@@ -38,6 +38,14 @@ static int WinMain(PlatformInstance* instance)
         if (MainLoopPass(&exitCode)) return exitCode;
     FinishStartUp();
     return MainLoop();
+}
+
+// The program, and on every way out of it the start-up's threads waited for.
+static int WinMain(PlatformInstance* instance)
+{
+    const int exitCode = RunGame(instance);
+    EndStartUp();
+    return exitCode;
 }
 
 int main()

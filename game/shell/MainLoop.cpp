@@ -13,6 +13,7 @@
 #include "render/Draw.h"
 #include "render/FramePart.h"
 #include "render/Texture.h"
+#include "rules/GameEnd.h"
 #include "shell/WinProc.h"
 #include "shell/Window.h"
 
@@ -60,6 +61,7 @@ void CountFrameAndRestartMusic()
     totalTime = frameTime;
     DrawNextFrameWhole();  // at least one whole frame a second, whatever a part frame may miss
     RestartMusic();
+    SavePendingGames(false);  // games another game's lock kept out, tried once a second
     currentFrameCount = 1;
 }
 
@@ -156,6 +158,7 @@ bool MainLoopPass(int* exitCode)
     if (got) {
         if (message.kind == PM_QUIT) {
             KeepRunningGameAtExit();
+            SavePendingGames(true);  // no game of the run is lost to a lock held a moment
             Shutdown();
             if (exitCode) *exitCode = (int)message.wParam;
             return true;

@@ -30,8 +30,16 @@ DisplaySettings ReadDisplaySettings(std::FILE* file)
 
 bool LoadDisplaySettings(const char* fileName, DisplaySettings* settings)
 {
-    std::FILE* f = PlatformOpenRegularFile(fileName, DISPLAY_SETTINGS_MAX_BYTES, nullptr);
-    if (!f) return false;
+    uint64_t size = 0;
+    const char* why = nullptr;
+    std::FILE* f = PlatformOpenRegularFile(fileName, DISPLAY_SETTINGS_FILE_BYTES, &size, &why);
+    if (f && size != DISPLAY_SETTINGS_FILE_BYTES) why = "shorter than the 16 bytes of a settings record";
+    if (why) {
+        if (f) std::fclose(f);
+        // No file at all needs no word beyond the box; one that is there and is no record does.
+        if (std::strcmp(why, "missing") != 0) PlatformSayRefused(fileName, why);
+        return false;
+    }
     *settings = ReadDisplaySettings(f);
     std::fclose(f);
     return true;

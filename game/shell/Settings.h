@@ -8,10 +8,10 @@
 // The settings file, opened by its bare name in the working directory.
 #define DISPLAY_SETTINGS_FILE "video.qm"
 
-// The largest settings file read: the record is 16 bytes, and a file far longer than that is
-// no settings file.
+// The settings file is the 16-byte record and nothing else: a file of any other size is no
+// settings file (a torn write, another file under the name).
 enum {
-    DISPLAY_SETTINGS_MAX_BYTES = 1024
+    DISPLAY_SETTINGS_FILE_BYTES = 16
 };
 
 // The smallest client size the game lays its table, buttons and text out in.
@@ -24,10 +24,10 @@ enum {
 #define DISPLAY_TOO_SMALL_TEXT                                                                                         \
     "Display mode too small: the game needs at least 320x240. Please select display mode using 'Video setup'"
 
-// Reads the record of the settings file; a short file leaves the missing fields zero. false, with
-// *settings untouched, when the file is missing or unreadable, is not a regular file (a FIFO or a
-// device is refused without waiting for it) or is longer than DISPLAY_SETTINGS_MAX_BYTES: such a
-// file counts as missing.
+// Reads the record of the settings file. false, with *settings untouched, when the file is
+// missing or unreadable, is not a regular file (a FIFO or a device is refused without waiting for
+// it) or is not exactly DISPLAY_SETTINGS_FILE_BYTES long: such a file counts as missing, and one
+// that is there is said on standard error (its name and why).
 bool LoadDisplaySettings(const char* fileName, DisplaySettings* settings);
 
 // Whether the record's size is one the game can be laid out in: at least 320 x 240.

@@ -205,6 +205,17 @@ TEST_F(Launcher, ADisplayLeftByADeadGameIsPutBackFirst)
     EXPECT_EQ(RunLauncher(&out), 128 + SIGKILL) << out;
     EXPECT_EQ(ReadFile(restorerLog), RealPath(folder) + "\nafter-the-game\n") << "after the game";
     EXPECT_FALSE(Exists(folder + "/desktop.qm"));
+
+    // The same after the dialog, whose OK has the game take its place: the game is still the
+    // launcher's child, and the display is put back as soon as it is gone.
+    WriteProgram(programs + "/videosetup", (std::string(kStubDialog) + "exec ./Quillmoor\n").c_str());
+    fs::remove(restorerLog);
+    fs::remove(gameLog);
+    EXPECT_EQ(RunLauncher(&out, {}, {"--setup"}), 128 + SIGKILL) << out;
+    EXPECT_EQ(GameFolder(), RealPath(folder));
+    EXPECT_EQ(ReadFile(restorerLog), RealPath(folder) + "\nafter-the-dialog\nafter-the-game\n")
+        << "after the dialog and the game";
+    EXPECT_FALSE(Exists(folder + "/desktop.qm"));
 }
 
 // The second run goes straight into the game with the settings the dialog kept.

@@ -49,17 +49,18 @@ std::vector<std::string> WindowsOf(pid_t pid, const std::string& title)
     return Lines(out);
 }
 
-std::string WaitWindow(pid_t pid, const std::string& title, double seconds)
+// The class of a window (the second string of WM_CLASS), "" when it has none.
+std::string WindowClass(const std::string& window)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        std::vector<std::string> found = WindowsOf(pid, title);
-        if (!found.empty()) return found.front();
-        if (kill(pid, 0) != 0) return "";
-        Sleep(100);
-    }
-    return "";
+    std::string out;
+    if (RunProgram({"xprop", "-id", window, "WM_CLASS"}, {}, &out, 20) != 0) return "";
+    // WM_CLASS(STRING) = "instance", "class"
+    size_t comma = out.find("\", \"");
+    if (comma == std::string::npos) return "";
+    size_t end = out.find('"', comma + 4);
+    return end == std::string::npos ? "" : out.substr(comma + 4, end - comma - 4);
 }
+
 
 bool WindowSize(const std::string& window, int* w, int* h)
 {
@@ -120,6 +121,8 @@ protected:
         launcher = prefix + "/" + InstallLayout().bindir + "/quillmoor";
         game = RealPath(prefix + "/" + InstallLayout().programdir + "/Quillmoor");
         ASSERT_NE(game, "");
+        dialogProgram = RealPath(prefix + "/" + InstallLayout().programdir + "/videosetup");
+        ASSERT_NE(dialogProgram, "");
         folder = tmp.path + "/data/quillmoor";
 
         // The toolkit, fontconfig and the GL driver keep allocations to the end of the
@@ -134,17 +137,36 @@ protected:
 
     void TearDown() override
     {
-        EndChild(dialog);
+        EndChild(launched);
         for (pid_t pid : ChildrenRunning(game)) EndChild(pid);
+        for (pid_t pid : ChildrenRunning(dialogProgram)) EndChild(pid);
         EndChild(xServer);
     }
 
-    // Starts the launcher and waits for the dialog's window.
-    std::string OpenDialog(const char* logName)
+    // The dialog's window, shown by the installed dialog running as one of our descendants
+    // (the launcher's child); "" when none showed within the time.
+    std::string WaitDialog(double seconds)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            for (pid_t pid : ChildrenRunning(dialogProgram)) {
+                std::vector<std::string> found = WindowsOf(pid, "^Video setup$");
+                if (!found.empty()) return found.front();
+            }
+            if (kill(launched, 0) != 0) return "";
+            Sleep(100);
+        }
+        return "";
+    }
+
+    // Starts the launcher (with `args`) and waits for the dialog's window.
+    std::string OpenDialog(const char* logName, const std::vector<std::string>& args = {})
     {
         dialogLog = tmp.path + "/" + logName;
-        dialog = Spawn({launcher}, env, tmp.path, dialogLog);
-        std::string window = WaitWindow(dialog, "^Video setup$", 60);
+        std::vector<std::string> argv = {launcher};
+        argv.insert(argv.end(), args.begin(), args.end());
+        launched = Spawn(argv, env, tmp.path, dialogLog);
+        std::string window = WaitDialog(60);
         // The window is mapped; give the toolkit a moment to lay it out before clicking.
         if (!window.empty()) Sleep(500);
         return window;
@@ -152,43 +174,52 @@ protected:
 
     // Answers the dialog from the keyboard as a player would: the focus starts on the
     // full-screen box (space toggles it), two tabs lead to OK, Return presses it. Should the
-    // keys go astray on the shared screen, OK is clicked instead. Returns the dialog's exit
-    // code, -1 when it did not end.
-    int AnswerDialog(const std::string& window, bool toggleFullScreen)
+    // keys go astray on the shared screen, OK is clicked instead. true once the dialog's
+    // window has gone (the game then takes the dialog's place).
+    bool AnswerDialog(const std::string& window, bool toggleFullScreen)
     {
         std::vector<std::string> keys = {"xdotool", "windowfocus", "--sync", window, "key"};
         if (toggleFullScreen) keys.push_back("space");
         keys.insert(keys.end(), {"Tab", "Tab", "Return"});
         RunProgram(keys, {}, nullptr, 20);
         for (int attempt = 0; attempt < 4; ++attempt) {
-            int code = 0;
-            if (WaitChild(dialog, 10, &code)) {
-                dialog = 0;
-                return code;
+            for (int i = 0; i < 100; i++) {
+                if (WaitDialog(0).empty()) return true;
+                Sleep(100);
             }
             ClickDialog(window, kOkX, kOkY);
         }
-        return -1;
+        return false;
+    }
+
+    // After the dialog: the game shows its window as the launcher's own child, and closing it
+    // ends the launcher with 0. false when it did not show.
+    bool GameAfterTheDialogEndsTheLauncher(const char* when)
+    {
+        std::string gameWindow;
+        pid_t gamePid = WaitGame(game, 120, &gameWindow);
+        EXPECT_NE(gamePid, 0) << "no game window " << when << "; the launcher said: " << ReadFile(dialogLog);
+        if (!gamePid) return false;
+        EXPECT_EQ(proctree::ParentOf(gamePid), launched) << "the game stays the launcher's child " << when;
+        int w = 0, h = 0;
+        EXPECT_TRUE(WindowSize(gameWindow, &w, &h));
+        EXPECT_EQ(w, 640);
+        EXPECT_EQ(h, 480);
+        EXPECT_EQ(WindowClass(gameWindow), QUILL_APP_ID);
+        kill(gamePid, SIGTERM);  // the game ends as its close box ends it, and its launcher with it
+        int code = -1;
+        EXPECT_TRUE(WaitChild(launched, 30, &code)) << "the launcher did not end with its game " << when;
+        EXPECT_EQ(code, 0) << ReadFile(dialogLog);
+        launched = 0;
+        return true;
     }
 
     TempDir tmp;
-    std::string prefix, launcher, game, folder, dialogLog;
+    std::string prefix, launcher, game, dialogProgram, folder, dialogLog;
     Env env;
-    pid_t dialog = 0;
+    pid_t launched = 0;  // the launcher
     pid_t xServer = 0;
 };
-
-// The class of a window (the second string of WM_CLASS), "" when it has none.
-std::string WindowClass(const std::string& window)
-{
-    std::string out;
-    if (RunProgram({"xprop", "-id", window, "WM_CLASS"}, {}, &out, 20) != 0) return "";
-    // WM_CLASS(STRING) = "instance", "class"
-    size_t comma = out.find("\", \"");
-    if (comma == std::string::npos) return "";
-    size_t end = out.find('"', comma + 4);
-    return end == std::string::npos ? "" : out.substr(comma + 4, end - comma - 4);
-}
 
 TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
 {
@@ -199,26 +230,19 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
     EXPECT_EQ(WindowClass(window), QUILL_APP_ID);
     EXPECT_EQ(LinkTarget(folder + "/videosetup"), RealPath(prefix + "/" + InstallLayout().programdir + "/videosetup"));
     EXPECT_FALSE(Exists(folder + "/video.qm"));
-    ASSERT_EQ(AnswerDialog(window, true), 0) << ReadFile(dialogLog);
+    ASSERT_TRUE(AnswerDialog(window, true)) << ReadFile(dialogLog);
 
     ASSERT_TRUE(IsRegularFile(folder + "/video.qm"));
     EXPECT_EQ(ReadFile(folder + "/video.qm"), kWindowedSettings);
-    std::string gameWindow;
-    pid_t gamePid = WaitGame(game, 120, &gameWindow);
-    ASSERT_NE(gamePid, 0) << "the installed game showed no window; the launcher said: " << ReadFile(dialogLog);
-    int w = 0, h = 0;
-    ASSERT_TRUE(WindowSize(gameWindow, &w, &h));
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
-    EXPECT_EQ(WindowClass(gameWindow), QUILL_APP_ID);
-    EndChild(gamePid);
+    ASSERT_TRUE(GameAfterTheDialogEndsTheLauncher("after the dialog"));
 
     // Second run: straight into the game, with the player's own settings untouched.
     struct stat before {};
     ASSERT_EQ(lstat((folder + "/video.qm").c_str(), &before), 0);
     dialogLog = tmp.path + "/second.log";
-    pid_t launched = Spawn({launcher}, env, tmp.path, dialogLog);
-    gamePid = WaitGame(game, 120, &gameWindow);
+    launched = Spawn({launcher}, env, tmp.path, dialogLog);
+    std::string gameWindow;
+    pid_t gamePid = WaitGame(game, 120, &gameWindow);
     ASSERT_NE(gamePid, 0) << "no game window on the second run: " << ReadFile(dialogLog);
     EXPECT_EQ(proctree::ParentOf(gamePid), launched) << "the launcher runs the game as its own child";
     EXPECT_TRUE(WindowsOf(gamePid, "^Video setup$").empty());
@@ -239,16 +263,11 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
 
     // --setup (the menu's "Video setup"): the dialog, which always starts from its defaults;
     // the same choice once more, and the game once more.
-    dialogLog = tmp.path + "/setup.log";
-    dialog = Spawn({launcher, "--setup"}, env, tmp.path, dialogLog);
-    window = WaitWindow(dialog, "^Video setup$", 60);
+    window = OpenDialog("setup.log", {"--setup"});
     ASSERT_NE(window, "") << "no setup dialog for --setup: " << ReadFile(dialogLog);
-    Sleep(500);
-    ASSERT_EQ(AnswerDialog(window, true), 0) << ReadFile(dialogLog);
+    ASSERT_TRUE(AnswerDialog(window, true)) << ReadFile(dialogLog);
     EXPECT_EQ(ReadFile(folder + "/video.qm"), kWindowedSettings);
-    gamePid = WaitGame(game, 120, &gameWindow);
-    ASSERT_NE(gamePid, 0) << "no game window after --setup: " << ReadFile(dialogLog);
-    EndChild(gamePid);
+    GameAfterTheDialogEndsTheLauncher("after --setup");
 }
 
 }  // namespace

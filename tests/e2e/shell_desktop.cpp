@@ -5,15 +5,19 @@
 // mode another program sets lays the game out at the new size.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 #include "PngWriter.h"
+#include "platform/DesktopState.h"
 #include "support/SettingsFile.h"
 #include "support/XServer.h"
 
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,16 +127,25 @@ std::string Slurp(const std::string& path)
     return ss.str();
 }
 
+// The exit code of a child that could not make its game folder read-only (no mount namespace).
+const int kNoReadOnlyFolder = 125;
+
 // Runs a program in `dir` on the display with the environment a player has (no test settings
 // beyond SDL's and OpenAL's own), its standard error to dir/<name>.err. Signals as from a
-// fresh login: every one at its default, none blocked; no core files.
+// fresh login: every one at its default, none blocked; no core files. With readOnly the folder
+// is read-only for the program and everything it starts (a read-only bind mount in a mount
+// namespace of its own; the test's view of the folder stays writable).
 pid_t Spawn(const std::string& dir, const std::string& display, const std::vector<std::string>& argv,
-            const std::string& errName)
+            const std::string& errName, bool readOnly = false)
 {
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
         int err = open((dir + "/" + errName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (readOnly && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                         mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                         mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+            _exit(kNoReadOnlyFolder);
+        if (chdir(dir.c_str()) != 0) _exit(126);
         dup2(err, 2);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
@@ -173,8 +186,24 @@ int RunAndWait(const std::string& dir, const std::string& display, const std::ve
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The game window on the display, 0 when it is not (yet) viewable.
-Window GameWindow(Display* d)
+// The process a window belongs to (_NET_WM_PID), 0 when it does not say.
+pid_t WindowPid(Display* d, Window w)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        pid = (pid_t) * (long*)data;
+    if (data) XFree(data);
+    return pid;
+}
+
+// The game window on the display (of the process pid, when given), 0 when it is not (yet) viewable.
+Window GameWindow(Display* d, pid_t pid = 0)
 {
     Window root, parent, *kids = nullptr;
     unsigned n = 0;
@@ -184,7 +213,7 @@ Window GameWindow(Display* d)
         char* name = nullptr;
         XWindowAttributes a;
         if (XFetchName(d, kids[i], &name) && name && std::strcmp(name, "Quillmoor") == 0 &&
-            XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable)
+            XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && (!pid || WindowPid(d, kids[i]) == pid))
             found = kids[i];
         if (name) XFree(name);
     }
@@ -251,34 +280,79 @@ protected:
         std::ofstream(dir + "/video.qm", std::ios::binary).write((const char*)s.data(), 16);
     }
     bool StateFile() const { return access((dir + "/desktop.qm").c_str(), F_OK) == 0; }
-    pid_t StartGame() { return Spawn(dir, xorg->name, {game}, "game.err"); }
-    std::string GameErr() const { return Slurp(dir + "/game.err"); }
-
-    // Starts the game full screen at w x h and waits until it holds the display in that mode
-    // with its gamma set by the plus key: what every way out must undo.
-    pid_t StartFullScreenWithGamma(int w, int h)
+    std::string StateFileText() const { return Slurp(dir + "/desktop.qm"); }
+    pid_t StartGame(const std::string& errName = "game.err", bool readOnly = false, const std::string& display = "")
     {
-        Settings(w, h, true);
-        pid_t pid = StartGame();
+        return Spawn(dir, display.empty() ? xorg->name : display, {game}, errName, readOnly);
+    }
+    std::string GameErr(const std::string& errName = "game.err") const { return Slurp(dir + "/" + errName); }
+
+    // How the game is started and how it takes the display.
+    struct Start {
+        int w = 640, h = 480;
+        bool fullScreen = true;
+        bool readOnly = false;        // the game folder read-only for the game
+        bool fileExpected = true;     // "desktop.qm" is written before the display changes
+        std::string errName = "game.err";
+        std::string display;          // DISPLAY as the game gets it; the server's own name when empty
+        bool gamma = true;            // a key changes the outputs' gamma
+        std::string gammaKey = "plus";  // that key
+    };
+
+    // Starts the game and waits until it holds the display (full screen: in the mode asked for)
+    // with its gamma set by the plus key: what every way out must undo. *window: its window.
+    pid_t StartWithGamma(const Start& how, Window* window = nullptr)
+    {
+        Settings(how.w, how.h, how.fullScreen);
+        const std::vector<uint16_t> before = ReadDisplay(xorg->name).gamma;
+        pid_t pid = StartGame(how.errName, how.readOnly, how.display);
         Display* d = XOpenDisplay(xorg->name.c_str());
         Window win = 0;
         bool up = Eventually([&] {
-            win = GameWindow(d);
+            int status = 0;
+            if (how.readOnly && waitpid(pid, &status, WNOHANG) == pid) {
+                pid = 0;
+                return true;
+            }
+            win = GameWindow(d, pid);
             Shown s = ReadDisplay(xorg->name);
-            return win && s.modeW == w && s.modeH == h;
+            return win && (!how.fullScreen || (s.modeW == how.w && s.modeH == how.h));
         });
         XCloseDisplay(d);
-        EXPECT_TRUE(up) << "the game did not take the display\n" << GameErr();
+        if (window) *window = win;
+        if (!pid) return 0;  // it could not be given a read-only folder
+        EXPECT_TRUE(up) << "the game did not take the display\n" << GameErr(how.errName);
         if (!up) return pid;
-        EXPECT_TRUE(StateFile()) << "what the display showed is written before the mode changes";
+        if (how.fullScreen) {
+            EXPECT_EQ(StateFile(), how.fileExpected) << "what the display showed is written before the mode changes";
+        }
+        if (!how.gamma) return pid;
         const std::string id = std::to_string(win);
         // The key may come before the game's first frame; it is pressed again until it counts.
         bool set = Eventually([&] {
-            Xdo(xorg->name, "key --window " + id + " plus");
-            return ReadDisplay(xorg->name).gamma != desktop.gamma;
+            Xdo(xorg->name, "key --window " + id + " " + how.gammaKey);
+            return ReadDisplay(xorg->name).gamma != before;
         });
-        EXPECT_TRUE(set) << "the plus key did not change the outputs' gamma\n" << GameErr();
+        EXPECT_TRUE(set) << "the plus key did not change the outputs' gamma\n" << GameErr(how.errName);
         return pid;
+    }
+    pid_t StartFullScreenWithGamma(int w, int h)
+    {
+        Start how;
+        how.w = w;
+        how.h = h;
+        return StartWithGamma(how);
+    }
+
+    // Closes the game's window as the window manager does and waits for its exit code 0.
+    void CloseGame(pid_t pid, Window win, const std::string& errName)
+    {
+        Display* d = XOpenDisplay(xorg->name.c_str());
+        xtest::SendCloseRequest(d, win);
+        XCloseDisplay(d);
+        int status = 0;
+        ASSERT_TRUE(Reap(pid, &status)) << GameErr(errName);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << GameErr(errName);
     }
 
     // The display exactly as the desktop had it, and no state file left.
@@ -460,4 +534,226 @@ TEST_F(DesktopTest, FullScreenFollowsAModeAnotherProgramSets)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << GameErr();
         ExpectDesktopBack("after the game");
     }
+}
+
+// With the game folder read-only nothing can be written, and a crash still puts the mode and
+// the ramps back: the game kept them in memory before it changed anything, and said on standard
+// error that the file could not be written.
+TEST_F(DesktopTest, ACrashInAReadOnlyFolderPutsTheDisplayBackFromMemory)
+{
+    Start how;
+    how.w = 800;
+    how.h = 600;
+    how.readOnly = true;
+    how.fileExpected = false;
+    pid_t pid = StartWithGamma(how);
+    if (!pid) GTEST_SKIP() << "no mount namespace here for a read-only game folder";
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(GameErr().find("desktop.qm cannot be written"), std::string::npos) << GameErr();
+    ASSERT_EQ(kill(pid, SIGSEGV), 0);
+    int status = 0;
+    ASSERT_TRUE(Reap(pid, &status)) << GameErr();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << GameErr();
+    ExpectDesktopBack("a crash with the folder read-only");
+    EXPECT_NE(GameErr().find("desktoprestore: the display is back"), std::string::npos) << GameErr();
+}
+
+// The restorer checks a state before it acts: none of these changes anything (the display stays
+// lit in the mode it shows), each ends the restorer with 1 and the file stays as it was. The
+// desktop's own state then puts the display back, and the file goes.
+TEST_F(DesktopTest, TheRestorerRefusesAStateTheDisplayCannotShowAndSaysSo)
+{
+    Display* d = XOpenDisplay(xorg->name.c_str());
+    ASSERT_NE(d, nullptr);
+    DesktopState own;
+    ASSERT_TRUE(DesktopCapture(d, &own));
+    own.what = DESKTOP_MODE | DESKTOP_GAMMA;
+    DesktopCrtc* lit = nullptr;
+    for (DesktopCrtc& c : own.crtcs)
+        if (c.mode && !lit) lit = &c;
+    ASSERT_NE(lit, nullptr);
+    // The display at 800 x 600 with a ramp of its own, as a game would leave it: the putting
+    // back has something to do.
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+    ASSERT_NE(res, nullptr);
+    DesktopState game = own;
+    game.width = 800;
+    game.height = 600;
+    game.widthMM = game.heightMM = 0;
+    for (int i = 0; i < res->nmode; i++)
+        if (res->modes[i].width == 800 && res->modes[i].height == 600) {
+            game.crtcs[lit - own.crtcs.data()].mode = (uint32_t)res->modes[i].id;
+            game.crtcs[lit - own.crtcs.data()].modeWidth = 800;
+            game.crtcs[lit - own.crtcs.data()].modeHeight = 600;
+        }
+    XRRFreeScreenResources(res);
+    for (uint16_t& v : game.crtcs[lit - own.crtcs.data()].gamma) v = (uint16_t)(v / 2 + 100);
+    std::string why;
+    ASSERT_EQ(DesktopApply(d, game, DESKTOP_MODE | DESKTOP_GAMMA, &why), DESKTOP_APPLIED) << why;
+    XCloseDisplay(d);
+    const Shown changed = ReadDisplay(xorg->name);
+    ASSERT_EQ(changed.modeW, 800);
+
+    const size_t at = (size_t)(lit - own.crtcs.data());
+    struct Case {
+        const char* what;
+        std::function<void(DesktopState&)> spoil;
+    };
+    const Case cases[] = {
+        {"a screen of 1 x 1", [](DesktopState& s) { s.width = s.height = 1; }},
+        {"a screen of 0 x 0", [](DesktopState& s) { s.width = s.height = 0; }},
+        {"a screen beyond the server's largest", [](DesktopState& s) { s.width = s.height = 60000; }},
+        {"a CRTC beyond the screen's edge", [&](DesktopState& s) { s.crtcs[at].x = 300; }},
+        {"every CRTC off",
+         [](DesktopState& s) {
+             for (DesktopCrtc& c : s.crtcs) {
+                 c.mode = 0;
+                 c.outputs.clear();
+             }
+         }},
+        {"a mode the display lacks", [&](DesktopState& s) { s.crtcs[at].mode = 0x7fff; }},
+        {"an output the display lacks", [&](DesktopState& s) { s.crtcs[at].outputs = {0x7ffe}; }},
+        {"an all-dark ramp", [&](DesktopState& s) { std::fill(s.crtcs[at].gamma.begin(), s.crtcs[at].gamma.end(), 0); }},
+        {"a falling ramp", [&](DesktopState& s) { std::reverse(s.crtcs[at].gamma.begin(), s.crtcs[at].gamma.end()); }},
+        {"a ramp of another size", [&](DesktopState& s) { s.crtcs[at].gamma.resize(3 * 16, 40000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesktopState bad = own;
+        c.spoil(bad);
+        const std::vector<unsigned char> image = DesktopEncode(bad);
+        std::ofstream(dir + "/desktop.qm", std::ios::binary).write((const char*)image.data(), (long)image.size());
+        EXPECT_EQ(RunAndWait(dir, xorg->name, {restorer}, "restore.err"), 1) << Slurp(dir + "/restore.err");
+        const std::string err = Slurp(dir + "/restore.err");
+        EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+        EXPECT_EQ(StateFileText(), std::string(image.begin(), image.end())) << "the file stays as it was";
+        const Shown now = ReadDisplay(xorg->name);
+        EXPECT_TRUE(now.ok) << "an output is still lit";
+        EXPECT_EQ(now.modeW, 800);
+        EXPECT_EQ(now.screenW, 800);
+        EXPECT_TRUE(now.gamma == changed.gamma);
+    }
+    const std::vector<unsigned char> image = DesktopEncode(own);
+    std::ofstream(dir + "/desktop.qm", std::ios::binary).write((const char*)image.data(), (long)image.size());
+    EXPECT_EQ(RunAndWait(dir, xorg->name, {restorer}, "restore.err"), 0) << Slurp(dir + "/restore.err");
+    ExpectDesktopBack("the desktop's own state");
+}
+
+// Two games in one folder: the second takes the desktop from the first's file, not the first's
+// mode for the desktop; whichever ends last puts the desktop back, and the first to end leaves
+// both the display and the file to the other.
+TEST_F(DesktopTest, TwoGamesClosedInEitherOrderLeaveTheDesktopsOwnMode)
+{
+    for (bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "the first ends first" : "the second ends first");
+        Start first;
+        first.w = 800;
+        first.h = 600;
+        first.errName = "first.err";
+        Window firstWin = 0, secondWin = 0;
+        const pid_t a = StartWithGamma(first, &firstWin);
+        ASSERT_FALSE(HasFailure());
+        Start second;
+        second.errName = "second.err";
+        second.gamma = false;
+        const pid_t b = StartWithGamma(second, &secondWin);
+        ASSERT_FALSE(HasFailure());
+        if (firstEndsFirst) {
+            CloseGame(a, firstWin, "first.err");
+            EXPECT_TRUE(StateFile()) << "the second game still holds the desktop";
+            CloseGame(b, secondWin, "second.err");
+        } else {
+            CloseGame(b, secondWin, "second.err");
+            EXPECT_TRUE(StateFile()) << "the first game still holds the desktop";
+            CloseGame(a, firstWin, "first.err");
+        }
+        ExpectDesktopBack("after both games");
+        SetDesktopRamps(xorg->name);
+    }
+}
+
+// A game killed outright after the other game of the folder ended normally: the file it shares
+// says what both changed, and the restorer puts the desktop back from it.
+TEST_F(DesktopTest, ASecondGameKilledAfterTheFirstClosedLeavesTheFileForTheRestorer)
+{
+    Start first;
+    first.w = 800;
+    first.h = 600;
+    first.errName = "first.err";
+    Window firstWin = 0;
+    const pid_t a = StartWithGamma(first, &firstWin);
+    ASSERT_FALSE(HasFailure());
+    Start second;
+    second.fullScreen = false;
+    second.errName = "second.err";
+    second.gammaKey = "minus";  // another ramp than the first's
+    const pid_t b = StartWithGamma(second);
+    ASSERT_FALSE(HasFailure());
+    CloseGame(a, firstWin, "first.err");
+    ASSERT_TRUE(StateFile());
+    kill(b, SIGKILL);
+    int status = 0;
+    ASSERT_TRUE(Reap(b, &status));
+    EXPECT_EQ(RunAndWait(dir, xorg->name, {restorer}, "restore.err"), 0) << Slurp(dir + "/restore.err");
+    ExpectDesktopBack("the restorer after both");
+}
+
+// The display compared by the server, not by its name: a game killed under ":N" is put right by
+// a start under "unix:N", which then gives back the desktop's own mode. A file of a display
+// that is not this one stays exactly as it is, whatever the game changes and puts back.
+TEST_F(DesktopTest, TheDisplayIsKnownHoweverItsNameIsSpeltAndAnotherDisplaysFileStays)
+{
+    pid_t pid = StartFullScreenWithGamma(800, 600);
+    ASSERT_FALSE(HasFailure());
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_TRUE(Reap(pid, &status));
+    ASSERT_TRUE(StateFile());
+    Start spelt;
+    spelt.display = "unix" + xorg->name;
+    spelt.gamma = false;
+    Window win = 0;
+    pid = StartWithGamma(spelt, &win);
+    ASSERT_FALSE(HasFailure());
+    CloseGame(pid, win, "game.err");
+    ExpectDesktopBack(("a start under " + spelt.display).c_str());
+
+    DesktopState other;
+    other.display = ":4242";
+    other.what = DESKTOP_MODE;
+    other.width = 640;
+    other.height = 480;
+    const std::vector<unsigned char> image = DesktopEncode(other);
+    std::ofstream(dir + "/desktop.qm", std::ios::binary).write((const char*)image.data(), (long)image.size());
+    pid = StartFullScreenWithGamma(640, 480);
+    ASSERT_FALSE(HasFailure());
+    Display* d = XOpenDisplay(xorg->name.c_str());
+    win = GameWindow(d, pid);
+    XCloseDisplay(d);
+    CloseGame(pid, win, "game.err");
+    const Shown now = ReadDisplay(xorg->name);
+    EXPECT_EQ(now.modeW, desktop.modeW);
+    EXPECT_TRUE(now.gamma == desktop.gamma);
+    EXPECT_EQ(StateFileText(), std::string(image.begin(), image.end())) << "another display's file is never written";
+}
+
+// A full-screen window another program destroys: the game ends in order and gives the desktop
+// back, as its close box would.
+TEST_F(DesktopTest, AFullScreenWindowDestroyedFromOutsideGivesTheDesktopBack)
+{
+    Start how;
+    how.w = 800;
+    how.h = 600;
+    Window win = 0;
+    const pid_t pid = StartWithGamma(how, &win);
+    ASSERT_FALSE(HasFailure());
+    Display* d = XOpenDisplay(xorg->name.c_str());
+    XDestroyWindow(d, win);
+    XSync(d, False);
+    XCloseDisplay(d);
+    int status = 0;
+    ASSERT_TRUE(Reap(pid, &status)) << GameErr();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << GameErr();
+    EXPECT_EQ(GameErr().find("X Error"), std::string::npos) << GameErr();
+    ExpectDesktopBack("a window destroyed from outside");
 }

@@ -238,8 +238,8 @@ TEST(GameStart, SettingsThatAreNoFileCountAsMissing)
     } cases[] = {
         {"a FIFO", [&](const std::string& p) { return outside::Make(p, outside::FIFO, good, 0); }},
         {"a link to /dev/zero", [&](const std::string& p) { return outside::Make(p, outside::DEVICE, good, 0); }},
-        {"one byte over the limit",
-         [&](const std::string& p) { return outside::Make(p, outside::OVER_LIMIT, good, 1024); }},
+        {"one byte more than the record",
+         [&](const std::string& p) { return outside::Make(p, outside::OVER_LIMIT, good, 16); }},
         {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }},
         {"a dangling link", [](const std::string& p) { return symlink("/nonexistent/video.qm", p.c_str()) == 0; }},
     };
@@ -272,11 +272,11 @@ TEST(GameStart, SettingsNoDisplayCanServe)
         {"ordinary window", Settings(640, 480, 0, 1, 32), true, 0, nullptr},
         {"zero width", Settings(0, 480, 0, 0, 32), false, 1, "Error: Display mode too small"},
         {"negative height", Settings(640, -480, 0, 0, 32), false, 1, "Error: Display mode too small"},
-        {"empty file", {}, false, 1, "Error: Display mode too small"},
+        {"empty file", {}, false, 1, "Error: Please select display mode using 'Video setup'"},
         {"1 x 1", Settings(1, 1, 0, 0, 32), false, 1, "Error: Display mode too small"},
         {"319 x 240", Settings(319, 240, 0, 0, 32), false, 1, "Error: Display mode too small"},
         {"320 x 240", Settings(320, 240, 0, 0, 32), true, 0, nullptr},
-        {"8 bytes: colour bits 0", shortFile, true, 0, nullptr},
+        {"8 bytes: no settings record", shortFile, false, 1, "Error: Please select display mode using 'Video setup'"},
         {"odd colour depth in a window", Settings(640, 480, 0, 0, 7), true, 0, nullptr},
         {"larger than the display, window", Settings(100000, 100000, 0, 0, 32), true, 0, nullptr},
         {"full screen, no such mode", Settings(desk.width + 17, 333, 1, 0, 32), false, 0,
@@ -384,6 +384,80 @@ TEST(GameStart, X11FullScreen)
     EXPECT_EQ(DisplayWidth(x0.d, DefaultScreen(x0.d)), sw);
 }
 
+// Another program destroys the game window (a window manager gone wrong, a tool): the game ends
+// in order, as its close box ends it (the running game recorded, exit code 0), not by an X
+// error on the way.
+TEST(GameStart, AWindowDestroyedFromOutsideEndsTheGameInOrder)
+{
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    const auto s = Settings(640, 480, 0, 0, 32);
+    bool destroyed = false;
+    GameRun r = Start(MakeFolder(&s), "x11", true, 60, [&](pid_t) {
+        X x;
+        Window w = x.Find("Quillmoor");
+        if (!w || !x.Viewable(w)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // its frames are running
+        XDestroyWindow(x.d, w);
+        XSync(x.d, False);
+        destroyed = true;
+        return true;
+    });
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("X Error"), std::string::npos) << r.err;
+}
+
+// A polite signal (a logout's SIGHUP, a kill's SIGTERM, Ctrl+C's SIGINT) while a box is up ends
+// the wait as OK does, and the program then ends as after OK: with 1 when the settings are
+// missing, with 0 after a mode the screen lacks (the start-up completes, then the quit).
+TEST(GameStart, APoliteSignalAnswersTheBoxAsItsOkDoes)
+{
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    X x0;
+    ASSERT_NE(x0.d, nullptr) << "the X server refused a connection";
+    const int sw = DisplayWidth(x0.d, DefaultScreen(x0.d)), sh = DisplayHeight(x0.d, DefaultScreen(x0.d));
+    const auto lacking = Settings(sw - 1, sh - 1, 1, 0, 32);
+    struct {
+        int sig;
+        const char* name;
+    } signals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+    for (auto sig : signals)
+        for (bool settings : {false, true}) {
+            SCOPED_TRACE(std::string(sig.name) + (settings ? ", a mode the screen lacks" : ", no settings"));
+            std::string dir = MakeFolder(settings ? &lacking : nullptr);
+            bool sawBox = false;
+            GameRun r = Start(dir, "x11", true, 20, [&](pid_t pid) {
+                X x;
+                Window box = x.Find("Error");
+                if (!box || !x.Viewable(box)) return false;
+                sawBox = true;
+                kill(pid, sig.sig);
+                return true;
+            });
+            EXPECT_TRUE(sawBox);
+            EXPECT_EQ(r.exitCode, settings ? 0 : 1) << r.err;
+        }
+}
+
+// A display without GLX: the window cannot be opened, which is said; the program ends with 1,
+// having waited for the sound, the music and the pictures begun ahead of the window (a thread
+// left running would load the tune into a player the program's end has already taken down).
+TEST(GameStart, AWindowThatCannotOpenEndsWith1AfterTheStartUpsThreads)
+{
+    xtest::ScopedXvfb noGlx({"-extension", "GLX"});
+    ASSERT_TRUE(noGlx.ok());
+    const auto s = Settings(640, 480, 0, 0, 32);
+    for (int run = 0; run < 3; run++) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        GameRun r = Start(MakeFolder(&s), "x11", true, 20);
+        EXPECT_TRUE(r.endedByItself);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot open a 640 x 480 window"), std::string::npos) << r.err;
+        for (const char* trouble : {"terminate", "Sanitizer", "runtime error"})
+            EXPECT_EQ(r.err.find(trouble), std::string::npos) << r.err;
+    }
+}
+
 // ---- outside files the game must not wait for ------------------------------------------
 
 namespace {
@@ -421,6 +495,69 @@ bool HasIcon(X& x, Window w)
 }
 
 }  // namespace
+
+// Every picture, sound and the tune the game goes without is said on standard error, once, with
+// its name and why: missing, a FIFO, damaged, cut short. The files that read say nothing.
+TEST(GameStart, EveryRefusedPictureSoundAndTuneIsSaidOnceWithWhy)
+{
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    if (access((std::string(QUILL_GAME_DIR) + "/snd/No 1.mid").c_str(), F_OK) != 0)
+        GTEST_SKIP() << "no generated data in " << QUILL_GAME_DIR;
+    enum How { MISSING, FIFO, GARBAGE, CUT };
+    const struct {
+        const char* file;
+        How how;
+        const char* why;
+    } broken[] = {
+        {"Tex/Logo.bmp", MISSING, "missing"},       // drawn by the first frame
+        {"Tex/Star1.bmp", GARBAGE, "not a BMP"},    // made after it
+        {"Tex/ball.bmp", FIFO, "a FIFO"},           //
+        {"Tex/Textx.bmp", CUT, "cut short"},        // the glyphs: no text
+        {"snd/fire.wav", MISSING, "missing"},       //
+        {"snd/chain.wav", FIFO, "a FIFO"},          //
+        {"snd/Explosion.wav", GARBAGE, "no PCM"},   //
+        {"snd/No 1.mid", GARBAGE, "MIDI"},          // the tune
+    };
+    std::string dir = MakeLinkedFolder();
+    for (const auto& b : broken) {
+        const std::string path = dir + "/" + b.file;
+        const std::string original = std::filesystem::read_symlink(path).string();
+        std::filesystem::remove(path);
+        if (b.how == FIFO) {
+            ASSERT_TRUE(outside::Make(path, outside::FIFO, {}, 0));
+        } else if (b.how == GARBAGE) {
+            std::ofstream(path) << std::string(5000, 'x');
+        } else if (b.how == CUT) {
+            std::ifstream in(original, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+        }
+    }
+    GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+        X x;
+        Window w = x.Find("Quillmoor");
+        if (!w || !x.Viewable(w)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the rest of the set-up
+        x.Close(w);
+        return true;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> said;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" is not used: ") != std::string::npos) said.push_back(line);
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.file);
+        int times = 0;
+        for (const std::string& line : said)
+            if (line.rfind(std::string("Quillmoor: ") + b.file + " is not used: ", 0) == 0) {
+                times++;
+                EXPECT_NE(line.find(b.why), std::string::npos) << line;
+            }
+        EXPECT_EQ(times, 1) << r.err;
+    }
+    EXPECT_EQ(said.size(), sizeof broken / sizeof broken[0]) << r.err;
+}
 
 // A FIFO nobody writes in place of any file the game loads: the game never waits for it, its
 // window opens and closes as ever, and that file's default applies (here: no icon for the

@@ -69,14 +69,20 @@ public:
         Frames(3);
     }
 
-    // A board without a line and without a free field, waiting: the next frame ends the game.
-    void FullBoard()
+    // A board without a line and without a free field, waiting.
+    void FillBoard()
     {
         const char* rows[9] = {".........", ".........", ".........", ".........", ".........",
                                ".........", ".........", ".........", "........."};
         SetBoard(rows);
         for (int row = 0; row < 9; row++)
             for (int col = 0; col < 9; col++) game.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+    }
+    // That board as a game's last arrivals leave it: the game is over, its pause begun.
+    void FullBoard()
+    {
+        FillBoard();
+        StartWaiting();
     }
 
 protected:
@@ -100,7 +106,7 @@ TEST_F(GameEnd, AFullBoardEntersTheGameAndHoldsGameOverBeforeTheFade)
 {
     FreshGame(77, 0);
     // The last free field taken by the arrivals after a real move: one turn.
-    FullBoard();
+    FillBoard();
     game.board[0][0] = game.board[0][1] = game.board[1][0] = EMPTY;
     game.incoming[0] = game.incoming[1] = game.incoming[2] = ORANGE;
     game.launches = 0;
@@ -108,9 +114,7 @@ TEST_F(GameEnd, AFullBoardEntersTheGameAndHoldsGameOverBeforeTheFade)
     ClickField(1, 0);
     ASSERT_EQ(t.state, GS_MOVING);
     ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
-    ASSERT_TRUE(RunUntil(GS_WAIT, 100));
-    Frames(1);
-    ASSERT_EQ(t.state, GS_GAME_OVER);
+    ASSERT_TRUE(RunUntil(GS_GAME_OVER, 100));
     EXPECT_EQ(gameEnd, GE_BOARD_FULL);
     EXPECT_EQ(gameOverRank, 1);
     HiScoreTable table = Stored();

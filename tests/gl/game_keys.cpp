@@ -2,6 +2,7 @@
 // Space and Enter against the mouse's clicks, keys in the states that take no click, the
 // buttons' letters, and the cursor's highlight left out of the picking.
 #include "gl/game_support.h"
+#include "support/Boards.h"
 
 #include "audio/3DSound.h"
 #include "audio/Music.h"
@@ -15,6 +16,7 @@
 #include "play/GameOver.h"
 #include "play/Turn.h"
 #include "core/Globals.h"
+#include "rules/GameEnd.h"
 #include "shell/WinProc.h"
 
 #include <GL/glu.h>
@@ -306,6 +308,37 @@ TEST_F(KeysTest, SpaceAndEnterDoWhatTheMouseDoes)
         }
         ASSERT_EQ(byMouse.size(), byKeys.size());
         for (size_t i = 0; i < byMouse.size(); i++) EXPECT_EQ(byKeys[i], byMouse[i]) << "after step " << i;
+    }
+}
+
+// Space or Enter on a ball right after the frame whose arrivals take the last free field: the
+// table is full and the game is over already (entered as a full table's game); the key selects
+// nothing, and a new game follows.
+TEST_F(KeysTest, AKeyAsTheTableFillsFindsTheGameOver)
+{
+    for (const unsigned key : {PK_SPACE, PK_RETURN}) {
+        SCOPED_TRACE(key == PK_SPACE ? "Space" : "Enter");
+        const char* rows[9] = {".........", ".........", ".........", ".........", ".........",
+                               ".........", ".........", ".........", "........."};
+        SetBoard(rows);
+        AllButThreeFields();
+        game.score = 40;
+        game.turns = 6;
+        cursorShown = false;
+        cursorField = 40;
+        // The move by the keys as well: the ball on (1, 1) to (1, 0).
+        ActAt(1, 1);
+        ActAt(1, 0, PK_RETURN);
+        ASSERT_EQ(t.state, GS_MOVING);
+        ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
+        for (int i = 0; i < 100 && t.state == GS_ARRIVING; i++) Frames(1);
+        ASSERT_EQ(Balls(), 81);
+        CursorTo(4, 4);
+        Key(key);
+        EXPECT_NE(t.state, GS_SELECTED) << "the key selects no ball on the full table";
+        EXPECT_EQ(gameEnd, GE_BOARD_FULL) << "the game is over as a full table's";
+        ASSERT_TRUE(RunUntil(GS_FADE_IN, 400)) << "a new game follows";
+        EXPECT_EQ(Balls(), 5);
     }
 }
 

@@ -78,7 +78,10 @@ PlatformWindow* StartGameIn(const char* folder, int width, int height, bool bump
     g_bFullScreen = false;
     StartAheadOfTheWindow();
     PlatformWindow* window = CreateMyWindow("Quillmoor", width, height, 0, false, PlatformCurrentInstance());
-    if (!window) return nullptr;
+    if (!window) {
+        EndStartUp();
+        return nullptr;
+    }
     Init(window);
     if (finish) FinishStartUp();
     PlatformFlushMessages();

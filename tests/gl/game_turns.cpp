@@ -1,6 +1,7 @@
 // game_turns.cpp -- whole turns of the real game: clicks through the input handler and the
 // picking, frames of the frame function with a fixed time step, on real Mesa.
 #include "gl/game_support.h"
+#include "support/Boards.h"
 
 #include "effects/Explosion.h"
 #include "audio/3DSound.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 namespace {
 #define ROWS_EMPTY                                                                                                     \
@@ -100,6 +102,61 @@ TEST_F(GameTest, AMoveWithoutALineBringsThreeGrowingBalls)
     }
     EXPECT_NEAR(frames, 25, 1) << "0.02 per unit of time: 25 units to radius 0.5";
     EXPECT_EQ(t.state, GS_WAIT);
+}
+
+// Every arrival brings the colours the preview showed, and the preview then shows three newly
+// drawn: over a few moves (the draws fixed by the seed), each arrival's balls are the preview
+// before it, and the preview after it is another.
+TEST_F(GameTest, EachArrivalBringsThePreviewAndANewPreviewFollows)
+{
+    const char* rows[9] = {ROWS_EMPTY};
+    SetBoard(rows);
+    game.board[4][4] = BLUE;
+    game.incoming[0] = GREEN;
+    game.incoming[1] = GREEN;
+    game.incoming[2] = BLUE;
+    srand(20261231);
+    int row = 4, col = 4, arrivals = 0;
+    for (int move = 0; move < 8 && arrivals < 4; move++) {
+        SCOPED_TRACE("move " + std::to_string(move));
+        // A free field next to the ball, in front of it as the camera sees it where it can.
+        const int steps[4][2] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
+        int toRow = -1, toCol = -1;
+        for (const auto& d : steps) {
+            const int r2 = row + d[0], c2 = col + d[1];
+            if (toRow < 0 && r2 >= 0 && r2 < 9 && c2 >= 0 && c2 < 9 && game.board[r2][c2] == EMPTY) {
+                toRow = r2;
+                toCol = c2;
+            }
+        }
+        ASSERT_GE(toRow, 0);
+        const std::multiset<int> shown = {game.incoming[0], game.incoming[1], game.incoming[2]};
+        const COLORS before[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
+        ClickBallOn(row, col);
+        ClickField(toRow, toCol);
+        ASSERT_EQ(t.state, GS_MOVING);
+        bool arrived = false;
+        for (int i = 0; i < 3000 && t.state != GS_WAIT; i++) {
+            Frames(1);
+            arrived = arrived || t.state == GS_ARRIVING;
+        }
+        ASSERT_EQ(t.state, GS_WAIT);
+        // The next move takes this ball, or any other one if it burst in a line.
+        row = toRow;
+        col = toCol;
+        for (int i = 0; i < 81 && game.board[row][col] == EMPTY; i++) {
+            row = i / 9;
+            col = i % 9;
+        }
+        if (!arrived) continue;
+        arrivals++;
+        std::multiset<int> brought;
+        for (int i = 0; i < t.newCount; i++) brought.insert((&game.board[0][0])[t.newCells[i]]);
+        EXPECT_EQ(brought, shown) << "the arrival brings the colours the preview showed";
+        EXPECT_FALSE(game.incoming[0] == before[0] && game.incoming[1] == before[1] && game.incoming[2] == before[2])
+            << "the preview shows the next three";
+    }
+    EXPECT_EQ(arrivals, 4);
 }
 
 TEST_F(GameTest, AMoveAlongAPathChangesFieldsStepByStep)
@@ -231,39 +288,27 @@ TEST_F(GameTest, ArrivingBallsThatCloseALineScore)
     for (int col = 0; col < 5; col++) EXPECT_EQ(game.board[8][col], EMPTY);
 }
 
-namespace {
-
-// A table full but for (0, 0), (0, 1) and (1, 0), in a pattern where no two neighbours match:
-// neither the move of (1, 1) to (1, 0) nor three new orange balls can make five in a row, so
-// the arrivals fill the table. No launch is left.
-void AllButThreeFields()
-{
-    for (int row = 0; row < 9; row++)
-        for (int col = 0; col < 9; col++) game.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
-    game.board[0][0] = EMPTY;
-    game.board[0][1] = EMPTY;
-    game.board[1][0] = EMPTY;
-    game.launches = 0;
-    game.incoming[0] = game.incoming[1] = game.incoming[2] = ORANGE;
-}
-
-}  // namespace
-
+// The arrivals that take the last free field end the game in that very frame: the table never
+// waits full. One field left free is a table that still waits: the game is over at exactly 81.
 TEST_F(GameTest, TheLastFreeFieldEndsTheGameAndANewOneBegins)
 {
-    const char* rows[9] = {ROWS_EMPTY};
-    SetBoard(rows);
-    AllButThreeFields();
-    game.score = 77;
-    ClickBallOn(1, 1);
-    ClickField(1, 0);
-    ASSERT_EQ(t.state, GS_MOVING);
-    ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
-    ASSERT_TRUE(RunUntil(GS_WAIT, 100));
-    EXPECT_EQ(Balls(), 81);
-    Frames(1);
+    for (const bool oneLeft : {true, false}) {
+        SCOPED_TRACE(oneLeft ? "80 balls" : "81 balls");
+        const char* rows[9] = {ROWS_EMPTY};
+        SetBoard(rows);
+        AllButThreeFields();
+        if (oneLeft) game.board[8][8] = EMPTY;
+        ClickBallOn(1, 1);
+        ClickField(1, 0);
+        ASSERT_EQ(t.state, GS_MOVING);
+        ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
+        for (int i = 0; i < 100 && t.state == GS_ARRIVING; i++) Frames(1);
+        EXPECT_EQ(Balls(), oneLeft ? 80 : 81);
+        EXPECT_EQ(t.state, oneLeft ? GS_WAIT : GS_GAME_OVER);
+        Frames(2);
+        EXPECT_EQ(t.state, oneLeft ? GS_WAIT : GS_GAME_OVER) << "a table with a free field goes on waiting";
+    }
     // The full board first stays for the game-over pause, then fades out as before.
-    EXPECT_EQ(t.state, GS_GAME_OVER);
     ASSERT_TRUE(RunUntil(GS_FADE_OUT, 200));
     ASSERT_TRUE(RunUntil(GS_FADE_IN, 100));
     EXPECT_EQ(Balls(), 5);
@@ -428,8 +473,8 @@ TEST_F(GameTest, ABallClickedAsTheTableFillsEndsTheGame)
 {
     for (const bool armed : {false, true}) {
         SCOPED_TRACE(armed ? "launch armed" : "move mode");
-        // A move and three arrivals fill the table; the state is then GS_WAIT with 81 balls
-        // for one frame.
+        // A move and three arrivals fill the table; the game is over in the frame the last
+        // arrival ends, before any click.
         const char* rows[9] = {ROWS_EMPTY};
         SetBoard(rows);
         AllButThreeFields();
@@ -437,7 +482,7 @@ TEST_F(GameTest, ABallClickedAsTheTableFillsEndsTheGame)
         ClickField(1, 0);
         ASSERT_EQ(t.state, GS_MOVING);
         ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
-        ASSERT_TRUE(RunUntil(GS_WAIT, 100));
+        for (int i = 0; i < 100 && t.state == GS_ARRIVING; i++) Frames(1);
         ASSERT_EQ(Balls(), 81);
         game.rrr = !armed;
         const int selected = t.selected;
@@ -445,12 +490,11 @@ TEST_F(GameTest, ABallClickedAsTheTableFillsEndsTheGame)
         // what counts is that the click starts none.
         if (sound && sound->sources[0].id) sound->sources[0].Stop();
         ClickBallOn(4, 4);
-        EXPECT_EQ(t.state, GS_GAME_OVER) << "the full table ends the game";
+        EXPECT_EQ(t.state, GS_FADE_OUT) << "the click on the full table ends the game-over pause";
         EXPECT_EQ(t.selected, selected) << "the click selects nothing";
         EXPECT_FALSE(fire[0].active) << "and aims at nothing";
         EXPECT_FALSE(SourcePlaying(0));
-        // The game-over pause runs out in the fade-out; clicks during the fade-out change nothing.
-        ASSERT_TRUE(RunUntil(GS_FADE_OUT, 200));
+        // Clicks during the fade-out change nothing.
         Frames(3);
         const float alpha = sbMaster.rgba[3];
         ClickBallOn(2, 2);

@@ -66,6 +66,19 @@ protected:
             }
         return n;
     }
+    // The columns [first, last] that hold pixels of the hover colour in the band of rows [y0, y1);
+    // false when none does.
+    static bool YellowColumns(const Frame& f, int y0, int y1, int* first, int* last)
+    {
+        *first = f.width;
+        *last = -1;
+        for (int x = 0; x < f.width; x++)
+            if (Yellow(f, x, y0, x + 1, y1) > 0) {
+                *first = std::min(*first, x);
+                *last = x;
+            }
+        return *last >= 0;
+    }
     static int Bright(const Frame& f, int x0, int y0, int x1, int y1)
     {
         int n = 0;
@@ -178,7 +191,12 @@ TEST_P(HiScoreView, TheGameOverBannerShowsThePointsAndTheRank)
         EXPECT_GT(Bright(f, l.centreX - titleWidth / 2, l.titleY, l.centreX + titleWidth / 2, l.titleY + l.titleSize),
                   titleWidth)
             << "GAME OVER";
-        EXPECT_GT(Yellow(f, 0, l.pointsY, W(), l.pointsY + l.pointsSize), 4 * l.pointsSize) << "the points";
+        // The points are the game's: four digits wide, each glyph of the points' size.
+        int first = 0, last = 0;
+        ASSERT_TRUE(YellowColumns(f, l.pointsY, l.pointsY + l.pointsSize, &first, &last)) << "the points";
+        EXPECT_GT(last - first + 1, 3 * l.pointsSize) << "the four digits of 2450";
+        EXPECT_LT(last - first + 1, 4 * l.pointsSize + 2);
+        EXPECT_NEAR((first + last) / 2.0, l.centreX, l.pointsSize / 2.0) << "centred";
         const int rankBand = Yellow(f, 0, l.rankY, W(), l.rankY + l.rankSize);
         const int rankText = Bright(f, 0, l.rankY, W(), l.rankY + l.rankSize);
         EXPECT_EQ(rankBand > 0, c.yellowRank);
@@ -187,6 +205,21 @@ TEST_P(HiScoreView, TheGameOverBannerShowsThePointsAndTheRank)
         EXPECT_LT(l.centreX + titleWidth / 2, (int)(W() * 0.8f));
         EXPECT_GE(l.centreX - titleWidth / 2, 0);
     }
+
+    // Other points, other digits: the banner reads the game's points, whatever they are.
+    gameOverRank = 0;
+    game.score = 9713;
+    const Frame other = DrawFrame(W(), H());
+    game.score = 5;
+    const Frame one = DrawFrame(W(), H());
+    int otherDigits = 0;
+    for (int y = l.pointsY; y < l.pointsY + l.pointsSize; y++)
+        for (int x = 0; x < W(); x++) otherDigits += std::abs(other.lum(x, y) - record.lum(x, y)) > 40;
+    EXPECT_GT(otherDigits, l.pointsSize) << "9713 reads otherwise than 2450";
+    int first = 0, last = 0;
+    ASSERT_TRUE(YellowColumns(one, l.pointsY, l.pointsY + l.pointsSize, &first, &last));
+    EXPECT_LE(last - first + 1, l.pointsSize) << "5 is one digit";
+    game.score = 2450;
 
     // In the fade-out that follows, the banner darkens with the board.
     gameOverRank = 1;

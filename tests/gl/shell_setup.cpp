@@ -1,5 +1,6 @@
 // shell_setup.cpp -- the scene set-up's parts on real Mesa: the pictures read on a thread of their
-// own, the textures the first frame draws made by Init, the rest by FinishStartUp after it.
+// own, the textures the first frame draws made by Init, the rest by FinishStartUp after it, and
+// the threads begun ahead of the window waited for by a start that ends before Init.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/Files.h"
@@ -21,6 +23,8 @@
 #include "render/FramePart.h"
 #include "play/Scene.h"
 #include "render/Texture.h"
+#include "audio/3DSound.h"
+#include "audio/Music.h"
 #include "rules/Table.h"
 #include "shell/Init.h"
 
@@ -209,3 +213,24 @@ TEST(PicturesReadAhead, EachSlotIsWhatReadingTheFileOnTheSpotMakes)
 }
 
 }  // namespace
+
+// A start that ends before Init (the window did not open) waits for the threads it began ahead
+// of the window and lets go of what they made: when EndStartUp returns, the music's thread has
+// done its work (the player started, the tune loaded) and the sound object is gone. A second
+// call does nothing.
+TEST(StartUpThreads, EndStartUpWaitsForWhatWasBegunAheadOfTheWindow)
+{
+    ASSERT_EQ(chdir(QUILL_GAME_DIR), 0);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    gs = DisplaySettings{kWidth, kHeight, 0, 0, {0, 0}, 32};
+    g_bFullScreen = false;
+    isMusicEnabled = false;
+    midi_song1 = -1;
+    StartAheadOfTheWindow();
+    EndStartUp();
+    EXPECT_EQ(sound, nullptr);
+    EXPECT_TRUE(isMusicEnabled) << "the player started on the thread (a soundfont is installed)";
+    EXPECT_GE(midi_song1, 0) << "the tune loaded on the thread";
+    EndStartUp();
+    EXPECT_EQ(sound, nullptr);
+}

@@ -35,3 +35,17 @@ inline std::string MarksPicture(int (*marks)[9])
     }
     return s;
 }
+
+// The game's table full but for (0, 0), (0, 1) and (1, 0), in a pattern where no two neighbours
+// match: neither the move of (1, 1) to (1, 0) nor three new orange balls can make five in a row,
+// so the arrivals fill the table. No launch is left.
+inline void AllButThreeFields()
+{
+    for (int row = 0; row < 9; row++)
+        for (int col = 0; col < 9; col++) game.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+    game.board[0][0] = EMPTY;
+    game.board[0][1] = EMPTY;
+    game.board[1][0] = EMPTY;
+    game.launches = 0;
+    game.incoming[0] = game.incoming[1] = game.incoming[2] = ORANGE;
+}

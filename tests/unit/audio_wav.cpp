@@ -19,6 +19,7 @@ struct Result {
     void* data;
     ALsizei size, frequency;
     ALboolean loop;
+    const char* why = nullptr;  // from a file: why it gives no sound
     Bytes samples() const
     {
         auto* p = static_cast<const unsigned char*>(data);
@@ -54,7 +55,7 @@ protected:
     {
         EXPECT_TRUE(WriteFile(path, image));
         Result r;
-        alutLoadWAVFile(path.c_str(), &r.format, &r.data, &r.size, &r.frequency, &r.loop);
+        alutLoadWAVFile(path.c_str(), &r.format, &r.data, &r.size, &r.frequency, &r.loop, &r.why);
         return r;
     }
     // Reads the image both ways, checks what every result must satisfy and that both agree.
@@ -77,6 +78,9 @@ protected:
         EXPECT_EQ(m.frequency, f.frequency);
         EXPECT_EQ(m.loop, f.loop);
         EXPECT_EQ(m.samples(), f.samples());
+        // A file that gives no sound says why; one that gives some says nothing.
+        EXPECT_EQ(f.why == nullptr, f.size > 0) << (f.why ? f.why : "no reason");
+        m.why = f.why;
         free(f.data);
         return m;
     }
@@ -239,7 +243,11 @@ TEST_F(WavReaderTest, LayoutsOpenAlCannotTakeGiveTheDefaults)
             Riff({good, Chunk("data", samples), bad}),  // a good sound before the bad chunk
             Riff({bad, good, Chunk("data", samples)}),
         };
-        for (const Bytes& image : layouts) ExpectDefaults(Read(image));
+        for (const Bytes& image : layouts) {
+            const Result r = Read(image);
+            ExpectDefaults(r);
+            EXPECT_STREQ(r.why, "PCM the sound system cannot play (it takes 8- or 16-bit mono or stereo up to 192 kHz)");
+        }
     }
     struct Taken {
         unsigned channels, bits;

@@ -1,7 +1,8 @@
-// platform_desktop.cpp -- the desktop's state file without a display: its image round-trips and
-// nothing but a whole, well-formed image reads; the file is written without following a link,
-// locked while its game runs, and a file that is not ours (a FIFO, a folder, a link) is never
-// opened for good nor removed.
+// platform_desktop.cpp -- the desktop's state without a display: what a state says of itself is
+// checked (its screen holds its CRTCs, its ramps rise and show something); its file image
+// round-trips and nothing but a whole, well-formed image reads; the file is written without
+// following a link and never over a file that stands there, locked while its games run, grown in
+// place; and a file that is not ours (a FIFO, a folder, a link) is never opened for good nor removed.
 #include <gtest/gtest.h>
 
 #include "platform/DesktopState.h"
@@ -12,11 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -157,14 +162,14 @@ TEST(DesktopStateFile, LockedWhileItsGameRuns)
     int fd = -1;
     EXPECT_EQ(DesktopReadFile(path.c_str(), &s, &fd), DESKTOP_FILE_BUSY);
     EXPECT_EQ(fd, -1);
-    EXPECT_EQ(DesktopRecover(path.c_str()), DESKTOP_STILL_RUNNING);
+    EXPECT_EQ(DesktopRecover(path.c_str(), nullptr), DESKTOP_STILL_RUNNING);
     EXPECT_TRUE(fs::exists(path));
     close(writer);
     ASSERT_EQ(DesktopReadFile(path.c_str(), &s, &fd), DESKTOP_FILE_OK);
     EXPECT_TRUE(Same(s, Sample()));
     DesktopRemoveFile(path.c_str(), fd);
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(DesktopRecover(path.c_str()), DESKTOP_NOTHING);
+    EXPECT_EQ(DesktopRecover(path.c_str(), nullptr), DESKTOP_NOTHING);
     // No private file of the writer is left in the folder.
     EXPECT_TRUE(fs::is_empty(f.path));
 }
@@ -237,7 +242,7 @@ TEST(DesktopStateFile, RecoveryByWhatIsInTheFilesPlace)
         Folder f;
         const std::string path = f.At(DESKTOP_STATE_FILE);
         c.make(path);
-        EXPECT_EQ(DesktopRecover(path.c_str()), c.result) << c.what;
+        EXPECT_EQ(DesktopRecover(path.c_str(), nullptr), c.result) << c.what;
         std::error_code ec;
         EXPECT_EQ(fs::exists(fs::symlink_status(path, ec)), c.remains) << c.what;
     }
@@ -257,4 +262,122 @@ TEST(DesktopStateFile, DisplayNamesWithoutTheScreenNumber)
         {":1", ":10", false}, {"host:0", "host:0.0", true}, {"host:0", ":0", false}, {"", "", false},
     };
     for (auto c : cases) EXPECT_EQ(DesktopSameDisplay(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+// A ramp a display may be left with rises and shows something; one bit flipped into an all-dark
+// or falling ramp is refused.
+TEST(DesktopStateChecks, ARampMustRiseAndShowSomething)
+{
+    std::vector<uint16_t> linear(256), dark(256, 0), flat(256, 30000), falling(256), dim(256), dip(256);
+    for (int k = 0; k < 256; k++) {
+        linear[k] = (uint16_t)(k * 257);
+        falling[k] = (uint16_t)((255 - k) * 257);
+        dim[k] = (uint16_t)(k * 15);  // tops out at 3825: below the darkest a display is left with
+    }
+    dip = linear;
+    dip[100] = 0;
+    struct {
+        const char* what;
+        const std::vector<uint16_t>& ramp;
+        bool plausible;
+    } cases[] = {
+        {"linear", linear, true}, {"all dark", dark, false}, {"flat", flat, false},
+        {"falling", falling, false}, {"dim", dim, false},   {"a dip", dip, false},
+    };
+    for (auto& c : cases) EXPECT_EQ(DesktopPlausibleRamp(c.ramp.data(), c.ramp.size()), c.plausible) << c.what;
+    EXPECT_FALSE(DesktopPlausibleRamp(linear.data(), 1)) << "one step is no ramp";
+}
+
+// What a state says of itself is checked before any display is touched: the screen holds every
+// lit CRTC as it is turned, something stays lit, the ramps are plausible. Only the parts asked
+// for are judged.
+TEST(DesktopStateChecks, AStateMustFitItsOwnScreen)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DesktopState&)> change;
+        uint32_t parts;
+        bool consistent;
+    };
+    const Case cases[] = {
+        {"as captured", [](DesktopState&) {}, DESKTOP_MODE | DESKTOP_GAMMA, true},
+        {"a screen of 1 x 1", [](DesktopState& s) { s.width = s.height = 1; }, DESKTOP_MODE, false},
+        {"a screen of 0 wide", [](DesktopState& s) { s.width = 0; }, DESKTOP_MODE, false},
+        {"a bad screen, only the ramps asked for", [](DesktopState& s) { s.width = s.height = 1; }, DESKTOP_GAMMA, true},
+        {"a CRTC past the right edge", [](DesktopState& s) { s.crtcs[0].x = 1; }, DESKTOP_MODE, false},
+        {"a CRTC above the top", [](DesktopState& s) { s.crtcs[0].y = -5; }, DESKTOP_MODE, false},
+        {"turned a quarter, it no longer fits", [](DesktopState& s) { s.crtcs[0].rotation = 2; }, DESKTOP_MODE, false},
+        {"turned a quarter on a screen turned too",
+         [](DesktopState& s) {
+             s.crtcs[0].rotation = 2;
+             std::swap(s.width, s.height);
+         },
+         DESKTOP_MODE, true},
+        {"a mode on no output", [](DesktopState& s) { s.crtcs[0].outputs.clear(); }, DESKTOP_MODE, false},
+        {"every output off",
+         [](DesktopState& s) {
+             s.crtcs[0].mode = 0;
+             s.crtcs[0].outputs.clear();
+         },
+         DESKTOP_MODE, false},
+        {"an all-dark green ramp",
+         [](DesktopState& s) { std::fill(s.crtcs[0].gamma.begin() + 256, s.crtcs[0].gamma.begin() + 512, 0); },
+         DESKTOP_GAMMA, false},
+        {"an all-dark ramp, only the mode asked for",
+         [](DesktopState& s) { std::fill(s.crtcs[0].gamma.begin(), s.crtcs[0].gamma.end(), 0); }, DESKTOP_MODE, true},
+    };
+    for (const Case& c : cases) {
+        DesktopState s = Sample();
+        s.crtcs[0].y = 0;
+        s.crtcs[0].rotation = 1;
+        c.change(s);
+        std::string why;
+        EXPECT_EQ(DesktopConsistent(s, c.parts, &why), c.consistent) << c.what;
+        EXPECT_EQ(why.empty(), c.consistent) << c.what << ": " << why;
+    }
+}
+
+// The file is written only where no regular file stands: a game's file (this display's or
+// another's) is never replaced, and what cannot be written says why. `what` grows in place, on
+// the very file the other games hold.
+TEST(DesktopStateFile, WrittenOnlyWhereNoFileStandsAndGrownInPlace)
+{
+    Folder f;
+    const std::string path = f.At(DESKTOP_STATE_FILE);
+    const std::vector<unsigned char> other = DesktopEncode(Sample());
+    std::ofstream(path, std::ios::binary).write((const char*)other.data(), (long)other.size());
+    DesktopState mine = Sample();
+    mine.display = ":8";
+    errno = 0;
+    EXPECT_EQ(DesktopWriteFile(path.c_str(), mine), -1);
+    EXPECT_EQ(errno, EEXIST);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), other);
+    fs::remove(path);
+
+    fs::create_directory(path);
+    EXPECT_EQ(DesktopWriteFile(path.c_str(), mine), -1) << "a folder in its place";
+    EXPECT_NE(errno, 0);
+    fs::remove(path);
+    EXPECT_EQ(DesktopWriteFile(f.At("no-such-folder/desktop.qm").c_str(), mine), -1);
+    EXPECT_EQ(errno, ENOENT);
+
+    mine.what = DESKTOP_MODE;
+    const int fd = DesktopWriteFile(path.c_str(), mine);
+    ASSERT_GE(fd, 0);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    EXPECT_EQ(DesktopReadWhat(fd), (uint32_t)DESKTOP_MODE);
+    EXPECT_TRUE(DesktopAddWhat(fd, DESKTOP_GAMMA));
+    EXPECT_EQ(DesktopReadWhat(fd), (uint32_t)(DESKTOP_MODE | DESKTOP_GAMMA));
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the same file, not a new one";
+    close(fd);
+    DesktopState back;
+    int rfd = -1;
+    ASSERT_EQ(DesktopReadFile(path.c_str(), &back, &rfd), DESKTOP_FILE_OK);
+    EXPECT_EQ(back.what, (uint32_t)(DESKTOP_MODE | DESKTOP_GAMMA));
+    DesktopRemoveFile(path.c_str(), rfd);
+    EXPECT_TRUE(fs::is_empty(f.path)) << "no private file left";
 }

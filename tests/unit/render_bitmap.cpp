@@ -94,23 +94,33 @@ TEST(Bitmap, ReloadAndFreeMemLeaveNoTrace)
 // Nothing but a regular file within the limit is read, and nothing else is waited for: a FIFO
 // nobody writes, a device that never ends, and a good picture one byte too long are refused
 // (and the picture at exactly the limit still loads).
+// Only a regular file within the limit is read; what is refused says why, in a player's words.
 TEST(Bitmap, ReadsOnlyRegularFilesWithinTheLimit)
 {
     const std::vector<uint8_t> good = Make(2, 2, 32);
     const std::string path = TempPath("outside");
-    for (outside::Kind kind : outside::kAllKinds) {
+    const char* reasons[] = {"a FIFO, not a file", "a device, not a file", "larger than"};
+    for (const outside::Kind& kind : outside::kAllKinds) {
         SCOPED_TRACE(outside::Name(kind));
         ASSERT_TRUE(outside::Make(path, kind, good, MY_BITMAP::kMaxFileBytes));
         MY_BITMAP b;
-        EXPECT_FALSE(b.Load(path.c_str()));
+        const char* why = nullptr;
+        EXPECT_FALSE(b.Load(path.c_str(), &why));
+        ASSERT_NE(why, nullptr);
+        EXPECT_EQ(std::string(why).rfind(reasons[&kind - outside::kAllKinds], 0), 0u) << why;
         ExpectEmpty(b);
     }
     ASSERT_TRUE(outside::WritePadded(path, good, MY_BITMAP::kMaxFileBytes));
     MY_BITMAP b;
-    EXPECT_TRUE(b.Load(path.c_str()));
+    const char* why = "unset";
+    EXPECT_TRUE(b.Load(path.c_str(), &why));
+    EXPECT_EQ(why, nullptr);
     EXPECT_EQ(b.GetLinePtr(1)[4], PatternByte(1, 1, 0));
-    EXPECT_FALSE(b.Load(::testing::TempDir().c_str())) << "a folder";
+    EXPECT_FALSE(b.Load(::testing::TempDir().c_str(), &why)) << "a folder";
+    EXPECT_STREQ(why, "a folder, not a file");
     std::remove(path.c_str());
+    EXPECT_FALSE(b.Load(path.c_str(), &why));
+    EXPECT_STREQ(why, "missing");
 }
 
 struct Bad {
@@ -176,8 +186,6 @@ TEST(Bitmap, RejectsBadFilesAndStaysEmpty)
     for (const Bad& bad : BadFiles()) {
         MY_BITMAP b;
         EXPECT_FALSE(LoadBytes(b, bad.bytes, std::to_string(i++).c_str())) << bad.name;
-        if (!b.store) ExpectEmpty(b);  // a failure after sizing may keep the store until FreeMem
-        b.FreeMem();
         ExpectEmpty(b);
     }
 }

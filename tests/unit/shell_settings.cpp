@@ -1,10 +1,15 @@
-// shell_settings.cpp -- the display settings file: the 16-byte little-endian record, short
-// files, any non-zero flag byte, random files, what counts as missing, the smallest size.
+// shell_settings.cpp -- the display settings file: the 16-byte little-endian record (short images
+// decode with zeros), any non-zero flag byte, random files, what counts as missing (any file but
+// one of exactly 16 bytes), the smallest size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -60,7 +65,7 @@ TEST(DisplaySettingsFile, AnyNonZeroFlagByteCounts)
     }
 }
 
-// A shorter file leaves the fields it lacks at zero; bytes past 16 are not read.
+// The decoder: a shorter image leaves the fields it lacks at zero; bytes past 16 are not read.
 TEST(DisplaySettingsFile, ShortFilesReadAsZeros)
 {
     std::vector<unsigned char> full = Record(800, 600, 1, 1, 16);
@@ -110,36 +115,51 @@ TEST(DisplaySettingsFuzz, RandomFilesDecodeExactly)
     std::printf("settings fuzz: %d inputs\n", kInputs);
 }
 
-// The file is read only when it is a regular file within the limit: a FIFO nobody writes is
-// refused without waiting for a writer, and so are a device, a folder and a good record padded
-// one byte past the limit; each counts as missing and leaves the record untouched. The same
-// record padded to exactly the limit reads.
-TEST(DisplaySettingsFile, LoadsOnlyRegularFilesWithinTheLimit)
+// The file is read only when it is a regular file of exactly the record's 16 bytes: a FIFO
+// nobody writes is refused without waiting for a writer, and so are a device, a folder, a file of
+// 8 bytes (the launcher refuses it too) and the record with one byte more; each counts as missing,
+// leaves the record untouched and, being there, is said on standard error. A file that is not
+// there at all says nothing beyond the game's box.
+TEST(DisplaySettingsFile, LoadsOnlyARegularFileOfExactlyTheRecord)
 {
     const std::string path = std::string(::testing::TempDir()) + "quill_video_outside_" + std::to_string(getpid());
     const std::vector<unsigned char> good = Record(800, 600, 1, 0, 32);
     const DisplaySettings untouched = DecodeDisplaySettings(Record(1, 2, 3, 4, 5).data(), 16);
-    for (outside::Kind kind : outside::kAllKinds) {
-        SCOPED_TRACE(outside::Name(kind));
-        ASSERT_TRUE(outside::Make(path, kind, good, DISPLAY_SETTINGS_MAX_BYTES));
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return outside::Make(path, outside::FIFO, good, DISPLAY_SETTINGS_FILE_BYTES); }},
+        {"a device", [&] { return outside::Make(path, outside::DEVICE, good, DISPLAY_SETTINGS_FILE_BYTES); }},
+        {"17 bytes", [&] { return outside::Make(path, outside::OVER_LIMIT, good, DISPLAY_SETTINGS_FILE_BYTES); }},
+        {"8 bytes", [&] { return outside::WritePadded(path, {good.begin(), good.begin() + 8}, 8); }},
+        {"empty", [&] { return outside::WritePadded(path, {}, 0); }},
+        {"a folder", [&] { return mkdir(path.c_str(), 0755) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
         DisplaySettings s = untouched;
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(LoadDisplaySettings(path.c_str(), &s));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("Quillmoor: " + path + " is not used: ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_EQ(s.width, 1);
         EXPECT_EQ(s.colorBits, 5);
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
     }
     DisplaySettings s = untouched;
-    EXPECT_FALSE(LoadDisplaySettings(::testing::TempDir().c_str(), &s)) << "a folder";
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(LoadDisplaySettings("/nonexistent/video.qm", &s));
-    ASSERT_TRUE(outside::WritePadded(path, good, DISPLAY_SETTINGS_MAX_BYTES));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(outside::WritePadded(path, good, DISPLAY_SETTINGS_FILE_BYTES));
     ASSERT_TRUE(LoadDisplaySettings(path.c_str(), &s));
     EXPECT_EQ(s.width, 800);
     EXPECT_EQ(s.height, 600);
     EXPECT_EQ(s.colorBits, 32);
-    // A short file still reads, its missing fields zero.
-    ASSERT_TRUE(outside::WritePadded(path, std::vector<unsigned char>(good.begin(), good.begin() + 8), 8));
-    ASSERT_TRUE(LoadDisplaySettings(path.c_str(), &s));
-    EXPECT_EQ(s.height, 600);
-    EXPECT_EQ(s.colorBits, 0);
     std::remove(path.c_str());
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -362,34 +363,62 @@ static int Reap(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(VideoSetupFiles, StartsTheProgramWithoutArgumentsAndWithoutAShell)
+// The game runs in the tool's place: the same process (whoever started the tool is the game's
+// parent), no arguments, no shell, the default signal handling and only the standard three
+// descriptors.
+TEST_F(VideoSetupFiles, TheProgramTakesTheToolsPlaceWithoutArgumentsAndWithoutAShell)
 {
     std::string game = Path("Quillmoor");
     {
         std::ofstream script(game);
-        script << "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/started\"\n";
+        script << "#!/bin/sh\n"
+                  "cd \"$(dirname \"$0\")\"\n"
+                  "echo \"$# $$\" > started\n"
+                  "ls /proc/$$/fd | wc -l > descriptors\n"
+                  "grep SigIgn /proc/$$/status > ignored\n";
     }
     fs::permissions(game, fs::perms::owner_all);
-    std::string error;
-    pid_t pid = StartProgram(game.c_str(), &error);
-    ASSERT_GT(pid, 0) << error;
+    const int leaked = open(Path("leak").c_str(), O_WRONLY | O_CREAT, 0600);  // not close-on-exec
+    ASSERT_GE(leaked, 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_IGN);  // as a toolkit may leave it
+        std::string error;
+        BecomeProgram(game.c_str(), &error);
+        _exit(99);
+    }
+    close(leaked);
+    ASSERT_GT(pid, 0);
     EXPECT_EQ(Reap(pid), 0);
     std::ifstream started(Path("started"));
-    std::string args;
-    started >> args;
-    EXPECT_EQ(args, "0");
+    int args = -1;
+    pid_t ran = 0;
+    started >> args >> ran;
+    EXPECT_EQ(args, 0);
+    EXPECT_EQ(ran, pid) << "the game runs in the tool's own process";
+    std::ifstream descriptors(Path("descriptors"));
+    int open = 0;
+    descriptors >> open;
+    EXPECT_LE(open, 4) << "the standard three and the one ls reads the folder with";
+    std::string ignored;
+    std::getline(std::ifstream(Path("ignored")), ignored);
+    const unsigned long long mask = std::strtoull(ignored.substr(ignored.find_first_of("0123456789abcdef")).c_str(),
+                                                  nullptr, 16);
+    EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << "SIGPIPE at its default: " << ignored;
 
     // A name that a shell would split into two commands is only a file name here.
     std::string trick = game + ";touch " + Path("pwned");
-    EXPECT_EQ(StartProgram(trick.c_str(), &error), -1);
+    std::string error;
+    EXPECT_FALSE(BecomeProgram(trick.c_str(), &error));
     EXPECT_FALSE(fs::exists(Path("pwned")));
 }
 
+// A program that cannot take the tool's place leaves the tool as it was, with a sentence.
 TEST_F(VideoSetupFiles, ReportsAGameThatCannotStart)
 {
     std::string missing = Path("Quillmoor");
     std::string error;
-    EXPECT_EQ(StartProgram(missing.c_str(), &error), -1);
+    EXPECT_FALSE(BecomeProgram(missing.c_str(), &error));
     EXPECT_NE(error.find("Quillmoor"), std::string::npos) << error;
 
     {
@@ -399,7 +428,7 @@ TEST_F(VideoSetupFiles, ReportsAGameThatCannotStart)
     // Not executable (this binds root too: no execute bit at all).
     fs::permissions(missing, fs::perms::owner_read | fs::perms::owner_write);
     error.clear();
-    EXPECT_EQ(StartProgram(missing.c_str(), &error), -1);
+    EXPECT_FALSE(BecomeProgram(missing.c_str(), &error));
     EXPECT_FALSE(error.empty());
 }
 
