@@ -12,6 +12,13 @@
 // The program: reads "video.qm", opens the window, runs Init and MainLoop; the exit code.
 static int WinMain(PlatformInstance* instance)
 {
+    // Without a window system there is nothing to show a game or a box on: said at once, on
+    // one line, before anything starts (the video subsystem comes up here, the rest after).
+    PlatformDisplayMode shown;
+    if (!PlatformDisplayNamed() || !PlatformGetCurrentDisplayMode(&shown)) {
+        std::fprintf(stderr, "Quillmoor: %s\n", PLATFORM_NO_DISPLAY_TEXT);
+        return 1;
+    }
     if (!LoadDisplaySettings(DISPLAY_SETTINGS_FILE, &gs)) {
         PlatformMessageBox("Please select display mode using 'Video setup'", "Error");
         return 1;
@@ -27,7 +34,10 @@ static int WinMain(PlatformInstance* instance)
     StartAheadOfTheWindow();
     PlatformWindow* window = CreateMyWindow("Quillmoor", gs.width, gs.height, 0, g_bFullScreen, instance);
     if (!window) {
-        std::fprintf(stderr, "Quillmoor: cannot open a %d x %d window\n", gs.width, gs.height);
+        if (DesktopFullScreen(gs))
+            std::fprintf(stderr, "Quillmoor: cannot open a window over the desktop\n");
+        else
+            std::fprintf(stderr, "Quillmoor: cannot open a %d x %d window\n", gs.width, gs.height);
         DeInit();
         return 1;
     }

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,7 +28,8 @@
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-static const Bytes DEFAULT_RECORD = {0x80, 0x02, 0, 0, 0xe0, 0x01, 0, 0, 1, 1, 0, 0, 32, 0, 0, 0};
+// Full screen at the desktop's own resolution, bump mapping, 32 bits: OK from a first start.
+static const Bytes DEFAULT_RECORD = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 32, 0, 0, 0};
 
 static Bytes Record(int width, int height, int fullScreen, int bump, int colorBits)
 {
@@ -89,7 +91,13 @@ class VideoSetupDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under scripts/with-xvfb.sh";
+        // A display of its own, as a desktop of 1280 x 1024 whose monitor also shows the classic
+        // three modes: the dialog's full-screen list is the desktop's own, 640x480, 800x600 and
+        // 1024x768; its window list 1280x1024, 1280x960, 1280x800, 1280x720, 1152x864 and the
+        // classic three.
+        server = std::make_unique<xtest::ScopedXvfb>(std::vector<std::string>{}, "1280x1024x24");
+        ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+        ASSERT_TRUE(xtest::AddModes(server->name, {{1024, 768}, {800, 600}, {640, 480}})) << "needs xrandr";
         char name[] = "/tmp/videosetup-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = name;
@@ -250,6 +258,7 @@ protected:
         return fs::exists(Path("started"));
     }
 
+    std::unique_ptr<xtest::ScopedXvfb> server;
     std::string dir;
     pid_t pid = -1;
     int asUser = -1;  // the user id the dialog runs as, -1 for this process's own
@@ -259,36 +268,53 @@ protected:
 
 // Keys pressed from the opening state (focus on the full-screen box; the tab order is
 // full screen, Cancel, OK, the resolution list, the colour list, bump mapping), each
-// ending on OK, and the record that must be written.
+// ending on OK, and the record that must be written; saved, when not empty, is the settings
+// file the dialog finds.
 struct OkCase {
     const char* name;
     std::vector<std::string> keys;
     Bytes expected;
+    Bytes saved = {};
 };
 
 static const std::vector<OkCase> okCases = {
     {"OK untouched, by Enter", {"Tab", "Tab", "Return"}, DEFAULT_RECORD},
     {"OK by the space bar", {"Tab", "Tab", "space"}, DEFAULT_RECORD},
     {"OK by the mouse", {"click:OK"}, DEFAULT_RECORD},
-    {"Good (16-bit) and OK by the mouse", {"click:Good", "click:OK"}, Record(640, 480, 1, 1, 16)},
-    {"full screen off", {"space", "Tab", "Tab", "Return"}, Record(640, 480, 0, 1, 32)},
-    {"800x600", {"Tab", "Tab", "Tab", "Down", "shift+Tab", "Return"}, Record(800, 600, 1, 1, 32)},
+    {"640x480 Good (16-bit), OK by the mouse",
+     {"Tab", "Tab", "Tab", "Down", "click:Good", "click:OK"},
+     Record(640, 480, 1, 1, 16)},
+    // A window starts at the largest size that fits the desktop.
+    {"full screen off", {"space", "Tab", "Tab", "Return"}, Record(1280, 1024, 0, 1, 32)},
+    {"800x600", {"Tab", "Tab", "Tab", "Down", "Down", "shift+Tab", "Return"}, Record(800, 600, 1, 1, 32)},
     {"1024x768 Good (16-bit)",
-     {"Tab", "Tab", "Tab", "Down", "Down", "Tab", "Up", "shift+Tab", "shift+Tab", "Return"},
+     {"Tab", "Tab", "Tab", "Down", "Down", "Down", "Tab", "Up", "shift+Tab", "shift+Tab", "Return"},
      Record(1024, 768, 1, 1, 16)},
     {"16-bit forgotten by unchecking and checking",
-     {"Tab", "Tab", "Tab", "Tab", "Up", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space", "space", "Tab",
-      "Tab", "Return"},
-     DEFAULT_RECORD},
+     {"Tab", "Tab", "Tab", "Down", "Tab", "Up", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space", "space",
+      "Tab", "Tab", "Return"},
+     Record(640, 480, 1, 1, 32)},
     // Windowed, the colour list is disabled and Tab passes it by, to bump mapping.
     {"windowed without bump mapping",
      {"space", "Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return"},
-     Record(640, 480, 0, 0, 32)},
+     Record(1280, 1024, 0, 0, 32)},
+    {"a smaller window", {"space", "Tab", "Tab", "Tab", "Down", "Down", "shift+Tab", "Return"},
+     Record(1280, 800, 0, 1, 32)},
     // Escape does nothing; Enter on the check box neither toggles it nor ends the dialog,
     // nor does Enter on a list.
     {"Escape and Enter off the buttons do nothing",
      {"Escape", "Return", "Tab", "Tab", "Tab", "Return", "Escape", "shift+Tab", "Return"},
      DEFAULT_RECORD},
+    // The settings in use are where the dialog starts.
+    {"the settings in use: a window", {"Tab", "Tab", "Return"}, Record(1152, 864, 0, 0, 32),
+     Record(1152, 864, 0, 0, 32)},
+    {"the settings in use: a mode in 16 bits", {"Tab", "Tab", "Return"}, Record(800, 600, 1, 1, 16),
+     Record(800, 600, 1, 1, 16)},
+    {"the settings in use, one row up", {"Tab", "Tab", "Tab", "Up", "shift+Tab", "Return"},
+     Record(640, 480, 1, 0, 16), Record(800, 600, 1, 0, 16)},
+    {"a mode this display lacks: the desktop's own", {"Tab", "Tab", "Return"}, Record(0, 0, 1, 1, 32),
+     Record(1600, 1200, 1, 1, 16)},
+    {"an unusable file: the first start's", {"Tab", "Tab", "Return"}, DEFAULT_RECORD, Record(100, 100, 0, 0, 32)},
 };
 
 TEST_F(VideoSetupDialog, OkWritesTheRecordAndStartsTheGame)
@@ -298,6 +324,10 @@ TEST_F(VideoSetupDialog, OkWritesTheRecordAndStartsTheGame)
         fs::remove(Path("video.qm"));
         fs::remove(Path("seen.qm"));
         fs::remove(Path("started"));
+        if (!c.saved.empty()) {
+            std::ofstream old(Path("video.qm"), std::ios::binary);
+            old.write((const char*)c.saved.data(), (std::streamsize)c.saved.size());
+        }
         MakeFakeGame();
         ASSERT_NO_FATAL_FAILURE(StartDialog());
         ASSERT_NO_FATAL_FAILURE(Keys(window, c.keys));
