@@ -91,13 +91,11 @@ bool PlatformDisplayModeChanged() { return fullWindow != nullptr; }
 int PlatformDesktopScale()
 {
     if (!videoUp) return 1;
-    static int scale = 0;  // read once: the desktop sets it before its programs start
-    if (scale > 0) return scale;
-    scale = 1;
+    int scale = 1;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0) return scale;
     // The resource database comes with a connection; one of its own, since SDL's is not at hand
-    // before the first window.
+    // before the first window. Read at each window's making: the desktop may have changed it.
     if (Display* display = XOpenDisplay(nullptr)) {
         if (const char* dpi = XGetDefault(display, "Xft", "dpi")) scale = DesktopScaleFromDpi(std::atof(dpi));
         XCloseDisplay(display);
