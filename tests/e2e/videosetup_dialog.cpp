@@ -5,8 +5,13 @@
 
 #include <X11/Xlib.h>
 
+#include "core/AppId.h"
 #include "core/Files.h"
 #include "support/XServer.h"
+
+#ifdef QUILL_HAVE_ATSPI
+#include <atspi/atspi.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -142,7 +147,7 @@ protected:
                 if (setgid((gid_t)asUser) != 0 || setuid((uid_t)asUser) != 0) _exit(125);
                 setenv("HOME", "/nonexistent", 1);
             }
-            setenv("NO_AT_BRIDGE", "1", 1);
+            if (!accessible) setenv("NO_AT_BRIDGE", "1", 1);
             setenv("GDK_BACKEND", "x11", 1);
             execl(VIDEOSETUP_PROGRAM, "videosetup", (char*)nullptr);
             _exit(127);
@@ -261,7 +266,8 @@ protected:
     std::unique_ptr<xtest::ScopedXvfb> server;
     std::string dir;
     pid_t pid = -1;
-    int asUser = -1;  // the user id the dialog runs as, -1 for this process's own
+    int asUser = -1;          // the user id the dialog runs as, -1 for this process's own
+    bool accessible = false;  // the dialog speaks to assistive technology (the bus of this process)
     unsigned long window = 0;
     Display* display = nullptr;
 };
@@ -517,3 +523,114 @@ TEST_F(VideoSetupDialog, TheIconIsShownAndAFifoInItsPlaceHoldsNothing)
         EXPECT_EQ(WaitForExit(), 0);
     }
 }
+
+#ifdef QUILL_HAVE_ATSPI
+// What a screen reader finds: each list carries its label's text as its name (without the
+// colon) and is labelled by the label; the box says "Recommended". Through AT-SPI, on a session
+// bus of the test's own.
+namespace {
+
+std::string NameOf(AtspiAccessible* a)
+{
+    gchar* name = atspi_accessible_get_name(a, nullptr);
+    std::string s = name ? name : "";
+    g_free(name);
+    return s;
+}
+
+// Every accessible below `a` (the rows of tables left out) with the role, by name.
+void Collect(AtspiAccessible* a, AtspiRole role, std::vector<AtspiAccessible*>* found, int depth = 0)
+{
+    const gint n = atspi_accessible_get_child_count(a, nullptr);
+    for (gint i = 0; i < n && depth < 16; i++) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(a, i, nullptr);
+        if (!child) continue;
+        const AtspiRole r = atspi_accessible_get_role(child, nullptr);
+        if (r == role) {
+            g_object_ref(child);
+            found->push_back(child);
+        }
+        if (r != ATSPI_ROLE_TABLE_CELL && r != ATSPI_ROLE_TABLE) Collect(child, role, found, depth + 1);
+        g_object_unref(child);
+    }
+}
+
+// The names of the accessibles that label `a`.
+std::vector<std::string> LabelledBy(AtspiAccessible* a)
+{
+    std::vector<std::string> names;
+    GArray* relations = atspi_accessible_get_relation_set(a, nullptr);
+    for (guint i = 0; relations && i < relations->len; i++) {
+        AtspiRelation* r = g_array_index(relations, AtspiRelation*, i);
+        if (atspi_relation_get_relation_type(r) == ATSPI_RELATION_LABELLED_BY)
+            for (gint t = 0; t < atspi_relation_get_n_targets(r); t++) {
+                AtspiAccessible* target = atspi_relation_get_target(r, t);
+                names.push_back(NameOf(target));
+                g_object_unref(target);
+            }
+        g_object_unref(r);
+    }
+    if (relations) g_array_free(relations, TRUE);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(VideoSetupDialog, TheListsAreNamedForAssistiveTechnology)
+{
+    int status = 0;
+    const std::string bus = RunHelper({"dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
+                                       "--print-pid=1"},
+                                      &status);
+    if (status != 0 || bus.empty()) GTEST_SKIP() << "needs dbus-daemon";
+    const std::string address = bus.substr(0, bus.find('\n'));
+    const pid_t daemon = (pid_t)std::atoi(bus.c_str() + bus.find('\n') + 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    accessible = true;
+    MakeFakeGame();
+    ASSERT_NO_FATAL_FAILURE(StartDialog());
+    ASSERT_EQ(atspi_init(), 0);
+
+    // The dialog's frame, once the accessibility bus knows it.
+    std::vector<AtspiAccessible*> tables, boxes;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (tables.size() < 2 && std::chrono::steady_clock::now() < end) {
+        for (AtspiAccessible* t : tables) g_object_unref(t);
+        for (AtspiAccessible* b : boxes) g_object_unref(b);
+        tables.clear();
+        boxes.clear();
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+        for (gint i = 0; i < apps; i++) {
+            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            if (!app) continue;
+            if (NameOf(app) == QUILL_APPLICATION_ID) {
+                Collect(app, ATSPI_ROLE_TABLE, &tables);
+                Collect(app, ATSPI_ROLE_CHECK_BOX, &boxes);
+            }
+            g_object_unref(app);
+        }
+        g_object_unref(desktop);
+        if (tables.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::vector<std::string> names, labels, boxNames;
+    for (AtspiAccessible* t : tables) {
+        names.push_back(NameOf(t));
+        for (const std::string& l : LabelledBy(t)) labels.push_back(l);
+        g_object_unref(t);
+    }
+    for (AtspiAccessible* b : boxes) {
+        boxNames.push_back(NameOf(b));
+        g_object_unref(b);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Display resolution", "Color quality"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Display resolution:", "Color quality:"}));
+    EXPECT_EQ(boxNames,
+              (std::vector<std::string>{"Run in full screen (Recommended)", "Use bump-mapping (If supported)"}));
+    ASSERT_NO_FATAL_FAILURE(CloseBox(window));
+    EXPECT_EQ(WaitForExit(), 0);
+    atspi_exit();
+    // The bus's own helpers (the accessibility bus and its registry) end with it.
+    kill(daemon, SIGTERM);
+}
+#endif
