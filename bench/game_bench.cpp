@@ -23,11 +23,12 @@
 #include "render/OverlayLayout.h"
 #include "platform/Platform.h"
 #include "render/Picking.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
+#include "render/View.h"
 #include "rules/Algorithms.h"
-#include "rules/GameOver.h"
+#include "play/GameOver.h"
 #include "rules/Table.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 #include "shell/Window.h"
 #include "shell/Settings.h"
@@ -142,7 +143,7 @@ void ExplodingBoard()
     for (int row = 0; row < 9; row++)
         for (int col = 0; col < 9; col++) {
             bool star = row == 4 || col == 4 || row - col == 0 || row + col == 8;
-            t.board[row][col] = star ? ORANGE : Filler(row, col);
+            game.board[row][col] = star ? ORANGE : Filler(row, col);
         }
     for (auto& f : fire) f.active = false;
     sbMaster.rgba[3] = 0;
@@ -157,8 +158,8 @@ void ExplodingBoard()
 void NearlyFullBoard(int freeRow, int freeCol)
 {
     for (int row = 0; row < 9; row++)
-        for (int col = 0; col < 9; col++) t.board[row][col] = Filler(row, col);
-    t.board[freeRow][freeCol] = EMPTY;
+        for (int col = 0; col < 9; col++) game.board[row][col] = Filler(row, col);
+    game.board[freeRow][freeCol] = EMPTY;
     for (auto& f : fire) f.active = false;
     sbMaster.rgba[3] = 0;
     t.state = GS_WAIT;
@@ -292,7 +293,7 @@ void Frames()
     {
         std::vector<double> ms;
         NearlyFullBoard(0, 8);
-        rrr = false;
+        game.rrr = false;
         int x, y;
         FieldPixel(4, 4, 0.5f, &x, &y);
         Click(x, y);
@@ -313,8 +314,8 @@ void Frames()
         for (int i = 0; i < warm + frames; i++) {
             if (t.state != GS_LAUNCHING) {
                 NearlyFullBoard(0, 8);
-                t.board[8][0] = EMPTY;
-                rrr = false;
+                game.board[8][0] = EMPTY;
+                game.rrr = false;
                 ClickBall(8 * 9 + 8);
                 ClickField(0 * 9 + 8);
                 launched++;
@@ -329,7 +330,7 @@ void Frames()
         matrixMode = false;
         matrixCount = 0;
         count = kStartViewAngle;
-        rrr = true;
+        game.rrr = true;
     }
     // The quiet board for comparison.
     {
@@ -431,7 +432,7 @@ void BareFrame()
     glDepthMask(GL_TRUE);
     glPopMatrix();
     glLoadMatrixf(gameStartMatrix);
-    COLORS next[3] = {t.incoming[0], t.incoming[1], t.incoming[2]};
+    COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
     DrawNext(next, nextRot, 0);
     BareOverlay(g_rRect.right, g_rRect.bottom);
     PlatformSwapBuffers(g_hDC);
@@ -476,7 +477,7 @@ void Idle()
         DrawTable();
         glFinish();
         c[3] = ProcessCpu();
-        COLORS next[3] = {t.incoming[0], t.incoming[1], t.incoming[2]};
+        COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
         DrawNext(next, nextRot, 1);
         glFinish();
         c[4] = ProcessCpu();
@@ -547,12 +548,12 @@ void Pacing()
     for (bool paced : {true, false, true, false}) {
         PlatformSetPacingForTests(paced);
         for (int row = 0; row < 9; row++)
-            for (int col = 0; col < 9; col++) t.board[row][col] = EMPTY;
+            for (int col = 0; col < 9; col++) game.board[row][col] = EMPTY;
         for (auto& f : fire) f.active = false;
         sbMaster.rgba[3] = 0;
-        t.board[0][0] = BLUE;
+        game.board[0][0] = BLUE;
         t.state = GS_WAIT;
-        rrr = true;
+        game.rrr = true;
         ClickBall(0);
         ClickField(80);
         if (t.state != GS_MOVING) {
@@ -592,7 +593,7 @@ void Pick()
         int id = 0;
         for (int i = 0; i < picks; i++) {
             auto a = Clock::now();
-            id = RetrieveObjectID(x, y);
+            id = RetrieveObjectID(x, y, RenderScene);
             auto b = Clock::now();
             ms.push_back(Seconds(a, b) * 1000);
         }
@@ -607,7 +608,7 @@ void Pick()
         for (int i = 0; i < picks; i++) {
             if (t.state != GS_EXPLODING) ExplodingBoard();
             auto a = Clock::now();
-            RetrieveObjectID(x, y);
+            RetrieveObjectID(x, y, RenderScene);
             auto b = Clock::now();
             ms.push_back(Seconds(a, b) * 1000);
         }
@@ -621,11 +622,11 @@ int Target(int from)
 {
     std::vector<int> free;
     for (int i = 0; i < 81; i++)
-        if ((&t.board[0][0])[i] == EMPTY) free.push_back(i);
+        if ((&game.board[0][0])[i] == EMPTY) free.push_back(i);
     for (size_t i = free.size(); i > 1; i--) std::swap(free[i - 1], free[(size_t)std::rand() % i]);
     for (int to : free) {
         int path[81], len = 0;
-        if (Bfs(from / 9, from % 9, to / 9, to % 9, t.board, path, len)) return to;
+        if (Bfs(from / 9, from % 9, to / 9, to % 9, game.board, path, len)) return to;
     }
     return -1;
 }
@@ -648,10 +649,10 @@ void Play(double seconds, bool byPixels)
         if (t.state == GS_WAIT) {
             std::vector<int> balls;
             for (int i = 0; i < 81; i++)
-                if ((&t.board[0][0])[i] != EMPTY) balls.push_back(i);
+                if ((&game.board[0][0])[i] != EMPTY) balls.push_back(i);
             if (!balls.empty()) {
                 int from = balls[(size_t)std::rand() % balls.size()];
-                if (t.launches > 0 && rrr && std::rand() % 4 == 0) ClickLaunchButton();
+                if (game.launches > 0 && game.rrr && std::rand() % 4 == 0) ClickLaunchButton();
                 int x, y;
                 FieldPixel(from / 9, from % 9, 0.5f, &x, &y);
                 if (byPixels) Click(x, y);

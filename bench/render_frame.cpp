@@ -13,8 +13,8 @@
 #include "effects/Explosion.h"
 #include "gl/game_start.h"
 #include "gl/render_support.h"
-#include "render/Scene.h"
-#include "rules/Turn.h"
+#include "play/Scene.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 
 static const int kW = 1024, kH = 768;
@@ -40,7 +40,7 @@ static void Measure(bool bump, int frames, const char* driver)
     std::printf("%-22s renderer %s\n", name, (const char*)glGetString(GL_RENDERER));
     ResetSituation();
     static const COLORS cycle[8] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE, JOKER};
-    for (int n = 0; n < 81; n++) t.board[n / 9][n % 9] = cycle[n % 8];
+    for (int n = 0; n < 81; n++) game.board[n / 9][n % 9] = cycle[n % 8];
     // The first wave of seven bursting balls, running; a new one starts when it has flown out.
     t.state = GS_EXPLODING;
     t.wave = 0;

@@ -12,7 +12,7 @@
 #include "core/Globals.h"
 #include "gl/game_start.h"
 #include "gl/render_support.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
 #include "render/Texture.h"
 
 static const int kW = 1024, kH = 768;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # floors.sh -- the game's include rules, checked over its sources (game/):
-#   - shell is the top floor: no file outside game/shell/ includes a header of it;
-#   - core and platform are the ground: core includes nothing of the game but core, platform
-#     nothing but platform and core, audio nothing but audio, core and platform;
+#   - the rooms form a ladder, each including only rooms below it: shell on top, then the flow
+#     (play), then drawing (effects over render) and sound (audio), then the model (rules), with
+#     core and platform on the ground; no two rooms include each other;
+#   - the model includes nothing but core: no drawing, sound, platform or flow;
 #   - only the platform includes SDL; the rules include no OpenGL, SDL or OpenAL header;
 #   - no header includes itself through other headers.
 # Prints every breach and exits 1 when there is one.
@@ -16,12 +17,19 @@ breach() { printf 'floors: %s\n' "$*"; status=1; }
 declare -A allowed=(
     [core]=""
     [platform]="core"
+    [rules]="core"
     [audio]="core platform"
-    [rules]="core platform audio render effects"
-    [render]="core platform audio rules effects"
-    [effects]="core platform audio rules render"
-    [shell]="core platform audio rules render effects"
+    [render]="core platform rules"
+    [effects]="core platform rules render"
+    [play]="core platform rules audio render effects"
+    [shell]="core platform rules audio render effects play"
 )
+# The ladder itself has no rung that two rooms share both ways.
+for a in "${!allowed[@]}"; do
+    for b in ${allowed[$a]}; do
+        case " ${allowed[$b]:-} " in *" $a "*) breach "the floors let $a and $b include each other" ;; esac
+    done
+done
 for file in $(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort); do
     room=${file%%/*}
     [ -n "${allowed[$room]+set}" ] || { breach "$file: a room the floors do not know"; continue; }

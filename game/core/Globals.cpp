@@ -1,8 +1,6 @@
 // Globals.cpp -- storage and initial values of the state every room shares.
 #include "core/Globals.h"
 
-#include <GL/glu.h>
-
 DisplaySettings gs;
 bool g_bFullScreen = true;
 PlatformInstance* g_hInstance;
@@ -14,7 +12,6 @@ unsigned int g_Texture[40];
 bool hasDot3 = false;
 bool hasHiresTimer = false;
 unsigned int dlID = 0;
-GLUquadric* pObj = gluNewQuadric();
 float gameStartMatrix[16];
 float upVector[3] = {0, 0, 1};
 float g_Light0Position[4] = {0, 0, 4, 1};
@@ -30,7 +27,6 @@ float z0 = 0;
 float v0[3] = {0, 0, 0};
 float shift = 0;
 float cat = 0.01f, qat = 0.2f;
-bool rrr = true;
 float matrixCount = 0;
 bool matrixMode = false;
 bool matrixDone = false;

@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 
-struct GLUquadric;
 struct PlatformInstance;
 struct PlatformWindow;
 struct PlatformGLContext;
@@ -50,7 +49,6 @@ extern unsigned int g_Texture[40];  // texture names by slot; 0 = not loaded
 extern bool hasDot3;                // bump mapping in use
 extern bool hasHiresTimer;          // the high-resolution counter is the frame clock
 extern unsigned int dlID;           // display list of one ball
-extern GLUquadric* pObj;            // the sphere quadric, made before start-up
 extern float gameStartMatrix[16];   // camera modelview at the start angle
 extern float upVector[3];
 extern float g_Light0Position[4];
@@ -72,7 +70,6 @@ extern float z0;           // bounce height when the move was ordered
 extern float v0[3];        // unit horizontal direction of the current launch
 extern float shift;        // how far the moving ball is past its field's centre
 extern float cat, qat;     // GL_LIGHT1 attenuation while a launched ball lands
-extern bool rrr;           // true: move mode; false: the next ball clicked is aimed
 extern float matrixCount;  // progress of a launch's table spin, 0 to 2 pi
 extern bool matrixMode;    // the spin is running
 extern bool matrixDone;    // the spin of the current launch has run

@@ -1,8 +1,9 @@
 // Explosion.cpp -- the particle effects: 200 camera-facing additive sprites and one light each.
 #include "effects/Explosion.h"
 
+#include "render/Draw.h"
 #include "render/VectorMath.h"
-#include "rules/Turn.h"
+#include "rules/TurnState.h"
 #include "core/Files.h"
 #include "core/Globals.h"
 
@@ -291,4 +292,28 @@ void MoveTo(float angle, float* matrix)
 {
     FlightFrame(angle, matrix);
     glMultMatrixf(matrix);
+}
+
+int EffectTableLights(TableLight* lights)
+{
+    int n = 0;
+    for (int k = 0; k < 8 && fire[k].active; k++, n++) {
+        const Explosion& e = fire[k];
+        TableLight& l = lights[n];
+        if (t.state == GS_LAUNCHING) {
+            // The fireball's own place lights the table.
+            float frame[16];
+            FlightFrame(r.angle, frame);
+            l.position[0] = frame[12];
+            l.position[1] = frame[13];
+            l.position[2] = frame[14];
+        } else {
+            l.position[0] = e.lightPos[0];
+            l.position[1] = e.lightPos[1];
+            l.position[2] = e.lightPos[2] + 0.2f;
+        }
+        for (int i = 0; i < 3; i++) l.colour[i] = e.lightColor[i];
+        l.glow = e.glow;
+    }
+    return n;
 }

@@ -72,6 +72,13 @@ extern const int sparkColor[8][3];
 // Corners of a sprite in its local x-z plane, scaled by `size` when used; normal (0, -1, 0).
 extern const float spriteCorners[4][3];
 
+struct TableLight;
+
+// The lights of the running effects on the table, slot by slot up to the first slot at rest
+// (at most eight): the fireball's from its place in flight, the others from a little above
+// their field. Returns how many it wrote.
+int EffectTableLights(TableLight* lights);
+
 // The local frame of the launched ball at flight parameter angle (0 at the start, pi at
 // the landing), from the launch record r and v0. Writes it to matrix (16 floats) and
 // multiplies the current modelview matrix by it.

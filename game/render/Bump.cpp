@@ -2,7 +2,7 @@
 #include "render/Bump.h"
 
 #include "render/GLExt.h"
-#include "render/Scene.h"
+#include "render/View.h"
 #include "render/VectorMath.h"
 #include "core/Files.h"
 #include "core/Globals.h"

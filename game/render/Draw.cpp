@@ -1,21 +1,21 @@
 // Draw.cpp -- the board's objects: the table with the balls' shadows, a ball, the preview balls.
 #include "render/Draw.h"
 
-#include "effects/Explosion.h"
+#include "core/Files.h"
+#include "core/Globals.h"
 #include "render/Bump.h"
 #include "render/FramePart.h"
 #include "render/GLExt.h"
 #include "render/OverlayLayout.h"
-#include "render/Scene.h"
 #include "render/VectorMath.h"
-#include "rules/Turn.h"
-#include "core/Files.h"
-#include "core/Globals.h"
+#include "render/View.h"
+#include "rules/TurnState.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cmath>
 
+GLUquadric* pObj = gluNewQuadric();
 float ofs = 0;
 const float ofsetK = 0.26666668f;
 const float ofsetN = -0.13333334f;
@@ -43,6 +43,13 @@ unsigned int CreateList()
 
 bool symbolMode = false;
 
+static float aimedBallFlame[4];
+
+void SetAimedBallFlame(const float* rgba)
+{
+    for (int i = 0; i < 4; i++) aimedBallFlame[i] = rgba[i];
+}
+
 static int BallSlot(COLORS colour)
 {
     if (symbolMode) return TEX_SYMBOL_ORANGE + (colour - ORANGE);
@@ -64,7 +71,7 @@ void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float 
     if (burning) {
         // The flames light the ball on top of its own light.
         glDisable(GL_LIGHT1);
-        const float* lc = fire[0].lightColor;
+        const float* lc = aimedBallFlame;
         const float ambient[4] = {kBallAmbient[0] + 0.6f * lc[0], kBallAmbient[1] + 0.6f * lc[1],
                                   kBallAmbient[2] + 0.6f * lc[2], 1};
         glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
@@ -148,8 +155,8 @@ void DrawField(int row, int col, float a, float b, float c, float d, bool shadow
     glEnd();
 }
 
-// The bump-mapped surface: the main light, then one additive pass per running effect.
-static void DrawBumpSurface()
+// The bump-mapped surface: the main light, then one additive pass per running effect's light.
+static void DrawBumpSurface(const TableLight* lights, int nLights)
 {
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_MATERIAL);
@@ -162,30 +169,17 @@ static void DrawBumpSurface()
     glDisable(GL_BLEND);
     DrawBumpField(true);
 
-    if (fire[0].active) {
-        for (int k = 0; k < 8 && fire[k].active; k++) {
-            const Explosion& e = fire[k];
-            if (t.state == GS_LAUNCHING) {
-                // The fireball's own place lights the table.
-                float frame[16];
-                FlightFrame(r.angle, frame);
-                g_LightBumpPosition[0] = frame[12];
-                g_LightBumpPosition[1] = frame[13];
-                g_LightBumpPosition[2] = frame[14];
-            } else {
-                g_LightBumpPosition[0] = e.lightPos[0];
-                g_LightBumpPosition[1] = e.lightPos[1];
-                g_LightBumpPosition[2] = e.lightPos[2] + 0.2f;
-            }
-            const float fade = (1.0875f - 0.175f * g_LightBumpPosition[2]) * e.glow;
-            bumplightColor[0] = e.lightColor[0] * fade;
-            bumplightColor[1] = e.lightColor[1] * fade;
-            bumplightColor[2] = e.lightColor[2] * fade;
-            bumplightColor[3] = 1.0f;
-            glBlendFunc(GL_ONE, GL_ONE);
-            glEnable(GL_BLEND);
-            DrawBumpField(false);
-        }
+    for (int k = 0; k < nLights; k++) {
+        const TableLight& l = lights[k];
+        for (int i = 0; i < 3; i++) g_LightBumpPosition[i] = l.position[i];
+        const float fade = (1.0875f - 0.175f * g_LightBumpPosition[2]) * l.glow;
+        bumplightColor[0] = l.colour[0] * fade;
+        bumplightColor[1] = l.colour[1] * fade;
+        bumplightColor[2] = l.colour[2] * fade;
+        bumplightColor[3] = 1.0f;
+        glBlendFunc(GL_ONE, GL_ONE);
+        glEnable(GL_BLEND);
+        DrawBumpField(false);
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
@@ -314,15 +308,15 @@ static void EndOnePass()
     glColor4ub(255, 255, 255, 255);
 }
 
-void DrawTable()
+void DrawTable(const TableLight* lights, int nLights)
 {
     // One pass where only the main light shines; each effect light adds a pass of its own to the
     // lit surface before the picture is multiplied over it. The picking pass keeps the plain way.
-    const bool single = hasDot3 && bumpOnePass && !fire[0].active && !t.selectMode;
+    const bool single = hasDot3 && bumpOnePass && nLights == 0 && !t.selectMode;
     if (single) {
         SetUpOnePass();
     } else if (hasDot3) {
-        DrawBumpSurface();
+        DrawBumpSurface(lights, nLights);
     } else {
         const float ambient[4] = {0.35f, 0.35f, 0.35f, 1};
         const float diffuse[4] = {1.0f, 0.8f, 0.4f, 1};
@@ -343,7 +337,7 @@ void DrawTable()
 
     for (int row = 0; row < 9; row++) {
         for (int col = 0; col < 9; col++) {
-            bool shadow = t.board[row][col] != EMPTY || (t.state == GS_MOVING && row == t.nextRow && col == t.nextCol);
+            bool shadow = game.board[row][col] != EMPTY || (t.state == GS_MOVING && row == t.nextRow && col == t.nextCol);
             if (t.state == GS_LAUNCHING && row == r.originRow && col == r.originCol) shadow = false;
             if (!shadow) {
                 DrawField(row, col, 0, 0, 0, 0, false);

@@ -2,6 +2,11 @@
 #pragma once
 #include "rules/Table.h"
 
+struct GLUquadric;
+
+// The sphere quadric every ball is drawn with; made when the program starts, deleted at its end.
+extern GLUquadric* pObj;
+
 // Every ball shows its kind's symbol picture instead of its colour's picture: the player's
 // choice, read from the options file at start and switched by the key C. The preview, the
 // aimed ball and the flying ball are drawn by DrawBall too, so they follow it.
@@ -24,13 +29,26 @@ unsigned int CreateList();
 // (its selection name and whether it is the burning aimed ball).
 void DrawBall(float x, float y, float z, COLORS colour, int row, int col, float size);
 
+// The colour (RGBA) of the flames the aimed ball burns in, lighting it on top of its own light;
+// given before the balls are drawn.
+void SetAimedBallFlame(const float* rgba);
+
+// A running effect's light on the bump-mapped table: where it shines from (table coordinates),
+// its colour (RGB) and its glow, which dims it.
+struct TableLight {
+    float position[3];
+    float colour[3];
+    float glow;
+};
+
 // One field quad with the table texture on unit 0 and the shadow on unit 1; a, b, c, d
 // are the shadow insets. Leaves texture unit 1 active.
 void DrawField(int row, int col, float a, float b, float c, float d, bool shadow);
 
-// The 9 x 9 table: surface (bump-mapped or per-vertex lit), fields and shadows, and the
-// keyboard's cursor field highlighted while it shows (not in the picking pass).
-void DrawTable();
+// The 9 x 9 table: surface (bump-mapped or per-vertex lit; on the bump-mapped one each of the
+// nLights lights adds its own pass), fields and shadows, and the keyboard's cursor field
+// highlighted while it shows (not in the picking pass).
+void DrawTable(const TableLight* lights = nullptr, int nLights = 0);
 
 // The three preview balls beside the board, rocking by phase and amplitude; on a client area
 // too narrow for their place the row moves left until the third ball is inside.

@@ -1,13 +1,12 @@
 // Picking.cpp -- object picking: the whole scene drawn once more in selection mode around the pointer.
 #include "render/Picking.h"
 
-#include "render/Scene.h"
 #include "core/Globals.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-int RetrieveObjectID(int x, int y)
+int RetrieveObjectID(int x, int y, void (*drawScene)())
 {
     GLuint buffer[32] = {0};
     glSelectBuffer(32, buffer);
@@ -32,7 +31,7 @@ int RetrieveObjectID(int x, int y)
     gluPerspective(45.0, (double)w / (double)(h > 0 ? h : 1), 0.1, 150.0);
     glMatrixMode(GL_MODELVIEW);
 
-    RenderScene();
+    drawScene();
 
     const GLint hits = glRenderMode(GL_RENDER);
     glMatrixMode(GL_PROJECTION);

@@ -1,9 +1,7 @@
 // Algorithms.cpp -- breadth-first path search, line detection and the line check that ends a move.
 #include "rules/Algorithms.h"
 
-#include "audio/3DSound.h"
 #include "core/Globals.h"
-#include "rules/Turn.h"
 
 bool Bfs(int fromRow, int fromCol, int toRow, int toCol, COLORS (*board)[9], int* path, int& len)
 {
@@ -73,32 +71,30 @@ bool CheckLine(int row, int col, COLORS (*board)[9], int (*marks)[9])
     return found;
 }
 
-void CrazyCheck(bool final)
+bool CrazyCheck(bool final)
 {
-    bool found = CheckLine(t.toRow, t.toCol, t.board, t.marks);
+    bool found = CheckLine(t.toRow, t.toCol, game.board, t.marks);
     t.linesFound = t.linesFound || found;
     if (t.linesFound) {
-        if (sound) sound->sources[0].Stop();
         t.wave = -1;
         t.waveDone = true;
         t.state = GS_EXPLODING;
     } else if (final) {
         t.state = GS_ARRIVING;
         t.AddNew(3);
-        for (int i = 0; i < t.newCount; i++) (&t.board[0][0])[t.newCells[i]] = t.incoming[i];
+        for (int i = 0; i < t.newCount; i++) (&game.board[0][0])[t.newCells[i]] = game.incoming[i];
         ballSize = 0;
     }
+    return t.linesFound;
 }
 
-void CheckRestingBall(int row, int col, bool final)
+bool CheckRestingBall(int row, int col, bool final)
 {
-    if (t.board[row][col] != JOKER) {
-        CrazyCheck(final);
-        return;
-    }
+    if (game.board[row][col] != JOKER) return CrazyCheck(final);
     for (int k = 0; k < 7; k++) {
-        t.board[row][col] = (COLORS)colArr[k];
+        game.board[row][col] = (COLORS)colArr[k];
         CrazyCheck(final && k == 6);
-        t.board[row][col] = JOKER;
+        game.board[row][col] = JOKER;
     }
+    return t.linesFound;
 }

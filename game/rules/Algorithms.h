@@ -12,9 +12,11 @@ bool Bfs(int fromRow, int fromCol, int toRow, int toCol, COLORS (*board)[9], int
 // through (row, col); marks every such run with its distance from (row, col). Never clears marks.
 bool CheckLine(int row, int col, COLORS (*board)[9], int (*marks)[9]);
 
-// Checks t's field (toRow, toCol): with a line the turn explodes; without one and with
-// `final`, three new balls arrive; otherwise nothing changes.
-void CrazyCheck(bool final);
+// Checks t's field (toRow, toCol) on game.board: with a line the turn explodes; without one and
+// with `final`, three new balls arrive; otherwise nothing changes. Returns t.linesFound: whether
+// the turn explodes, so that its caller can silence what a burst silences.
+bool CrazyCheck(bool final);
 
 // Checks the ball that has just come to rest on (row, col), trying a joker as each colour.
-void CheckRestingBall(int row, int col, bool final);
+// Returns t.linesFound afterwards.
+bool CheckRestingBall(int row, int col, bool final);

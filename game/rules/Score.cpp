@@ -3,9 +3,6 @@
 
 #include "rules/Table.h"
 
-int score = 0;
-int turns = 0;
-
 int LinePoints(int n)
 {
     if (n < 5) return 0;
@@ -16,5 +13,5 @@ void ScoreMarkedFields()
 {
     int n = 0;
     for (int i = 0; i < 81; i++) n += (&t.marks[0][0])[i] >= 0;
-    score += LinePoints(n);
+    game.score += LinePoints(n);
 }

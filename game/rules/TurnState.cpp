@@ -1,10 +1,12 @@
-// TurnState.cpp -- which ball is still arriving, and the launched ball's frame.
-#include "core/Globals.h"
-#include "rules/Turn.h"
+// TurnState.cpp -- whether the turn waits, which ball is still arriving, the launched ball's frame.
+#include "rules/TurnState.h"
 
+#include "core/Globals.h"
 #include "rules/Table.h"
 
 #include <cmath>
+
+bool Waiting() { return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING; }
 
 bool NotCreatingOn(int row, int col)
 {

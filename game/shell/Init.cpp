@@ -16,7 +16,7 @@
 #include "render/OverlayLayout.h"
 #include "render/Texture.h"
 #include "rules/Table.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "shell/MainLoop.h"
 #include "shell/Options.h"
 #include "shell/Window.h"

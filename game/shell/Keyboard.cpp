@@ -6,8 +6,8 @@
 #include "audio/Music.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
+#include "play/Turn.h"
 #include "rules/Table.h"
-#include "rules/Turn.h"
 
 #include <cmath>
 
@@ -65,7 +65,7 @@ bool CursorStep(float angle, unsigned key, int* dRow, int* dCol)
     }
 }
 
-int CursorObject() { return (&t.board[0][0])[cursorField] != EMPTY ? 100 + cursorField : cursorField; }
+int CursorObject() { return (&game.board[0][0])[cursorField] != EMPTY ? 100 + cursorField : cursorField; }
 
 void PlayKey(unsigned key)
 {

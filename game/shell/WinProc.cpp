@@ -9,12 +9,13 @@
 #include "core/Globals.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
+#include "play/GameOver.h"
+#include "play/Scene.h"
+#include "play/Turn.h"
 #include "render/FramePart.h"
 #include "render/Picking.h"
 #include "render/Texture.h"
-#include "rules/GameOver.h"
 #include "rules/Table.h"
-#include "rules/Turn.h"
 #include "shell/Init.h"
 #include "shell/Keyboard.h"
 #include "shell/Options.h"
@@ -91,7 +92,7 @@ void LeftButtonDown(int x, int y, intptr_t lParam)
 
     // Only a waiting turn takes a ball or a field; the picking pass is not even drawn otherwise.
     if (!Waiting()) return;
-    ClickObject(RetrieveObjectID((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam)));
+    ClickObject(RetrieveObjectID((int)PlatformLowUnsigned(lParam), (int)PlatformHighUnsigned(lParam), RenderScene));
 }
 
 bool RepeatsWhenHeld(unsigned key)

@@ -631,7 +631,7 @@ public:
             if (line.size() > real.size() && line.compare(line.size() - real.size(), real.size(), real) == 0)
                 base = std::strtoull(line.c_str(), nullptr, 16);
         mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-        return base != 0 && mem >= 0 && offsets.count("t") && offsets.count("score") && offsets.count("turns") &&
+        return base != 0 && mem >= 0 && offsets.count("t") && offsets.count("game") &&
                offsets.count("hiScoresShown");
     }
     ~GameMemory()
@@ -643,12 +643,14 @@ public:
         auto it = offsets.find(symbol);
         return it != offsets.end() && pread(mem, out, n, (off_t)(base + it->second + at)) == (ssize_t)n;
     }
-    int Int(const char* symbol) const
+    int Int(const char* symbol, size_t at = 0) const
     {
         int v = -1;
-        Read(symbol, &v, sizeof v);
+        Read(symbol, &v, sizeof v, at);
         return v;
     }
+    int Points() const { return Int("game", offsetof(Game, score)); }
+    int Turns() const { return Int("game", offsetof(Game, turns)); }
     int State() const
     {
         int v = -1;
@@ -661,7 +663,7 @@ public:
         Read("t", &v, sizeof v, offsetof(Table, selected));
         return v;
     }
-    bool Board(COLORS board[81]) const { return Read("t", board, 81 * sizeof(COLORS), offsetof(Table, board)); }
+    bool Board(COLORS board[81]) const { return Read("game", board, 81 * sizeof(COLORS), offsetof(Game, board)); }
     bool Shown() const
     {
         bool v = false;
@@ -888,7 +890,7 @@ TEST_F(WholeGame, AFullGameEndsWithGameOverEntersTheTableAndTheTableOutlivesTheP
         ASSERT_TRUE(memory.Board(board));
         // A full board waits one frame before its game ends.
         if (std::count(board, board + 81, EMPTY) == 0) continue;
-        std::vector<Move> moves = memory.Int("score") == 0 ? LineMoves(board) : std::vector<Move>();
+        std::vector<Move> moves = memory.Points() == 0 ? LineMoves(board) : std::vector<Move>();
         for (bool closing : {false, true}) {
             const std::vector<Move> fill = FillMoves(board, closing);
             moves.insert(moves.end(), fill.begin(), fill.end());
@@ -899,8 +901,8 @@ TEST_F(WholeGame, AFullGameEndsWithGameOverEntersTheTableAndTheTableOutlivesTheP
         ASSERT_LT(played, 400);
     }
     ASSERT_EQ(memory.State(), GS_GAME_OVER) << "the board never filled";
-    points = memory.Int("score");
-    turnsPlayed = memory.Int("turns");
+    points = memory.Points();
+    turnsPlayed = memory.Turns();
     ASSERT_GT(points, 0) << "no line in " << played << " turns; " << passedOver << " moves tried did not get going";
     EXPECT_EQ(turnsPlayed, played) << "a turn for every move";
 

@@ -7,7 +7,7 @@
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
 #include "render/Texture.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 #include "render/Draw.h"
 #include "shell/Options.h"

@@ -7,11 +7,11 @@
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
-#include "render/Scene.h"
-#include "rules/GameOver.h"
+#include "play/Scene.h"
+#include "play/GameOver.h"
 #include "rules/HiScoreFile.h"
 #include "rules/Score.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 #include "shell/MainLoop.h"
 #include "shell/WinProc.h"
@@ -74,7 +74,7 @@ public:
                                ".........", ".........", ".........", "........."};
         SetBoard(rows);
         for (int row = 0; row < 9; row++)
-            for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+            for (int col = 0; col < 9; col++) game.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
     }
 
 protected:
@@ -83,12 +83,12 @@ protected:
     {
         t.Init();
         quitGame = false;
-        rrr = true;
+        game.rrr = true;
         const char* rows[9] = {".........", ".........", ".........", ".........", "....3....",
                                ".........", ".........", ".........", "........."};
         SetBoard(rows);
-        score = points;
-        turns = turnsPlayed;
+        game.score = points;
+        game.turns = turnsPlayed;
     }
 };
 
@@ -99,9 +99,9 @@ TEST_F(GameEnd, AFullBoardEntersTheGameAndHoldsGameOverBeforeTheFade)
     FreshGame(77, 0);
     // The last free field taken by the arrivals after a real move: one turn.
     FullBoard();
-    t.board[0][0] = t.board[0][1] = t.board[1][0] = EMPTY;
-    t.incoming[0] = t.incoming[1] = t.incoming[2] = ORANGE;
-    t.launches = 0;
+    game.board[0][0] = game.board[0][1] = game.board[1][0] = EMPTY;
+    game.incoming[0] = game.incoming[1] = game.incoming[2] = ORANGE;
+    game.launches = 0;
     ClickBallOn(1, 1);
     ClickField(1, 0);
     ASSERT_EQ(t.state, GS_MOVING);
@@ -122,14 +122,14 @@ TEST_F(GameEnd, AFullBoardEntersTheGameAndHoldsGameOverBeforeTheFade)
     while (t.state == GS_GAME_OVER && frames < 1000) {
         Frames(1);
         frames++;
-        ASSERT_EQ(score, 77);
+        ASSERT_EQ(game.score, 77);
     }
     EXPECT_EQ(frames, (int)kGameOverPause);
     EXPECT_EQ(t.state, GS_FADE_OUT);
     ASSERT_TRUE(RunUntil(GS_FADE_IN, 100));
     EXPECT_EQ(Balls(), 5);
-    EXPECT_EQ(score, 0);
-    EXPECT_EQ(turns, 0);
+    EXPECT_EQ(game.score, 0);
+    EXPECT_EQ(game.turns, 0);
     EXPECT_EQ(gameEnd, GE_RUNNING);
     EXPECT_EQ(StoredPoints(), std::vector<int>{77}) << "the game entered once";
 }
@@ -241,7 +241,7 @@ TEST_F(GameEnd, ThePausedGameStandsStillAndGoesOnWithoutAJump)
         std::vector<float> s = {
             t.ballX,      t.ballY, t.ballZ,         (float)t.step, (float)t.state, ballSize, nextRot, sbMaster.rgba[3],
             gameOverTime, r.angle, (float)r.landed, matrixCount,   count,          cat,      qat};
-        for (int i = 0; i < 81; i++) s.push_back((float)(&t.board[0][0])[i]);
+        for (int i = 0; i < 81; i++) s.push_back((float)(&game.board[0][0])[i]);
         for (const Explosion& e : fire) {
             s.push_back(e.glow);
             s.push_back(e.active);
@@ -266,7 +266,7 @@ TEST_F(GameEnd, ThePausedGameStandsStillAndGoesOnWithoutAJump)
         {"growing balls", [](GameEnd& g) { g.MoveCentreBall(4, 3, GS_ARRIVING); }},
         {"a line bursting",
          [](GameEnd& g) {
-             for (int col = 0; col < 4; col++) t.board[8][col] = BLUE;
+             for (int col = 0; col < 4; col++) game.board[8][col] = BLUE;
              g.MoveCentreBall(8, 4, GS_EXPLODING);
          }},
         {"a launch spinning the table",

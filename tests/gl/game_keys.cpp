@@ -9,10 +9,11 @@
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
 #include "render/Picking.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
+#include "render/View.h"
 #include "render/Texture.h"
-#include "rules/GameOver.h"
-#include "rules/Turn.h"
+#include "play/GameOver.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 #include "shell/WinProc.h"
 
@@ -46,12 +47,12 @@ struct Snapshot {
         s.toRow = t.toRow;
         s.toCol = t.toCol;
         s.pathLen = t.pathLen;
-        s.launches = t.launches;
-        s.armed = !rrr;
+        s.launches = game.launches;
+        s.armed = !game.rrr;
         s.burning = fire[0].active;
         s.sound = playSound;
         s.music = playMusic;
-        std::memcpy(s.board, &t.board[0][0], sizeof s.board);
+        std::memcpy(s.board, &game.board[0][0], sizeof s.board);
         for (int i = 0; i < t.pathLen && i < 81; i++) s.path[i] = t.path[i];
         s.endX = r.endX;
         s.endY = r.endY;
@@ -262,18 +263,20 @@ TEST_F(KeysTest, SpaceAndEnterDoWhatTheMouseDoes)
                            ".........", ".........", ".........", "........."};
     // Both plays start from the very same game, down to what earlier plays left behind.
     SetBoard(rows);
-    const Table game = t;
+    const Table turn = t;
+    const Game played = game;
     const Flight flight = r;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.play);
         std::vector<Snapshot> byMouse, byKeys;
         for (int device = 0; device < 2; device++) {
-            t = game;
+            t = turn;
+            game = played;
             r = flight;
-            rrr = true;
-            t.launches = 1;
+            game.rrr = true;
+            game.launches = 1;
             sbLaunch.Fade(0, 0, 0);
-            t.incoming[0] = t.incoming[1] = t.incoming[2] = GREEN;
+            game.incoming[0] = game.incoming[1] = game.incoming[2] = GREEN;
             cursorShown = false;
             cursorField = 40;
             count = kStartViewAngle;  // the other play's launch may have left the table spinning
@@ -311,7 +314,7 @@ TEST_F(KeysTest, KeysTakeNoActionWhileTheTurnIsBusyOrFading)
     const char* rows[9] = {"1........", ".........", ".........", ".........", "....3....",
                            ".........", ".........", ".........", "........."};
     SetBoard(rows);
-    t.incoming[0] = t.incoming[1] = t.incoming[2] = GREEN;
+    game.incoming[0] = game.incoming[1] = game.incoming[2] = GREEN;
     cursorShown = true;
     // Space and Enter on a ball and on a free field, the launch: none may count.
     auto tryEverything = [&](const char* when) {
@@ -382,15 +385,15 @@ TEST_F(KeysTest, LettersPressTheButtons)
 
     // L arms and disarms as the launch button does; without a launch left it does nothing.
     Key(Letter('l'));
-    EXPECT_FALSE(rrr);
+    EXPECT_FALSE(game.rrr);
     EXPECT_NE(sbLaunch.fadeCount, 0) << "the armed button blinks";
     Key(Letter('l'));
-    EXPECT_TRUE(rrr);
+    EXPECT_TRUE(game.rrr);
     EXPECT_EQ(sbLaunch.rgba[3], 1.0f);
-    t.launches = 0;
+    game.launches = 0;
     Key(Letter('l'));
-    EXPECT_TRUE(rrr);
-    t.launches = 1;
+    EXPECT_TRUE(game.rrr);
+    game.launches = 1;
 
     // S and M switch the sound and the music both ways.
     ASSERT_TRUE(playSound);
@@ -489,6 +492,6 @@ TEST_F(KeysTest, ThePickingSeesThroughTheCursor)
         cursorField = c.cursor;
         double x, y;
         ScreenOf(c.row + c.x, c.col + c.y, c.z, false, &x, &y);
-        EXPECT_EQ(RetrieveObjectID((int)x, (int)y), c.id) << "cursor " << c.cursor;
+        EXPECT_EQ(RetrieveObjectID((int)x, (int)y, RenderScene), c.id) << "cursor " << c.cursor;
     }
 }

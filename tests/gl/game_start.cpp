@@ -6,10 +6,11 @@
 #include "core/Files.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
-#include "rules/GameOver.h"
+#include "play/GameOver.h"
 #include "shell/Init.h"
 #include "shell/MainLoop.h"
 #include "shell/Window.h"
+#include "render/Draw.h"
 
 #include <GL/glu.h>
 
@@ -52,7 +53,7 @@ PlatformWindow* StartGameIn(const char* folder, int width, int height, bool bump
     if (!hiScorePath) return nullptr;
     hiScoresShown = false;
     if (!pObj) pObj = gluNewQuadric();
-    rrr = true;
+    game.rrr = true;
     quitGame = false;
     matrixMode = false;
     matrixCount = 0;

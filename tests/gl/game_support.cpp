@@ -4,8 +4,8 @@
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
-#include "render/Scene.h"
-#include "rules/Turn.h"
+#include "play/Scene.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 #include "shell/Window.h"
 #include "shell/Settings.h"
@@ -54,7 +54,7 @@ void GameTest::SetBoard(const char* const rows[9])
     for (int row = 0; row < 9; row++)
         for (int col = 0; col < 9; col++) {
             char ch = rows[row][col];
-            t.board[row][col] = ch == '.' ? EMPTY : ch == 'J' ? JOKER : (COLORS)(ch - '0');
+            game.board[row][col] = ch == '.' ? EMPTY : ch == 'J' ? JOKER : (COLORS)(ch - '0');
         }
     for (auto& f : fire) f.active = false;
     t.state = GS_WAIT;
@@ -64,7 +64,7 @@ void GameTest::SetBoard(const char* const rows[9])
 int GameTest::Balls() const
 {
     int n = 0;
-    for (int i = 0; i < 81; i++) n += (&t.board[0][0])[i] != EMPTY;
+    for (int i = 0; i < 81; i++) n += (&game.board[0][0])[i] != EMPTY;
     return n;
 }
 

@@ -10,8 +10,9 @@
 #include "effects/Overlay.h"
 #include "render/Picking.h"
 #include "rules/Score.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
+#include "play/Scene.h"
 
 #include <cmath>
 #include <set>
@@ -24,7 +25,7 @@ namespace {
 TEST_F(GameTest, TheGameFadesInAndWaits)
 {
     EXPECT_EQ(Balls(), 5);
-    EXPECT_EQ(t.launches, 1);
+    EXPECT_EQ(game.launches, 1);
     ASSERT_TRUE(RunUntil(GS_WAIT, 100));
     EXPECT_LT(sbMaster.rgba[3], 0.0f);
 }
@@ -36,12 +37,12 @@ TEST_F(GameTest, PickingFindsBallsFieldsAndNothing)
     SetBoard(rows);
     int x, y;
     FieldPixel(4, 4, 0.5f, &x, &y);
-    EXPECT_EQ(RetrieveObjectID(x, y), 100 + 40);
+    EXPECT_EQ(RetrieveObjectID(x, y, RenderScene), 100 + 40);
     FieldPixel(2, 6, 0.01f, &x, &y);
-    EXPECT_EQ(RetrieveObjectID(x, y), 2 * 9 + 6);
+    EXPECT_EQ(RetrieveObjectID(x, y, RenderScene), 2 * 9 + 6);
     FieldPixel(0, 0, 0.01f, &x, &y);
-    EXPECT_EQ(RetrieveObjectID(x, y), 0);
-    EXPECT_EQ(RetrieveObjectID(2, 2), -1) << "the top-left corner shows no object";
+    EXPECT_EQ(RetrieveObjectID(x, y, RenderScene), 0);
+    EXPECT_EQ(RetrieveObjectID(2, 2, RenderScene), -1) << "the top-left corner shows no object";
 }
 
 TEST_F(GameTest, SelectBounceAndReselect)
@@ -76,21 +77,21 @@ TEST_F(GameTest, AMoveWithoutALineBringsThreeGrowingBalls)
     const char* rows[9] = {".........", ".........", ".........", ".........", "....3....",
                            ".........", ".........", ".........", "........."};
     SetBoard(rows);
-    t.incoming[0] = GREEN;
-    t.incoming[1] = GREEN;
-    t.incoming[2] = BLUE;
+    game.incoming[0] = GREEN;
+    game.incoming[1] = GREEN;
+    game.incoming[2] = BLUE;
     ClickBallOn(4, 4);
     Frames(5);
     ClickField(4, 3);  // in front of the bouncing ball, as the camera sees it
     ASSERT_EQ(t.state, GS_MOVING);
     ASSERT_EQ(t.pathLen, 2);
     ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
-    EXPECT_EQ(t.board[4][3], BLUE);
-    EXPECT_TRUE(t.board[4][4] == EMPTY || !NotCreatingOn(4, 4))
+    EXPECT_EQ(game.board[4][3], BLUE);
+    EXPECT_TRUE(game.board[4][4] == EMPTY || !NotCreatingOn(4, 4))
         << "the field the ball left is free, unless a new ball arrives on it";
     EXPECT_EQ(Balls(), 4);
     std::multiset<int> colours;
-    for (int i = 0; i < t.newCount; i++) colours.insert((&t.board[0][0])[t.newCells[i]]);
+    for (int i = 0; i < t.newCount; i++) colours.insert((&game.board[0][0])[t.newCells[i]]);
     EXPECT_EQ(colours, (std::multiset<int>{GREEN, GREEN, BLUE}));
     int frames = 0;
     while (t.state == GS_ARRIVING && frames < 100) {
@@ -116,12 +117,12 @@ TEST_F(GameTest, AMoveAlongAPathChangesFieldsStepByStep)
         Frames(1, 0.5f);
         int at = -1;
         for (int i = 0; i < 81; i++)
-            if ((&t.board[0][0])[i] == ORANGE && t.state == GS_MOVING) at = i;
+            if ((&game.board[0][0])[i] == ORANGE && t.state == GS_MOVING) at = i;
         if (at >= 0 && visited.back() != at) visited.push_back(at);
     }
     visited.push_back(3);  // the last step ends the move in the same frame
     EXPECT_EQ(visited, std::vector<int>(t.path, t.path + 12));
-    EXPECT_EQ(t.board[0][3], ORANGE);
+    EXPECT_EQ(game.board[0][3], ORANGE);
 }
 
 TEST_F(GameTest, AnOccupiedOrUnreachableFieldKeepsTheBallBouncing)
@@ -181,7 +182,7 @@ TEST_F(GameTest, LinesBurstWaveByWaveNearestFirst)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetBoard(c.rows);
-        score = 0;
+        game.score = 0;
         ClickBallOn(c.fromRow, c.fromCol);
         ClickField(c.toRow, c.toCol);
         ASSERT_EQ(t.state, GS_MOVING);
@@ -197,7 +198,7 @@ TEST_F(GameTest, LinesBurstWaveByWaveNearestFirst)
         }
         EXPECT_EQ(t.state, GS_WAIT) << "no new balls after a line";
         EXPECT_EQ(waves, c.waveSizes);
-        EXPECT_EQ(score, c.points);
+        EXPECT_EQ(game.score, c.points);
         EXPECT_EQ(Balls(), 0);
     }
 }
@@ -210,24 +211,24 @@ TEST_F(GameTest, ArrivingBallsThatCloseALineScore)
     // Every free field but one is taken by a pattern without lines; the one arriving ball
     // closes a row of five.
     for (int row = 0; row < 9; row++)
-        for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
-    for (int col = 0; col < 5; col++) t.board[8][col] = WHITE;
-    t.board[8][4] = EMPTY;  // the arriving ball's field
-    t.board[8][6] = EMPTY;  // the moving ball's target
-    t.board[8][5] = ORANGE;
-    t.board[8][7] = ORANGE;
-    t.incoming[0] = t.incoming[1] = WHITE;
-    score = 0;
+        for (int col = 0; col < 9; col++) game.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+    for (int col = 0; col < 5; col++) game.board[8][col] = WHITE;
+    game.board[8][4] = EMPTY;  // the arriving ball's field
+    game.board[8][6] = EMPTY;  // the moving ball's target
+    game.board[8][5] = ORANGE;
+    game.board[8][7] = ORANGE;
+    game.incoming[0] = game.incoming[1] = WHITE;
+    game.score = 0;
     ClickBallOn(8, 7);
     ClickField(8, 6);
     ASSERT_EQ(t.state, GS_MOVING);
     ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
     ASSERT_EQ(t.newCount, 2) << "the arriving balls take (8, 4) and the field the ball left";
-    EXPECT_EQ(t.board[8][4], WHITE);
+    EXPECT_EQ(game.board[8][4], WHITE);
     ASSERT_TRUE(RunUntil(GS_EXPLODING, 100));
-    EXPECT_EQ(score, 10);
+    EXPECT_EQ(game.score, 10);
     ASSERT_TRUE(RunUntil(GS_WAIT, 2000));
-    for (int col = 0; col < 5; col++) EXPECT_EQ(t.board[8][col], EMPTY);
+    for (int col = 0; col < 5; col++) EXPECT_EQ(game.board[8][col], EMPTY);
 }
 
 namespace {
@@ -238,12 +239,12 @@ namespace {
 void AllButThreeFields()
 {
     for (int row = 0; row < 9; row++)
-        for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
-    t.board[0][0] = EMPTY;
-    t.board[0][1] = EMPTY;
-    t.board[1][0] = EMPTY;
-    t.launches = 0;
-    t.incoming[0] = t.incoming[1] = t.incoming[2] = ORANGE;
+        for (int col = 0; col < 9; col++) game.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+    game.board[0][0] = EMPTY;
+    game.board[0][1] = EMPTY;
+    game.board[1][0] = EMPTY;
+    game.launches = 0;
+    game.incoming[0] = game.incoming[1] = game.incoming[2] = ORANGE;
 }
 
 }  // namespace
@@ -253,7 +254,7 @@ TEST_F(GameTest, TheLastFreeFieldEndsTheGameAndANewOneBegins)
     const char* rows[9] = {ROWS_EMPTY};
     SetBoard(rows);
     AllButThreeFields();
-    score = 77;
+    game.score = 77;
     ClickBallOn(1, 1);
     ClickField(1, 0);
     ASSERT_EQ(t.state, GS_MOVING);
@@ -266,8 +267,8 @@ TEST_F(GameTest, TheLastFreeFieldEndsTheGameAndANewOneBegins)
     ASSERT_TRUE(RunUntil(GS_FADE_OUT, 200));
     ASSERT_TRUE(RunUntil(GS_FADE_IN, 100));
     EXPECT_EQ(Balls(), 5);
-    EXPECT_EQ(t.launches, 1);
-    EXPECT_EQ(score, 0);
+    EXPECT_EQ(game.launches, 1);
+    EXPECT_EQ(game.score, 0);
 }
 
 TEST_F(GameTest, MenuButtonsByState)
@@ -306,20 +307,20 @@ TEST_F(GameTest, TheLaunchButtonArmsAndDisarms)
                            ".........", ".........", ".........", "........."};
     SetBoard(rows);
     ClickButton(sbLaunch);
-    EXPECT_FALSE(rrr);
+    EXPECT_FALSE(game.rrr);
     EXPECT_NE(sbLaunch.fadeCount, 0) << "the armed button blinks";
     ClickBallOn(4, 4);
     EXPECT_EQ(t.state, GS_AIMING);
     EXPECT_TRUE(fire[0].active);
     ClickButton(sbLaunch);
-    EXPECT_TRUE(rrr);
+    EXPECT_TRUE(game.rrr);
     EXPECT_EQ(t.state, GS_WAIT);
     EXPECT_FALSE(fire[0].active);
     EXPECT_EQ(sbLaunch.rgba[3], 1.0f);
 
-    t.launches = 0;
+    game.launches = 0;
     ClickButton(sbLaunch);
-    EXPECT_TRUE(rrr) << "no launch left: the button does nothing";
+    EXPECT_TRUE(game.rrr) << "no launch left: the button does nothing";
 }
 
 TEST_F(GameTest, AnArmedLaunchSurvivesANewGame)
@@ -327,21 +328,21 @@ TEST_F(GameTest, AnArmedLaunchSurvivesANewGame)
     const char* rows[9] = {ROWS_EMPTY};
     SetBoard(rows);
     ClickButton(sbLaunch);
-    ASSERT_FALSE(rrr);
+    ASSERT_FALSE(game.rrr);
     ClickButton(sbNewGame);
     ASSERT_EQ(t.state, GS_FADE_OUT);
     ASSERT_TRUE(RunUntil(GS_FADE_IN, 100));
     ASSERT_TRUE(RunUntil(GS_WAIT, 100));
-    EXPECT_FALSE(rrr);
+    EXPECT_FALSE(game.rrr);
     EXPECT_NE(sbLaunch.fadeCount, 0) << "the button still blinks";
     int ball = -1;
     for (int i = 0; i < 81 && ball < 0; i++)
-        if ((&t.board[0][0])[i] != EMPTY) ball = i;
+        if ((&game.board[0][0])[i] != EMPTY) ball = i;
     ASSERT_GE(ball, 0);
-    t.launches = 1;
+    game.launches = 1;
     t.Init();  // a known board: clear and place one ball where the camera sees it
     SetBoard(rows);
-    t.board[4][4] = GREEN;
+    game.board[4][4] = GREEN;
     ClickBallOn(4, 4);
     EXPECT_EQ(t.state, GS_AIMING) << "the next ball clicked is aimed";
 }
@@ -382,11 +383,11 @@ TEST_F(GameTest, ALaunchFliesSpinsTheTableAndLands)
     }
     EXPECT_TRUE(spun) << "the table spins during the flight";
     EXPECT_EQ(t.state, GS_ARRIVING);
-    EXPECT_EQ(t.board[0][8], BLUE);
-    EXPECT_TRUE(t.board[4][4] == EMPTY || !NotCreatingOn(4, 4))
+    EXPECT_EQ(game.board[0][8], BLUE);
+    EXPECT_TRUE(game.board[4][4] == EMPTY || !NotCreatingOn(4, 4))
         << "the launch field is free, unless a new ball arrives on it";
-    EXPECT_EQ(t.launches, 0);
-    EXPECT_TRUE(rrr);
+    EXPECT_EQ(game.launches, 0);
+    EXPECT_TRUE(game.rrr);
     for (int i = 0; i < 1000 && matrixMode; i++) Frames(1, 0.5f);
     EXPECT_FALSE(matrixMode);
     // One full turn: the view is back where it was.
@@ -406,7 +407,7 @@ TEST_F(GameTest, ALaunchOntoALineExplodes)
     ASSERT_TRUE(RunUntil(GS_EXPLODING, 3000, 0.5f));
     ASSERT_TRUE(RunUntil(GS_WAIT, 3000));
     EXPECT_EQ(Balls(), 0);
-    EXPECT_EQ(score, 10);
+    EXPECT_EQ(game.score, 10);
 }
 
 namespace {
@@ -438,7 +439,7 @@ TEST_F(GameTest, ABallClickedAsTheTableFillsEndsTheGame)
         ASSERT_TRUE(RunUntil(GS_ARRIVING, 100));
         ASSERT_TRUE(RunUntil(GS_WAIT, 100));
         ASSERT_EQ(Balls(), 81);
-        rrr = !armed;
+        game.rrr = !armed;
         const int selected = t.selected;
         // The landing's own sound (a quarter second) may still ring after the quick test frames;
         // what counts is that the click starts none.
@@ -459,7 +460,7 @@ TEST_F(GameTest, ABallClickedAsTheTableFillsEndsTheGame)
         EXPECT_EQ(sbMaster.rgba[3], alpha);
         ASSERT_TRUE(RunUntil(GS_FADE_IN, 100)) << "a new game follows";
         EXPECT_EQ(Balls(), 5);
-        rrr = true;
+        game.rrr = true;
     }
 }
 
@@ -483,9 +484,9 @@ TEST_F(GameTest, ANewGameLeavesNothingOfTheOldOneRunning)
         SCOPED_TRACE(c.name);
         const char* rows[9] = {ROWS_EMPTY};
         SetBoard(rows);
-        t.board[4][4] = BLUE;
-        t.launches = 1;
-        rrr = true;
+        game.board[4][4] = BLUE;
+        game.launches = 1;
+        game.rrr = true;
         count = kStartViewAngle;
         ClickButton(sbLaunch);
         ClickBallOn(4, 4);
@@ -519,8 +520,8 @@ TEST_F(GameTest, ANewGameLeavesNothingOfTheOldOneRunning)
         EXPECT_FALSE(matrixMode) << "the old launch's spin is over";
         EXPECT_EQ(matrixCount, 0.0f);
         EXPECT_EQ(count, kStartViewAngle) << "the new game looks at the table from the start";
-        EXPECT_EQ(t.launches, 1);
-        rrr = true;
+        EXPECT_EQ(game.launches, 1);
+        game.rrr = true;
         sbLaunch.Fade(0, 0, 0);
     }
 }

@@ -15,9 +15,10 @@
 #include "render/Bump.h"
 #include "render/Draw.h"
 #include "render/GLExt.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
+#include "render/View.h"
 #include "render/VectorMath.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Files.h"
 #include "core/Globals.h"
 
@@ -91,7 +92,7 @@ bool Shadowed(const uint8_t* p) { return p[0] < 10 && p[1] < 10 && p[2] < 10; }
 TEST_F(Board, EmptyBoardHasNoShadows)
 {
     glDisable(GL_LIGHTING);
-    DrawTable();
+    DrawTableUnderTheEffects();
     Frame f = Read();
     for (int row = 0; row < 9; row++)
         for (int col = 0; col < 9; col++) ASSERT_TRUE(Lit(Field(f, row, col, 0.5f, 0.5f))) << row << "," << col;
@@ -99,9 +100,9 @@ TEST_F(Board, EmptyBoardHasNoShadows)
 
 TEST_F(Board, RestingBallShadowCoversItsField)
 {
-    t.board[4][6] = BLUE;
+    game.board[4][6] = BLUE;
     glDisable(GL_LIGHTING);
-    DrawTable();
+    DrawTableUnderTheEffects();
     Frame f = Read();
     EXPECT_TRUE(Shadowed(Field(f, 4, 6, 0.5f, 0.5f)));
     EXPECT_TRUE(Shadowed(Field(f, 4, 6, 0.1f, 0.9f)));
@@ -111,13 +112,13 @@ TEST_F(Board, RestingBallShadowCoversItsField)
 
 TEST_F(Board, ArrivingBallShadowGrowsFromAThirdToTheField)
 {
-    t.board[3][3] = GREEN;
+    game.board[3][3] = GREEN;
     t.state = GS_ARRIVING;
     t.newCount = 1;
     t.newCells[0] = 3 * 9 + 3;
     ballSize = 0;
     glDisable(GL_LIGHTING);
-    DrawTable();
+    DrawTableUnderTheEffects();
     Frame f = Read();
     EXPECT_TRUE(Shadowed(Field(f, 3, 3, 0.5f, 0.5f)));
     EXPECT_TRUE(Shadowed(Field(f, 3, 3, 0.36f, 0.64f)));
@@ -127,7 +128,7 @@ TEST_F(Board, ArrivingBallShadowGrowsFromAThirdToTheField)
 
     ballSize = 0.5f;
     TopDown();
-    DrawTable();
+    DrawTableUnderTheEffects();
     f = Read();
     EXPECT_TRUE(Shadowed(Field(f, 3, 3, 0.1f, 0.1f)));
     EXPECT_TRUE(Shadowed(Field(f, 3, 3, 0.9f, 0.5f)));
@@ -135,14 +136,14 @@ TEST_F(Board, ArrivingBallShadowGrowsFromAThirdToTheField)
 
 TEST_F(Board, BouncingBallShadowShrinks)
 {
-    t.board[5][2] = PEACH;
+    game.board[5][2] = PEACH;
     t.state = GS_SELECTED;
     t.selected = 5 * 9 + 2;
     t.curRow = 5;
     t.curCol = 2;
     t.ballZ = 2.0f;  // inset -0.4: the picture spans 1.8 fields' worth of coordinates
     glDisable(GL_LIGHTING);
-    DrawTable();
+    DrawTableUnderTheEffects();
     Frame f = Read();
     EXPECT_TRUE(Shadowed(Field(f, 5, 2, 0.5f, 0.5f)));
     EXPECT_TRUE(Lit(Field(f, 5, 2, 0.15f, 0.5f)));
@@ -154,7 +155,7 @@ class MovingShadow : public Board {
 protected:
     void Move(float ballZ)
     {
-        t.board[2][3] = ORANGE;
+        game.board[2][3] = ORANGE;
         t.state = GS_MOVING;
         t.selected = 2 * 9 + 3;
         t.curRow = 2;
@@ -165,7 +166,7 @@ protected:
         shift = 0.25f;
         TopDown();
         glDisable(GL_LIGHTING);
-        DrawTable();
+        DrawTableUnderTheEffects();
     }
 };
 
@@ -193,13 +194,13 @@ TEST_F(MovingShadow, NoShadowOnTheNextFieldAtRestingHeight)
 
 TEST_F(Board, LaunchedBallLeavesNoShadowAtItsOrigin)
 {
-    t.board[1][1] = WHITE;
-    t.board[7][7] = WHITE;
+    game.board[1][1] = WHITE;
+    game.board[7][7] = WHITE;
     t.state = GS_LAUNCHING;
     r.originRow = 1;
     r.originCol = 1;
     glDisable(GL_LIGHTING);
-    DrawTable();
+    DrawTableUnderTheEffects();
     Frame f = Read();
     EXPECT_TRUE(Lit(Field(f, 1, 1, 0.5f, 0.5f)));
     EXPECT_TRUE(Shadowed(Field(f, 7, 7, 0.5f, 0.5f)));
@@ -207,8 +208,8 @@ TEST_F(Board, LaunchedBallLeavesNoShadowAtItsOrigin)
 
 TEST_F(Board, TableLeavesTheStateTheBallsNeed)
 {
-    t.board[0][0] = YELLOW;
-    DrawTable();
+    game.board[0][0] = YELLOW;
+    DrawTableUnderTheEffects();
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
     EXPECT_EQ(active, GL_TEXTURE0_ARB);
@@ -300,10 +301,11 @@ TEST_F(Board, AimedBallBurnsAndTheLightsComeBack)
 {
     const float flame[4] = {1, 0.5f, 0, 1};
     fire[0].Init(EM_BURN, 3, 4, GL_LIGHT1, flame, ORANGE);
+    SetAimedBallFlame(fire[0].lightColor);
     t.state = GS_AIMING;
     t.curRow = 3;
     t.curCol = 4;
-    t.board[3][4] = ORANGE;
+    game.board[3][4] = ORANGE;
     glDeleteTextures(1, &g_Texture[5]);
     g_Texture[5] = Solid(255, 255, 255);
     const float noLight[4] = {0, 0, 0, 1};
@@ -365,7 +367,7 @@ TEST_F(Board, SelectionPassNamesFieldsBallsAndThePreview)
     glRenderMode(GL_SELECT);
     glInitNames();
     glPushName(0);
-    DrawNext(t.incoming, 0.3f, 1.0f);
+    DrawNext(game.incoming, 0.3f, 1.0f);
     glLoadName(0);
     hits = glRenderMode(GL_RENDER);
     names = Names(buf, hits);
@@ -444,7 +446,7 @@ TEST_F(Bump, TiltedNormalsDotTheLightDirection)
 TEST_F(Bump, MainLightIsBrightestAtTheNearCorner)
 {
     FlatNormals();
-    DrawTable();  // main pass only, colour (1.0, 0.85, 0.75), white table picture over it
+    DrawTableUnderTheEffects();  // main pass only, colour (1.0, 0.85, 0.75), white table picture over it
     Frame f = Read();
     const uint8_t* near = Field(f, 0, 0, 0.03f, 0.03f);
     const uint8_t* far = Field(f, 8, 8, 0.97f, 0.97f);
@@ -487,7 +489,7 @@ TEST_F(Bump, EffectPassesAddTheirLightFromTheFirstEffectOn)
 {
     FlatNormals();
     const float blue[4] = {0, 0, 1, 1};
-    DrawTable();
+    DrawTableUnderTheEffects();
     Frame quiet = Read();
     auto added = [&](const Frame& f, int row, int col) {
         return (int)Field(f, row, col, 0.5f, 0.5f)[2] - (int)Field(quiet, row, col, 0.5f, 0.5f)[2];
@@ -496,7 +498,7 @@ TEST_F(Bump, EffectPassesAddTheirLightFromTheFirstEffectOn)
     // An active effect behind an inactive first slot lights nothing.
     fire[1].Init(EM_EXPLODE, 6, 6, GL_LIGHT2, blue, BLUE);
     TopDown();
-    DrawTable();
+    DrawTableUnderTheEffects();
     Frame f = Read();
     EXPECT_NEAR(added(f, 6, 6), 0, 1);
 
@@ -504,7 +506,7 @@ TEST_F(Bump, EffectPassesAddTheirLightFromTheFirstEffectOn)
     fire[1].active = false;
     fire[0].Init(EM_EXPLODE, 6, 6, GL_LIGHT1, blue, BLUE);
     TopDown();
-    DrawTable();
+    DrawTableUnderTheEffects();
     f = Read();
     const float fade = 1.0875f - 0.175f * 0.7f;
     // Field centre: corners 0.71 away at height 0.7, direction z 0.70.
@@ -518,7 +520,7 @@ TEST_F(Bump, EffectPassesAddTheirLightFromTheFirstEffectOn)
     // Both slots: two passes.
     fire[1].active = true;
     TopDown();
-    DrawTable();
+    DrawTableUnderTheEffects();
     f = Read();
     EXPECT_NEAR(added(f, 0, 8), 2 * once, 3);
     fire[0].active = fire[1].active = false;
@@ -538,7 +540,7 @@ TEST_F(Bump, FireballLightsTheTableFromWhereItFlies)
     r.dirX = 1;
     r.dirY = 0;
     r.angle = kPi * 0.75f;  // at x = 6.5, height 0.5 + 4.5 sin = 3.68
-    DrawTable();
+    DrawTableUnderTheEffects();
     Frame f = Read();
     const float zLight = 0.5f + 4.5f * std::sin(kPi * 0.75f);
     EXPECT_GT(Field(f, 6, 0, 0.5f, 0.5f)[0], Field(f, 1, 8, 0.5f, 0.5f)[0] + 20)
@@ -559,7 +561,7 @@ protected:
         ASSERT_TRUE(bumpOnePass) << "the renderer offers four texture units";
         ResetSituation();
         static const COLORS cycle[7] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE};
-        for (int n = 0; n < 81; n += 3) t.board[n / 9][n % 9] = cycle[n % 7];
+        for (int n = 0; n < 81; n += 3) game.board[n / 9][n % 9] = cycle[n % 7];
     }
     void TearDown() override
     {
@@ -580,7 +582,7 @@ protected:
         glLoadMatrixf(gameStartMatrix);
         glMultMatrixf(tableRotationMatrix);
         DrawBoardBalls();
-        DrawTable();
+        DrawTableUnderTheEffects();
         return ReadFrame(kW, kH);
     }
     static const int kW = 480, kH = 360;
@@ -602,7 +604,7 @@ TEST_F(OnePassTable, IsTheTableOfTwoPasses)
          }},
         {"moving",
          [] {
-             t.board[4][4] = BLUE;
+             game.board[4][4] = BLUE;
              t.state = GS_MOVING;
              t.selected = 4 * 9 + 4;
              t.curRow = t.curCol = 4;
@@ -613,7 +615,7 @@ TEST_F(OnePassTable, IsTheTableOfTwoPasses)
          }},
         {"arriving",
          [] {
-             t.board[8][7] = GREEN;
+             game.board[8][7] = GREEN;
              t.state = GS_ARRIVING;
              t.newCount = 1;
              t.newCells[0] = 8 * 9 + 7;

@@ -20,9 +20,9 @@
 #include "effects/Explosion.h"
 #include "gl/render_support.h"
 #include "render/Draw.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
 #include "rules/Table.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "support/Boards.h"
 #include "support/Colour.h"
 
@@ -152,8 +152,8 @@ void KeepBeside(const std::string& dataName, const std::string& shotName)
 
 void PlaceRow(int shiftKinds)
 {
-    for (int row = 0; row < 9; row++) t.board[row][kBallCol] = EMPTY;
-    for (int row = 0; row < 8; row++) t.board[row][kBallCol] = kKinds[(row + shiftKinds) % 8];
+    for (int row = 0; row < 9; row++) game.board[row][kBallCol] = EMPTY;
+    for (int row = 0; row < 8; row++) game.board[row][kBallCol] = kKinds[(row + shiftKinds) % 8];
 }
 
 // Eight frames: every kind once on every row, so that where the light falls on the table
@@ -334,8 +334,8 @@ Patterns MeasurePatterns(Cell at)
 {
     std::vector<double> light[8][4];
     for (int k = 0; k < 8; k++) {
-        for (int i = 0; i < 81; i++) (&t.board[0][0])[i] = EMPTY;
-        t.board[at.row][at.col] = kKinds[k];
+        for (int i = 0; i < 81; i++) (&game.board[0][0])[i] = EMPTY;
+        game.board[at.row][at.col] = kKinds[k];
         Frame f = DrawFrame(kW, kH);
         std::vector<int> mask = ObjectMask({at}, {});
         for (int v = 0; v < 4; v++) light[k][v] = Lightness(f, mask, kVisions[v]);
@@ -441,7 +441,7 @@ TEST_P(Colours, ThePreviewTheAimedBallAndTheFlyingBallShowTheSymbols)
     Frame colours, symbols;
     BothModes(
         [] {
-            t.board[4][6] = ORANGE;
+            game.board[4][6] = ORANGE;
             t.state = GS_AIMING;
             t.curRow = 4;
             t.curCol = 6;
@@ -456,7 +456,7 @@ TEST_P(Colours, ThePreviewTheAimedBallAndTheFlyingBallShowTheSymbols)
 
     BothModes(
         [] {
-            t.board[1][1] = PURPLE;
+            game.board[1][1] = PURPLE;
             StartFlight(1, 1, 7, 3);
         },
         6, &colours, &symbols);
@@ -475,7 +475,7 @@ const char* const kMidGame[9] = {
 
 TEST_P(Colours, MidGameBoardIsKeptAsAPictureInBothModes)
 {
-    SetBoard(t.board, kMidGame);
+    SetBoard(game.board, kMidGame);
     EXPECT_TRUE(WritePng(DrawFrame(kW, kH), ShotPath(Name("board_midgame"))));
     symbolMode = true;
     EXPECT_TRUE(WritePng(DrawFrame(kW, kH), ShotPath(Name("board_midgame_symbols"))));

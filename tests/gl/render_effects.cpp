@@ -9,9 +9,10 @@
 #include "effects/Explosion.h"
 #include "render/Bump.h"
 #include "render/Draw.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
+#include "render/View.h"
 #include "gl/render_support.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 
 namespace {
@@ -308,7 +309,7 @@ protected:
         if (!hasDot3) GTEST_SKIP() << "no bump mapping on this renderer";
         ResetSituation();
         static const COLORS cycle[8] = {GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE, JOKER, GREEN};
-        for (int n = 0; n < 81; n++) t.board[n / 9][n % 9] = cycle[n % 7];
+        for (int n = 0; n < 81; n++) game.board[n / 9][n % 9] = cycle[n % 7];
         for (int k = 0; k < 8; k++) {
             const float colour[4] = {lcolor[ORANGE - 1][0] / 255.0f, lcolor[ORANGE - 1][1] / 255.0f,
                                      lcolor[ORANGE - 1][2] / 255.0f, 1};
@@ -329,7 +330,7 @@ Frame LitBoard(int w, int h)
     glLoadMatrixf(gameStartMatrix);
     glMultMatrixf(tableRotationMatrix);
     DrawBoardBalls();
-    DrawTable();
+    DrawTableUnderTheEffects();
     return ReadFrame(w, h);
 }
 

@@ -10,8 +10,9 @@
 #include "platform/Platform.h"
 #include "render/Picking.h"
 #include "render/Texture.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "shell/WinProc.h"
+#include "play/Scene.h"
 
 #include <cstring>
 
@@ -49,9 +50,9 @@ TEST(FrameGamma, KeysBrightenAndDarkenTheFrameWhereTheDisplayHasNoRamp)
 {
     ASSERT_TRUE(SetupScene(W, H, false, TextureSet::GameFolder));
     ResetSituation();
-    t.board[4][4] = BLUE;
-    t.board[2][6] = ORANGE;
-    t.board[7][1] = WHITE;
+    game.board[4][4] = BLUE;
+    game.board[2][6] = ORANGE;
+    game.board[7][1] = WHITE;
     delta = matrixDelta = 0;                      // the same frame every time
     for (int i = 0; i < 5; i++) DrawFrame(W, H);  // the first frames still settle (lights, the shadow)
     const Frame plain = DrawFrame(W, H);
@@ -81,7 +82,7 @@ TEST(FrameGamma, KeysBrightenAndDarkenTheFrameWhereTheDisplayHasNoRamp)
     // The picking pass draws nothing to look up, and still finds the ball under the pointer.
     int x = 0, y = 0;
     TablePointPixel(4.5f, 4.5f, 0.5f, &x, &y);
-    EXPECT_EQ(RetrieveObjectID(x, y), 100 + 4 * 9 + 4);
+    EXPECT_EQ(RetrieveObjectID(x, y, RenderScene), 100 + 4 * 9 + 4);
     EXPECT_TRUE(LookedUp(plain, DrawFrame(W, H), 1.4f)) << "the frame after a picking pass";
 
     TearDownScene();

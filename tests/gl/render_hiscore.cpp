@@ -14,7 +14,7 @@
 #include "effects/Overlay.h"
 #include "gl/render_support.h"
 #include "render/HiScoreLayout.h"
-#include "rules/GameOver.h"
+#include "play/GameOver.h"
 #include "rules/Score.h"
 
 namespace {
@@ -35,7 +35,7 @@ protected:
         // A board with balls all over, so that the darkening shows.
         static const COLORS cycle[7] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE};
         for (int i = 0; i < 81; i++)
-            if (i % 3 != 1) (&t.board[0][0])[i] = cycle[i % 7];
+            if (i % 3 != 1) (&game.board[0][0])[i] = cycle[i % 7];
         hiScoresShown = false;
         gameEnd = GE_RUNNING;
         gameOverRank = 0;
@@ -156,7 +156,7 @@ TEST_P(HiScoreView, TheGameOverBannerShowsThePointsAndTheRank)
 {
     const Frame plain = DrawFrame(W(), H());
     const GameOverLayout l = LayOutGameOver(W(), H());
-    score = 2450;
+    game.score = 2450;
     t.state = GS_GAME_OVER;
     gameEnd = GE_BOARD_FULL;
     gameOverTime = kGameOverPause;

@@ -9,7 +9,7 @@
 
 #include "effects/Overlay.h"
 #include "render/OverlayLayout.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
 #include "rules/Score.h"
 #include "audio/3DSound.h"
 #include "audio/Music.h"
@@ -308,7 +308,7 @@ TEST_F(FrameOverlay, ScoreShowsTheGamesPointsRightAligned)
 {
     for (int points : {0, 7, 2450, 1234567}) {
         SCOPED_TRACE(points);
-        score = points;
+        game.score = points;
         const Frame f = OverlayOnly();
         const std::string digits = std::to_string(points);
         const int s = OverlayTextSize(kScoreDigits, kH), y = OverlayTextY(kScoreDigits, kH);

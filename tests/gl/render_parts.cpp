@@ -9,9 +9,9 @@
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
 #include "render/FramePart.h"
-#include "render/Scene.h"
-#include "rules/GameOver.h"
-#include "rules/Turn.h"
+#include "play/Scene.h"
+#include "play/GameOver.h"
+#include "play/Turn.h"
 #include "shell/WinProc.h"
 
 #include <GL/gl.h>

@@ -13,8 +13,8 @@
 #include "effects/Overlay.h"
 #include "gl/render_support.h"
 #include "render/OverlayLayout.h"
-#include "render/Scene.h"
-#include "rules/Turn.h"
+#include "play/Scene.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 
 namespace {
@@ -56,11 +56,11 @@ void BusyBoard()
     int k = 0;
     for (int row = 0; row < 9; row++)
         for (int col = 0; col < 9; col++)
-            if ((row * 5 + col * 3) % 4 != 0) t.board[row][col] = cycle[k++ % 8];
-    t.board[4][4] = EMPTY;
-    t.board[4][5] = EMPTY;
-    t.board[4][6] = ORANGE;
-    t.board[2][6] = BLUE;
+            if ((row * 5 + col * 3) % 4 != 0) game.board[row][col] = cycle[k++ % 8];
+    game.board[4][4] = EMPTY;
+    game.board[4][5] = EMPTY;
+    game.board[4][6] = ORANGE;
+    game.board[2][6] = BLUE;
 }
 
 // (bump mapping, the generated pictures of the game folder instead of the tests' own)
@@ -143,10 +143,10 @@ TEST_P(Shots, ExplosionSparksBrightenAroundTheirFields)
     t.waveDone = false;
     for (int k = 0; k < 5; k++) {
         const int col = 2 + k;
-        const COLORS c = t.board[6][col] ? t.board[6][col] : YELLOW;
+        const COLORS c = game.board[6][col] ? game.board[6][col] : YELLOW;
         const float rgba[4] = {lcolor[c - 1][0] / 255.0f, lcolor[c - 1][1] / 255.0f, lcolor[c - 1][2] / 255.0f, 1};
         fire[k].Init(EM_EXPLODE, 6, col, avLight[k], rgba, c);
-        t.board[6][col] = EMPTY;
+        game.board[6][col] = EMPTY;
     }
     for (int i = 0; i < 7; i++) RenderScene();
     Frame f = Shot("explosion");
@@ -174,8 +174,8 @@ TEST_P(Shots, AimedBallBurns)
 TEST_P(Shots, FireballDragsATrail)
 {
     BusyBoard();
-    t.board[1][1] = PURPLE;
-    t.board[7][3] = EMPTY;
+    game.board[1][1] = PURPLE;
+    game.board[7][3] = EMPTY;
     StartFlight(1, 1, 7, 3);
     // The frame moves the fireball on by 0.1 a frame at a time step of 1.
     for (int i = 0; i < 18; i++) RenderScene();
@@ -215,9 +215,9 @@ TEST_P(Shots, MovingAndArrivingBalls)
     t.newCells[0] = 4 * 9 + 4;
     t.newCells[1] = 4 * 9 + 5;
     t.newCells[2] = 0;
-    t.board[4][4] = GREEN;
-    t.board[4][5] = PURPLE;
-    t.board[0][0] = JOKER;
+    game.board[4][4] = GREEN;
+    game.board[4][5] = PURPLE;
+    game.board[0][0] = JOKER;
     ballSize = 0.3f;
     Shot("arriving");
 }
@@ -288,7 +288,7 @@ TEST_P(Shots, TheCursorFieldIsHighlightedAndNoOtherChanges)
             const Pixel p = Project(c.row + at[0], c.col + at[1], 0);
             EXPECT_GT(f.lum(p.x, p.y), before.lum(p.x, p.y) + 300) << at[0] << ", " << at[1];
         }
-        if (t.board[c.row][c.col] != EMPTY) {
+        if (game.board[c.row][c.col] != EMPTY) {
             const Pixel top = Project(c.row + 0.5f, c.col + 0.5f, 1.0f);
             EXPECT_EQ(f.lum(top.x, top.y), before.lum(top.x, top.y)) << "the ball keeps its look";
         } else {

@@ -18,7 +18,7 @@
 #include "platform/Platform.h"
 #include "render/Draw.h"
 #include "render/OverlayLayout.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
 #include "shell/WinProc.h"
 
 namespace {
@@ -288,11 +288,11 @@ TEST(CutWindow, TheOverlayIsDrawnWhereItIsClicked)
         EXPECT_LT(f.at(b.x + b.side / 2, b.y + b.side + 3)[button.channel], 30);
     }
     // A click on the drawn launch button arms the launch.
-    ASSERT_TRUE(rrr);
+    ASSERT_TRUE(game.rrr);
     WinProc(g_hWnd, PM_LBUTTONDOWN, 0,
             PlatformPackParam(sbLaunch.x + sbLaunch.side / 2, sbLaunch.y + sbLaunch.side / 2));
-    EXPECT_FALSE(rrr);
-    rrr = true;
+    EXPECT_FALSE(game.rrr);
+    game.rrr = true;
     sbLaunch.Fade(0, 0, 0);
     TearDownScene();
 }

@@ -20,11 +20,11 @@
 #include "render/Bump.h"
 #include "render/Draw.h"
 #include "render/GLExt.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
 #include "render/Texture.h"
 #include "render/VectorMath.h"
 #include "rules/Score.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 
 Frame ReadFrame(int width, int height)
@@ -198,13 +198,14 @@ void TearDownScene() { EndGame(); }
 void ResetSituation()
 {
     std::memset(&t, 0, sizeof t);
+    std::memset(&game.board, 0, sizeof game.board);
     std::memset(&r, 0, sizeof r);
     t.state = GS_WAIT;
     t.ballZ = 0.5f;
-    t.incoming[0] = GREEN;
-    t.incoming[1] = PURPLE;
-    t.incoming[2] = JOKER;
-    t.launches = 1;
+    game.incoming[0] = GREEN;
+    game.incoming[1] = PURPLE;
+    game.incoming[2] = JOKER;
+    game.launches = 1;
     for (auto& e : fire) e.active = false;
     for (int k = 0; k < 7; k++) glDisable(GL_LIGHT1 + k);
     count = kStartViewAngle;
@@ -217,7 +218,7 @@ void ResetSituation()
     sbMaster.rgba[3] = 0;
     sbLaunch.Fade(0, 0, 0);
     sbLaunch.rgba[3] = 1;
-    score = 0;
+    game.score = 0;
     playSound = true;
     playMusic = true;
     ppString = 0;
@@ -228,7 +229,7 @@ void ResetSituation()
 
 void StartFlight(int fromRow, int fromCol, int toRow, int toCol)
 {
-    const COLORS ball = t.board[fromRow][fromCol];
+    const COLORS ball = game.board[fromRow][fromCol];
     t.state = GS_LAUNCHING;
     r.originRow = fromRow;
     r.originCol = fromCol;
@@ -266,4 +267,10 @@ void TablePointPixel(float x, float y, float z, int* px, int* py)
     gluProject(x, y, z, model, proj, viewport, &wx, &wy, &wz);
     *px = (int)wx;
     *py = viewport[3] - (int)wy;
+}
+
+void DrawTableUnderTheEffects()
+{
+    TableLight lights[8];
+    DrawTable(lights, EffectTableLights(lights));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules/Table.h"
+#include "play/Scene.h"
 
 // An RGB frame read back from the colour buffer, row 0 at the top.
 struct Frame {
@@ -56,6 +57,9 @@ void TablePointPixel(float x, float y, float z, int* px, int* py);
 // the input handler starts one: the ball stays on its field in the board, the table state is
 // GS_LAUNCHING, the flight parameter 0.
 void StartFlight(int fromRow, int fromCol, int toRow, int toCol);
+
+// The table as the frame draws it: under the lights of the effects that run.
+void DrawTableUnderTheEffects();
 
 // A texture of the tests' own: w x h RGB texels, row 0 the bottom row, mipmapped.
 unsigned int MakeTexture(int w, int h, const std::vector<uint8_t>& rgb, bool clamp = false);

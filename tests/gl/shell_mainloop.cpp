@@ -11,7 +11,7 @@
 #include "gl/game_start.h"
 #include "platform/Platform.h"
 #include "rules/Table.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "shell/MainLoop.h"
 #include "effects/Overlay.h"
 #include "shell/WinProc.h"

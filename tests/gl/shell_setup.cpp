@@ -19,7 +19,7 @@
 #include "gl/render_support.h"
 #include "render/Draw.h"
 #include "render/FramePart.h"
-#include "render/Scene.h"
+#include "play/Scene.h"
 #include "render/Texture.h"
 #include "rules/Table.h"
 #include "shell/Init.h"

@@ -8,8 +8,8 @@
 #include "effects/Overlay.h"
 #include "platform/PlatformState.h"
 #include "render/OverlayLayout.h"
-#include "render/Scene.h"
-#include "rules/Turn.h"
+#include "play/Scene.h"
+#include "play/Turn.h"
 #include "shell/WinProc.h"
 
 #include <GL/gl.h>
@@ -80,13 +80,13 @@ TEST_F(WindowSize, TheSceneAndTheOverlayAreLaidOutAgainAtOnce)
 
     // The next frame fills the new size, and the launch button takes a click at its new place.
     Frames(1);
-    ASSERT_TRUE(rrr);
+    ASSERT_TRUE(game.rrr);
     const int launchX = ScreenFraction(0.92f, 1000) + ScreenFraction(0.075f, 1000) / 2;
     const int launchY = ScreenFraction(0.49f, 700) + ScreenFraction(0.075f, 1000) / 2;
     ClickAt(launchX, launchY);
-    EXPECT_FALSE(rrr) << "a click on the launch button where it is drawn did not arm the launch";
+    EXPECT_FALSE(game.rrr) << "a click on the launch button where it is drawn did not arm the launch";
     ClickAt(launchX, launchY);
-    EXPECT_TRUE(rrr);
+    EXPECT_TRUE(game.rrr);
 }
 
 // Smaller than the size at start: the same rule, and nothing is left where it was.

@@ -3,7 +3,8 @@
 #include "audio/3DSound.h"
 #include "audio/SoundDevice.h"
 #include "core/Files.h"
-#include "rules/Algorithms.h"
+#include "core/Globals.h"
+#include "play/Turn.h"
 #include "rules/Table.h"
 #include "support/Boards.h"
 #include "unit/audio_fixtures.h"
@@ -412,16 +413,31 @@ TEST_F(LoopbackTest, LineAtTheEndOfAMoveStopsTheStepSound)
 {
     const char* rows[9] = {"1111.....", ".........", ".........", ".........", ".........",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
-    t.board[0][4] = ORANGE;  // the ball has arrived on (0, 4)
-    t.toRow = 0, t.toCol = 4;
-    t.linesFound = false;
+    SetBoard(game.board, rows);
+    // The last step of a move: the ball on (0, 5) rolls past the centre of (0, 4) in this frame.
+    game.board[0][5] = ORANGE;
+    t.state = GS_MOVING;
+    t.path[0] = 5;
+    t.path[1] = 4;
+    t.pathLen = 2;
+    t.step = 0;
+    t.selected = 5;
+    t.curRow = t.nextRow = 0;
+    t.curCol = 5;
+    t.nextCol = 4;
+    t.dirRow = 0;
+    t.dirCol = -1;
+    t.ballX = 0.5f;
+    t.ballY = 5.5f;
+    t.ballZ = z0 = 0.5f;
+    delta = 10;
     Source& src = s->sources[0];
     s->Setup(0, 3, 1, 1);
     src.Play();
     Rms(256);
     ASSERT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_PLAYING);
-    CrazyCheck(false);
+    UpdateMove();  // no picture here: the drawing it asks for goes nowhere
+    EXPECT_EQ(game.board[0][4], ORANGE);
     EXPECT_EQ(t.state, GS_EXPLODING);
     EXPECT_EQ(SourceInt(src.id, AL_SOURCE_STATE), AL_STOPPED);
 }

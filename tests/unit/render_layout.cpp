@@ -57,3 +57,12 @@ TEST(Layout, LaunchEndsHalfAGlyphBeforeTheLaunchButton)
 }
 
 }  // namespace
+
+TEST(Score, DigitsGrowToTheLeftFromAFixedRightEdge)
+{
+    // 1024 x 768: digits of size 38, right edge at 0.995 W = 1018.
+    EXPECT_EQ(ScoreTextX(1024, 38, 1), 980);
+    EXPECT_EQ(ScoreTextX(1024, 38, 2), 942);
+    EXPECT_EQ(ScoreTextX(1024, 38, 3), 904);
+    EXPECT_EQ(ScoreTextX(640, 24, 1), 612);
+}

@@ -1,7 +1,7 @@
 // rules_lines.cpp -- line detection, the joker as every colour, and the state a check leads to.
 #include "core/Globals.h"
 #include "rules/Algorithms.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "support/Boards.h"
 
 #include <gtest/gtest.h>
@@ -88,9 +88,9 @@ TEST(CheckLine, RunsAndTheirDistances)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.marks) continue;
-        SetBoard(t.board, c.rows);
+        SetBoard(game.board, c.rows);
         ClearMarks(t.marks);
-        EXPECT_EQ(CheckLine(c.row, c.col, t.board, t.marks), c.found);
+        EXPECT_EQ(CheckLine(c.row, c.col, game.board, t.marks), c.found);
         EXPECT_EQ(MarksPicture(t.marks), c.marks);
     }
 }
@@ -99,9 +99,9 @@ TEST(CheckLine, TwoLinesThroughOneBall)
 {
     const char* rows[9] = {"4........", ".4.......", "..4......", "...4.....", "44444....",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     ClearMarks(t.marks);
-    ASSERT_TRUE(CheckLine(4, 4, t.board, t.marks));
+    ASSERT_TRUE(CheckLine(4, 4, game.board, t.marks));
     EXPECT_EQ(MarksPicture(t.marks), "4........\n.3.......\n..2......\n...1.....\n43210....\n"
                                      ".........\n.........\n.........\n.........\n");
 }
@@ -115,9 +115,9 @@ protected:
         t.state = GS_MOVING;
         t.wave = 5;
         t.waveDone = false;
-        t.incoming[0] = GREEN;
-        t.incoming[1] = BLUE;
-        t.incoming[2] = YELLOW;
+        game.incoming[0] = GREEN;
+        game.incoming[1] = BLUE;
+        game.incoming[2] = YELLOW;
         ballSize = 0.5f;
     }
     void Rest(int row, int col, bool final)
@@ -129,7 +129,7 @@ protected:
     static int Balls()
     {
         int n = 0;
-        for (int i = 0; i < 81; i++) n += (&t.board[0][0])[i] != EMPTY;
+        for (int i = 0; i < 81; i++) n += (&game.board[0][0])[i] != EMPTY;
         return n;
     }
 };
@@ -138,7 +138,7 @@ TEST_F(TurnEnd, ALineExplodesWithoutNewBalls)
 {
     const char* rows[9] = {".........", ".........", ".........", ".........", "..11111..",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     Rest(4, 4, true);
     EXPECT_EQ(t.state, GS_EXPLODING);
     EXPECT_TRUE(t.linesFound);
@@ -151,22 +151,22 @@ TEST_F(TurnEnd, NoLineBringsThreeBallsInThePreviewColours)
 {
     const char* rows[9] = {".........", ".........", ".........", ".........", "..1111...",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     Rest(4, 2, true);
     EXPECT_EQ(t.state, GS_ARRIVING);
     ASSERT_EQ(t.newCount, 3);
     EXPECT_EQ(Balls(), 7);
     EXPECT_EQ(ballSize, 0.0f);
-    for (int i = 0; i < 3; i++) EXPECT_EQ((&t.board[0][0])[t.newCells[i]], t.incoming[i]);
+    for (int i = 0; i < 3; i++) EXPECT_EQ((&game.board[0][0])[t.newCells[i]], game.incoming[i]);
 }
 
 TEST_F(TurnEnd, NoLineOnANearlyFullBoardFillsWhatIsFree)
 {
     // No two neighbours in any direction share a colour, so no line can form.
     for (int row = 0; row < 9; row++)
-        for (int col = 0; col < 9; col++) t.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
-    t.board[8][8] = EMPTY;
-    t.board[0][1] = EMPTY;
+        for (int col = 0; col < 9; col++) game.board[row][col] = (COLORS)(1 + (col + 3 * row) % 7);
+    game.board[8][8] = EMPTY;
+    game.board[0][1] = EMPTY;
     Rest(5, 5, true);
     EXPECT_EQ(t.state, GS_ARRIVING);
     EXPECT_EQ(t.newCount, 2);
@@ -177,7 +177,7 @@ TEST_F(TurnEnd, ArrivingBallWithoutLineChangesNothing)
 {
     const char* rows[9] = {".........", ".........", ".........", ".........", "..1111...",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     Rest(4, 2, false);
     EXPECT_EQ(t.state, GS_MOVING);
     EXPECT_EQ(Balls(), 4);
@@ -187,20 +187,20 @@ TEST_F(TurnEnd, JokerBetweenTwoColoursOfThreeMakesNoLine)
 {
     const char* rows[9] = {".........", ".........", ".........", ".........", "111J333..",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     Rest(4, 3, false);
     EXPECT_FALSE(t.linesFound);
-    EXPECT_EQ(t.board[4][3], JOKER);
+    EXPECT_EQ(game.board[4][3], JOKER);
 }
 
 TEST_F(TurnEnd, JokerClosesFourOfOneColour)
 {
     const char* rows[9] = {".........", ".........", ".........", ".........", "1111J333.",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     Rest(4, 4, true);
     EXPECT_EQ(t.state, GS_EXPLODING);
-    EXPECT_EQ(t.board[4][4], JOKER) << "the joker stays a joker on the board";
+    EXPECT_EQ(game.board[4][4], JOKER) << "the joker stays a joker on the board";
     EXPECT_EQ(MarksPicture(t.marks), ".........\n.........\n.........\n.........\n43210....\n"
                                      ".........\n.........\n.........\n.........\n");
 }
@@ -209,7 +209,7 @@ TEST_F(TurnEnd, JokerClosesLinesOfTwoColoursAtOnce)
 {
     const char* rows[9] = {"....2....", "....2....", "....2....", "....2....", "1111J....",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     Rest(4, 4, true);
     EXPECT_EQ(t.state, GS_EXPLODING);
     EXPECT_EQ(MarksPicture(t.marks), "....4....\n....3....\n....2....\n....1....\n43210....\n"
@@ -220,7 +220,7 @@ TEST_F(TurnEnd, JokerCompletingOnlyWhiteStillExplodes)
 {
     const char* rows[9] = {".........", ".........", ".........", ".........", "7777J....",
                            ".........", ".........", ".........", "........."};
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     Rest(4, 4, true);
     EXPECT_EQ(t.state, GS_EXPLODING);
     EXPECT_EQ(Balls(), 5) << "no balls arrive after a line";
@@ -230,7 +230,7 @@ TEST_F(TurnEnd, LinesFoundAccumulatesOverTheTurn)
 {
     const char* rows[9] = {".........", ".........", ".........", ".........", "..11111..",
                            ".........", "..2......", ".........", "........."};
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     Rest(4, 4, false);
     ASSERT_EQ(t.state, GS_EXPLODING);
     Rest(6, 2, true);

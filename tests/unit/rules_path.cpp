@@ -76,11 +76,11 @@ TEST(Bfs, ShortestPathsAndTheirTieBreak)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetBoard(t.board, c.rows);
+        SetBoard(game.board, c.rows);
         int path[81];
         for (int& p : path) p = -7;
         int len = 99;
-        bool ok = Bfs(c.fromRow, c.fromCol, c.toRow, c.toCol, t.board, path, len);
+        bool ok = Bfs(c.fromRow, c.fromCol, c.toRow, c.toCol, game.board, path, len);
         ASSERT_EQ(ok, c.reachable);
         if (!ok) {
             EXPECT_EQ(len, 0);
@@ -96,12 +96,12 @@ TEST(Bfs, EveryStepIsOrthogonalFreeAndNoLongerThanNeededOnRandomBoards)
 {
     srand(99);
     for (int trial = 0; trial < 3000; trial++) {
-        for (int i = 0; i < 81; i++) (&t.board[0][0])[i] = rand() % 3 == 0 ? ORANGE : EMPTY;
+        for (int i = 0; i < 81; i++) (&game.board[0][0])[i] = rand() % 3 == 0 ? ORANGE : EMPTY;
         int from = rand() % 81, to = rand() % 81;
-        (&t.board[0][0])[from] = GREEN;
+        (&game.board[0][0])[from] = GREEN;
         if (to == from) continue;
         int path[81], len = -1;
-        if (!Bfs(from / 9, from % 9, to / 9, to % 9, t.board, path, len)) {
+        if (!Bfs(from / 9, from % 9, to / 9, to % 9, game.board, path, len)) {
             ASSERT_EQ(len, 0);
             continue;
         }
@@ -112,7 +112,7 @@ TEST(Bfs, EveryStepIsOrthogonalFreeAndNoLongerThanNeededOnRandomBoards)
         for (int i = 1; i < len; i++) {
             int dr = path[i] / 9 - path[i - 1] / 9, dc = path[i] % 9 - path[i - 1] % 9;
             ASSERT_EQ(abs(dr) + abs(dc), 1) << "step " << i;
-            ASSERT_EQ((&t.board[0][0])[path[i]], EMPTY);
+            ASSERT_EQ((&game.board[0][0])[path[i]], EMPTY);
         }
     }
 }

@@ -1,5 +1,4 @@
 // rules_score.cpp -- points per explosion and what counts as one.
-#include "render/OverlayLayout.h"
 #include "rules/Algorithms.h"
 #include "rules/Score.h"
 #include "support/Boards.h"
@@ -15,15 +14,15 @@ TEST(Score, PointsGrowWithTheBallsRemovedTogether)
 namespace {
 int ScoreOfRestingBall(const char* const rows[9], int row, int col)
 {
-    SetBoard(t.board, rows);
+    SetBoard(game.board, rows);
     ClearMarks(t.marks);
     t.linesFound = false;
     t.toRow = row;
     t.toCol = col;
     CheckRestingBall(row, col, true);
-    score = 0;
+    game.score = 0;
     ScoreMarkedFields();
-    return score;
+    return game.score;
 }
 }  // namespace
 
@@ -43,16 +42,7 @@ TEST(Score, JokerClosingTwoColoursScoresAllNineBalls)
 
 TEST(Score, ANewGameStartsAtZero)
 {
-    score = 1234;
+    game.score = 1234;
     t.Init();
-    EXPECT_EQ(score, 0);
-}
-
-TEST(Score, DigitsGrowToTheLeftFromAFixedRightEdge)
-{
-    // 1024 x 768: digits of size 38, right edge at 0.995 W = 1018.
-    EXPECT_EQ(ScoreTextX(1024, 38, 1), 980);
-    EXPECT_EQ(ScoreTextX(1024, 38, 2), 942);
-    EXPECT_EQ(ScoreTextX(1024, 38, 3), 904);
-    EXPECT_EQ(ScoreTextX(640, 24, 1), 612);
+    EXPECT_EQ(game.score, 0);
 }

@@ -9,15 +9,15 @@
 
 TEST(Table, InitStartsAGameOfFiveBallsWithOneLaunch)
 {
-    for (int game = 0; game < 50; game++) {
-        t.launches = 0;
+    for (int round = 0; round < 50; round++) {
+        game.launches = 0;
         t.state = GS_WAIT;
         t.linesFound = true;
-        t.board[4][4] = GREEN;
+        game.board[4][4] = GREEN;
         t.Init();
         std::set<int> taken;
         for (int i = 0; i < 81; i++) {
-            COLORS c = (&t.board[0][0])[i];
+            COLORS c = (&game.board[0][0])[i];
             ASSERT_GE(c, EMPTY);
             ASSERT_LE(c, JOKER);
             if (c != EMPTY) taken.insert(i);
@@ -25,12 +25,12 @@ TEST(Table, InitStartsAGameOfFiveBallsWithOneLaunch)
         ASSERT_EQ(taken.size(), 5u);
         ASSERT_EQ(t.newCount, 5);
         for (int i = 0; i < 5; i++) ASSERT_EQ(taken.count(t.newCells[i]), 1u);
-        EXPECT_EQ(t.launches, 1);
+        EXPECT_EQ(game.launches, 1);
         EXPECT_EQ(t.state, GS_FADE_IN);
         EXPECT_FALSE(t.linesFound);
         for (int i = 0; i < 3; i++) {
-            EXPECT_GE(t.incoming[i], ORANGE);
-            EXPECT_LE(t.incoming[i], JOKER);
+            EXPECT_GE(game.incoming[i], ORANGE);
+            EXPECT_LE(game.incoming[i], JOKER);
         }
     }
 }
@@ -54,21 +54,21 @@ TEST(Table, ColourFromRandomValue)
 
 TEST(Table, CalcNColorsChangesOnlyTheFirstN)
 {
-    t.incoming[3] = (COLORS)99;
-    t.incoming[4] = (COLORS)98;
+    game.incoming[3] = (COLORS)99;
+    game.incoming[4] = (COLORS)98;
     t.CalcNColors(3);
-    EXPECT_EQ(t.incoming[3], (COLORS)99);
-    EXPECT_EQ(t.incoming[4], (COLORS)98);
+    EXPECT_EQ(game.incoming[3], (COLORS)99);
+    EXPECT_EQ(game.incoming[4], (COLORS)98);
     for (int i = 0; i < 3; i++) {
-        EXPECT_GE(t.incoming[i], ORANGE);
-        EXPECT_LE(t.incoming[i], JOKER);
+        EXPECT_GE(game.incoming[i], ORANGE);
+        EXPECT_LE(game.incoming[i], JOKER);
     }
 }
 
 TEST(Table, AddNewWithOneFreeFieldGivesThatField)
 {
-    for (int i = 0; i < 81; i++) (&t.board[0][0])[i] = BLUE;
-    t.board[6][2] = EMPTY;
+    for (int i = 0; i < 81; i++) (&game.board[0][0])[i] = BLUE;
+    game.board[6][2] = EMPTY;
     t.AddNew(3);
     ASSERT_EQ(t.newCount, 1);
     EXPECT_EQ(t.newCells[0], 6 * 9 + 2);
@@ -76,7 +76,7 @@ TEST(Table, AddNewWithOneFreeFieldGivesThatField)
 
 TEST(Table, AddNewOnAFullBoardDrawsNothing)
 {
-    for (int i = 0; i < 81; i++) (&t.board[0][0])[i] = BLUE;
+    for (int i = 0; i < 81; i++) (&game.board[0][0])[i] = BLUE;
     srand(7);
     int expectedNext = rand();
     srand(7);
@@ -92,7 +92,7 @@ TEST(Table, AddNewPicksDistinctFreeFieldsOnly)
         int freeFields = 0;
         for (int i = 0; i < 81; i++) {
             bool occupied = rand() % 4 != 0;
-            (&t.board[0][0])[i] = occupied ? GREEN : EMPTY;
+            (&game.board[0][0])[i] = occupied ? GREEN : EMPTY;
             freeFields += occupied ? 0 : 1;
         }
         int n = 1 + rand() % 5;
@@ -100,20 +100,20 @@ TEST(Table, AddNewPicksDistinctFreeFieldsOnly)
         ASSERT_EQ(t.newCount, std::min(n, freeFields));
         std::set<int> seen;
         for (int i = 0; i < t.newCount; i++) {
-            ASSERT_EQ((&t.board[0][0])[t.newCells[i]], EMPTY);
+            ASSERT_EQ((&game.board[0][0])[t.newCells[i]], EMPTY);
             ASSERT_TRUE(seen.insert(t.newCells[i]).second) << "field chosen twice";
         }
-        ASSERT_EQ((&t.board[0][0])[0], (&t.board[0][0])[0]);  // board untouched below
+        ASSERT_EQ((&game.board[0][0])[0], (&game.board[0][0])[0]);  // board untouched below
     }
 }
 
 TEST(Table, AddNewLeavesTheBoardUnchanged)
 {
-    ClearBoard(t.board);
-    t.board[0][0] = PURPLE;
+    ClearBoard(game.board);
+    game.board[0][0] = PURPLE;
     t.AddNew(3);
     int balls = 0;
-    for (int i = 0; i < 81; i++) balls += (&t.board[0][0])[i] != EMPTY;
+    for (int i = 0; i < 81; i++) balls += (&game.board[0][0])[i] != EMPTY;
     EXPECT_EQ(balls, 1);
     EXPECT_EQ(t.newCount, 3);
 }

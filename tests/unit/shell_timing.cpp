@@ -1,6 +1,6 @@
 // shell_timing.cpp -- the frame's time step and its slow-down while the table turns.
 #include "audio/3DSound.h"
-#include "rules/Turn.h"
+#include "play/Turn.h"
 #include "core/Globals.h"
 #include "shell/MainLoop.h"
 

@@ -1,11 +1,7 @@
-// Turn.h -- the turn and animation state advanced once per frame, and the set-ups the clicks start.
+// Turn.h -- the turn and animation state advanced once per frame, and the set-ups the clicks
+// start: where the game's record meets the picture, the lights and the sound.
 #pragma once
-
-// False exactly while (row, col) holds a ball that is still arriving.
-bool NotCreatingOn(int row, int col);
-
-// The launched ball's local frame at flight parameter `angle` (column-major), from `r` and `v0`.
-void FlightFrame(float angle, float* m);
+#include "rules/TurnState.h"
 
 // The frame's updates, in the order the frame function reaches them. The updates of a state
 // do nothing in the other states; those that draw expect the table transform to be current.
@@ -24,7 +20,6 @@ void StepFadeIn();                  // lowers it without drawing: a frame the sq
 void UpdateFadeOut();               // raises it; then a new game, or the end (normal frames only)
 
 // What the player's clicks start (the input handler decides when a click counts as one).
-bool Waiting();              // the turn waits for the player: GS_WAIT, GS_SELECTED or GS_AIMING
 // Nothing of the game moves but the preview balls (and a blinking button): the board waits with
 // no ball selected, no effect runs, the table stands still and the game is not paused under the
 // high-score table.

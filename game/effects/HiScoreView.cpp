@@ -1,14 +1,11 @@
 // HiScoreView.cpp -- the game-over banner and the high-score table, drawn with the overlay's
 // font over a darkened frame.
-#include "render/HiScoreView.h"
+#include "effects/HiScoreView.h"
 
 #include "core/Globals.h"
 #include "effects/Overlay.h"
 #include "render/HiScoreLayout.h"
 #include "render/OverlayLayout.h"
-#include "rules/GameOver.h"
-#include "rules/Score.h"
-#include "rules/Table.h"
 
 #include <GL/gl.h>
 
@@ -60,39 +57,36 @@ void DrawWords(const char* text, int x, int y, int size, const float* colour)
     }
 }
 
-void DrawGameOverBanner()
+void DrawGameOverBanner(int points, int rank)
 {
-    const bool fadingAfter = t.state == GS_FADE_OUT && gameEnd == GE_BOARD_FULL;
-    if (t.state != GS_GAME_OVER && !fadingAfter) return;
     const int w = g_rRect.right - g_rRect.left, h = g_rRect.bottom - g_rRect.top;
     const GameOverLayout l = LayOutGameOver(w, h);
     Shade(0.5f, w, h);
     DrawCentred("GAME OVER", l.centreX, l.titleY, l.titleSize, kOverlayGrey);
     char digits[15] = {0};
     int len = 0;
-    NumToString(score, digits, len);
+    NumToString(points, digits, len);
     DrawCentred(digits, l.centreX, l.pointsY, l.pointsSize, kOverlayHover);
-    if (gameOverRank == 1) {
+    if (rank == 1) {
         DrawCentred("NEW RECORD", l.centreX, l.rankY, l.rankSize, kOverlayHover);
-    } else if (gameOverRank > 1) {
-        char rank[16] = "RANK ";
-        NumToString(gameOverRank, rank + 5, len);
-        DrawCentred(rank, l.centreX, l.rankY, l.rankSize, kOverlayGrey);
+    } else if (rank > 1) {
+        char words[16] = "RANK ";
+        NumToString(rank, words + 5, len);
+        DrawCentred(words, l.centreX, l.rankY, l.rankSize, kOverlayGrey);
     }
 }
 
-void DrawHiScoreTable()
+void DrawHiScoreTable(const HiScoreTable& table, int newest)
 {
-    if (!hiScoresShown) return;
     const int w = g_rRect.right - g_rRect.left, h = g_rRect.bottom - g_rRect.top;
     Shade(0.75f, w, h);
 
     int pointsDigits = 1, turnsDigits = 1;
-    for (int i = 0; i < shownTable.count; i++) {
-        if (DigitCount(shownTable.entries[i].points) > pointsDigits)
-            pointsDigits = DigitCount(shownTable.entries[i].points);
-        if (DigitCount(shownTable.entries[i].turns) > turnsDigits)
-            turnsDigits = DigitCount(shownTable.entries[i].turns);
+    for (int i = 0; i < table.count; i++) {
+        if (DigitCount(table.entries[i].points) > pointsDigits)
+            pointsDigits = DigitCount(table.entries[i].points);
+        if (DigitCount(table.entries[i].turns) > turnsDigits)
+            turnsDigits = DigitCount(table.entries[i].turns);
     }
     const HiScoreTableLayout l = LayOutHiScoreTable(w, h, pointsDigits, turnsDigits);
     const int s = l.size;
@@ -100,11 +94,11 @@ void DrawHiScoreTable()
     DrawTextA("POINTS", l.pointsRight - WordsWidth("POINTS", s), l.headerY, s, kOverlayGrey);
     DrawTextA("DATE", l.dateLeft, l.headerY, s, kOverlayGrey);
     DrawTextA("TURNS", l.turnsRight - WordsWidth("TURNS", s), l.headerY, s, kOverlayGrey);
-    if (shownTable.count == 0) DrawCentred("NO GAMES YET", w / 2, l.LineY(0), s, kOverlayGrey);
+    if (table.count == 0) DrawCentred("NO GAMES YET", w / 2, l.LineY(0), s, kOverlayGrey);
 
-    for (int i = 0; i < shownTable.count; i++) {
-        const HiScoreEntry& e = shownTable.entries[i];
-        const float* colour = i == shownNewest ? kOverlayHover : kOverlayGrey;
+    for (int i = 0; i < table.count; i++) {
+        const HiScoreEntry& e = table.entries[i];
+        const float* colour = i == newest ? kOverlayHover : kOverlayGrey;
         const int y = l.LineY(i);
         DrawNumber(i + 1, l.rankRight, y, s, colour);
         DrawNumber(e.points, l.pointsRight, y, s, colour);

@@ -1,22 +1,23 @@
 // Turn.cpp -- the turn and animation state machine: the frame updates that advance a game,
 // and the set-ups with which the player's clicks start a selection, move, aim or launch.
 // Drawing, lights and sound go through their rooms' functions; nothing here calls OpenGL.
-#include "rules/Turn.h"
+#include "play/Turn.h"
 
 #include "audio/3DSound.h"
 #include "audio/SourceControl.h"
+#include "core/Files.h"
+#include "core/Globals.h"
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
+#include "effects/OverlayLayer.h"
+#include "platform/Platform.h"
+#include "play/GameOver.h"
 #include "render/Draw.h"
 #include "render/Frame.h"
 #include "render/VectorMath.h"
 #include "rules/Algorithms.h"
-#include "rules/GameOver.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
-#include "core/Files.h"
-#include "core/Globals.h"
-#include "platform/Platform.h"
 
 #include <cmath>
 
@@ -118,7 +119,7 @@ int DrawBoardBalls()
     int drawn = 0;
     for (int row = 0; row < 9; row++)
         for (int col = 0; col < 9; col++) {
-            COLORS c = t.board[row][col];
+            COLORS c = game.board[row][col];
             if (c == EMPTY) continue;
             bool carried = (t.state == GS_SELECTED || t.state == GS_MOVING) && t.selected == row * 9 + col;
             bool flying = t.state == GS_LAUNCHING && r.originRow == row && r.originCol == col;
@@ -134,7 +135,7 @@ void UpdateArriving()
     if (t.state != GS_ARRIVING) return;
     for (int i = 0; i < t.newCount; i++) {
         int row = t.newCells[i] / 9, col = t.newCells[i] % 9;
-        DrawBall(row + 0.5f, col + 0.5f, 0.5f, t.board[row][col], row, col, ballSize);
+        DrawBall(row + 0.5f, col + 0.5f, 0.5f, game.board[row][col], row, col, ballSize);
     }
     ballSize += delta * 0.02f;
     if (ballSize <= 0.5f) return;
@@ -144,7 +145,7 @@ void UpdateArriving()
         t.linesFound = false;
         t.toRow = t.newCells[i] / 9;
         t.toCol = t.newCells[i] % 9;
-        CheckRestingBall(t.toRow, t.toCol, false);
+        if (CheckRestingBall(t.toRow, t.toCol, false)) StopSource(0);
     }
     t.CalcNColors(3);
     if (t.state == GS_ARRIVING) {
@@ -156,7 +157,7 @@ void UpdateArriving()
 void UpdateBounce()
 {
     if (t.state != GS_SELECTED) return;
-    DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
+    DrawBall(t.ballX, t.ballY, t.ballZ, game.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
     // The bounce creeps on even with no time step; a paused game holds it where it is.
     if (GamePaused()) return;
     t.ballZ += t.bounceDir * (1.2f * delta - (1.2f * delta * 0.5f - 0.001f) * t.ballZ);
@@ -174,7 +175,7 @@ void UpdateBounce()
 void UpdateMove()
 {
     if (t.state != GS_MOVING) return;
-    DrawBall(t.ballX, t.ballY, t.ballZ, t.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
+    DrawBall(t.ballX, t.ballY, t.ballZ, game.board[t.curRow][t.curCol], t.curRow, t.curCol, 0.5f);
     t.ballX += 1.3f * delta * t.dirRow * 0.12f;
     t.ballY += 1.3f * delta * t.dirCol * 0.12f;
     const float alongRow = t.ballX - t.curRow - 0.5f;
@@ -190,17 +191,18 @@ void UpdateMove()
 
     // The ball has passed the centre of the next field: it changes field on the board.
     t.ballZ = 0.5f;
-    t.board[t.nextRow][t.nextCol] = t.board[t.curRow][t.curCol];
-    t.board[t.curRow][t.curCol] = EMPTY;
+    game.board[t.nextRow][t.nextCol] = game.board[t.curRow][t.curCol];
+    game.board[t.curRow][t.curCol] = EMPTY;
     t.step++;
     if (t.step == t.pathLen - 1) {
-        turns++;
+        game.turns++;
         t.linesFound = false;
         ClearMarks();
         t.toRow = t.nextRow;
         t.toCol = t.nextCol;
-        CheckRestingBall(t.nextRow, t.nextCol, true);
-        if (!t.linesFound) {
+        if (CheckRestingBall(t.nextRow, t.nextCol, true)) {
+            StopSource(0);  // a burst silences the rolling ball
+        } else {
             PlaceSource(0, t.nextRow + 0.5f, t.nextCol + 0.5f, t.ballZ);
             PlaySource(0);
         }
@@ -233,7 +235,7 @@ void CheckBoardFull(int ballsDrawn)
 void UpdateLaunch(float* eye)
 {
     if (t.state != GS_LAUNCHING) return;
-    const COLORS ball = t.board[r.originRow][r.originCol];
+    const COLORS ball = game.board[r.originRow][r.originCol];
     if (!r.landed) {
         float frame[16];
         FlightFrame(r.angle, frame);
@@ -266,18 +268,18 @@ void UpdateLaunch(float* eye)
     qat = 0.2f;
     const int lr = (int)(r.endX - 0.5f), lc = (int)(r.endY - 0.5f);
     t.linesFound = false;
-    t.board[lr][lc] = t.board[r.originRow][r.originCol];
-    t.board[r.originRow][r.originCol] = EMPTY;
+    game.board[lr][lc] = game.board[r.originRow][r.originCol];
+    game.board[r.originRow][r.originCol] = EMPTY;
     ClearMarks();
     t.toRow = lr;
     t.toCol = lc;
-    CheckRestingBall(lr, lc, true);
-    turns++;
-    t.launches -= 1;
+    if (CheckRestingBall(lr, lc, true)) StopSource(0);
+    game.turns++;
+    game.launches -= 1;
     matrixDone = false;
     sbLaunch.Fade(0, 0, 0);
     sbLaunch.rgba[3] = 1.0f;
-    rrr = true;
+    game.rrr = true;
 }
 
 void UpdateExplosions(float* eye)
@@ -290,13 +292,13 @@ void UpdateExplosions(float* eye)
         for (int row = 0; row < 9; row++)
             for (int col = 0; col < 9; col++) {
                 if (t.marks[row][col] != t.wave + 1) continue;
-                const COLORS c = t.board[row][col];
+                const COLORS c = game.board[row][col];
                 float rgba[4];
                 LightColour(c, rgba);
                 t.waveDone = false;
                 if (t.explosionCount < 7)
                     fire[t.explosionCount].Init(EM_EXPLODE, row, col, avLight[t.explosionCount], rgba, c);
-                t.board[row][col] = EMPTY;
+                game.board[row][col] = EMPTY;
                 // Eight sources serve a wave; a ninth field and beyond reuse them in turn.
                 const int src = t.explosionCount % 8;
                 StopSource(src);
@@ -329,7 +331,7 @@ void UpdatePreview()
 void UpdateFadeIn()
 {
     if (t.state != GS_FADE_IN) return;
-    sbMaster.Display();
+    DrawFadeSquare(true);
     StepFadeIn();
 }
 
@@ -345,7 +347,7 @@ void UpdateFadeOut()
     if (t.state != GS_FADE_OUT) return;
     EffectLightsOff();
     for (int k = 0; k < 7; k++) fire[k].active = false;
-    sbMaster.Display();
+    DrawFadeSquare(false);
     sbMaster.rgba[3] += 0.03f * delta;
     if (sbMaster.rgba[3] <= 1.0f) return;
     if (quitGame) {
@@ -358,8 +360,6 @@ void UpdateFadeOut()
 }
 
 // ---- what the player's clicks start ----
-
-bool Waiting() { return t.state == GS_WAIT || t.state == GS_SELECTED || t.state == GS_AIMING; }
 
 bool TurnAtRest()
 {
@@ -376,7 +376,7 @@ void ClickBall(int cell)
     t.curCol = cell % 9;
     t.selected = cell;
     StopSource(0);
-    if (rrr) {
+    if (game.rrr) {
         if (!(t.state == GS_SELECTED && cell == prev)) {
             t.bounceDir = 1;
             t.ballX = t.curRow + 0.5f;
@@ -390,7 +390,7 @@ void ClickBall(int cell)
     }
     t.state = GS_AIMING;
     t.waveDone = false;
-    const COLORS c = t.board[t.curRow][t.curCol];
+    const COLORS c = game.board[t.curRow][t.curCol];
     float rgba[4];
     LightColour(c, rgba);
     PlaceSource(0, t.curRow + 0.5f, t.curCol + 0.5f, 0);
@@ -405,10 +405,10 @@ void ClickField(int field)
     t.toCol = field % 9;
     t.fromRow = t.selected / 9;
     t.fromCol = t.selected % 9;
-    if (t.board[t.toRow][t.toCol] != EMPTY) return;
+    if (game.board[t.toRow][t.toCol] != EMPTY) return;
 
     if (t.state == GS_SELECTED) {
-        if (!Bfs(t.fromRow, t.fromCol, t.toRow, t.toCol, t.board, t.path, t.pathLen)) return;
+        if (!Bfs(t.fromRow, t.fromCol, t.toRow, t.toCol, game.board, t.path, t.pathLen)) return;
         z0 = t.ballZ;
         t.ballX = t.fromRow + 0.5f;
         t.ballY = t.fromCol + 0.5f;
@@ -444,7 +444,7 @@ void ClickField(int field)
     Normalize(v0);
     t.state = GS_LAUNCHING;
     LightOff(kLight1);
-    const COLORS c = t.board[t.curRow][t.curCol];
+    const COLORS c = game.board[t.curRow][t.curCol];
     float rgba[4];
     LightColour(c, rgba);
     PlaceSource(2, t.curRow + 0.5f, t.curCol + 0.5f, 0);
@@ -470,13 +470,13 @@ void ClickObject(int id)
 bool ClickLaunchButton()
 {
     if (!Waiting()) return false;
-    if (t.launches == 0) return false;
-    if (rrr) {
-        rrr = false;
+    if (game.launches == 0) return false;
+    if (game.rrr) {
+        game.rrr = false;
         sbLaunch.Fade(12000, delta * 0.05f, -1);
         return true;
     }
-    rrr = true;
+    game.rrr = true;
     LightOff(kLight1);
     fire[0].active = false;
     t.state = GS_WAIT;

@@ -1,37 +1,18 @@
-// GameOver.h -- the end of a game: it enters the high-score table; a full board keeps its last
-// picture with "GAME OVER" for a moment before the fade; the table shown over a paused game.
+// GameOver.h -- the end of a game on the screen: a full board keeps its last picture with "GAME
+// OVER" for a moment before the fade; the high-score table shown over a paused game.
 #pragma once
-#include "rules/HiScore.h"
-
-// How the running game ended; GE_RUNNING until it does. Set once, when the game enters the
-// table (or would, with points); every new game (Table::Init) sets GE_RUNNING again.
-enum GAME_END : int {
-    GE_RUNNING = 0,
-    GE_BOARD_FULL,  // the last free field was taken
-    GE_NEW_GAME,    // the player started a new game
-    GE_CLOSED       // the program ends: the window closed, the close button, a quit signal
-};
-extern int gameEnd;
+#include "rules/GameEnd.h"
 
 // The game-over pause of a full board (GS_GAME_OVER), set when the board fills.
 extern int gameOverRank;              // the rank the game took in the table; 0: it did not enter
 extern float gameOverTime;            // what is left of the pause, in units of delta
 const float kGameOverPause = 128.0f;  // four seconds
 
-// The table's file: kHiScoreFile in the game folder (the working directory). Set once, before
-// the first game ends; the tests point it into a scratch folder.
-extern const char* hiScorePath;
-
 // The table shown over the frame. While it is shown the game underneath is paused: its time
 // step is 0 and nothing of it moves. Opened by the trophy or H, closed by any click or key.
 extern bool hiScoresShown;
 extern HiScoreTable shownTable;  // what the view shows: the file as read when it opened
 extern int shownNewest;          // the index in shownTable of this run's newest entry; -1: none
-
-// Ends the running game the way `how` says, once: a game with points enters the table (its
-// file, or until it can be written, this run's memory). Returns its rank, 0 when it did not
-// enter or had ended before.
-int RecordRunningGame(int how);
 
 // A full board: the game enters the table, and the pause with "GAME OVER" begins.
 void StartGameOver();
@@ -49,6 +30,3 @@ void CloseHiScores();
 bool HiScoreKey(unsigned key);
 // A left click at (x, y): closes the shown table (anywhere), or opens it from the trophy.
 bool HiScoreClick(int x, int y);
-
-// Today's date, YYYYMMDD, on the local calendar.
-int Today();

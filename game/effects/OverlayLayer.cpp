@@ -1,0 +1,69 @@
+// OverlayLayer.cpp -- the overlay's standing layer: its words, counters and buttons, the fade
+// square, in the blends they are drawn with.
+#include "effects/OverlayLayer.h"
+
+#include "core/Globals.h"
+#include "effects/Overlay.h"
+#include "render/OverlayLayout.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+namespace {
+
+// A label of the layout at the client size, kept inside the client area.
+void DrawLabel(const OverlayText& label, int W, int H, const float* colour)
+{
+    const int x = FittedTextX(label, (int)std::strlen(label.text), W, H);
+    DrawTextA(label.text, x, OverlayTextY(label, H), OverlayTextSize(label, H), colour);
+}
+
+}  // namespace
+
+void DrawOverlayTexts(int points, int launchesLeft, bool soundOn, bool musicOn)
+{
+    const int W = g_rRect.right - g_rRect.left;
+    const int H = g_rRect.bottom - g_rRect.top;
+    glLoadIdentity();
+
+    DrawLabel(kScoreLabel, W, H, kOverlayGrey);
+    char digits[15] = {0};
+    int len = 0;
+    NumToString(points, digits, len);
+    const int s = OverlayTextSize(kScoreDigits, H);
+    DrawTextA(digits, ScoreTextX(W, s, len), OverlayTextY(kScoreDigits, H), s, kOverlayGrey);
+    DrawLabel(kIncomingLabel, W, H, kOverlayGrey);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    sbLaunch.Display();
+    if (g_bFullScreen) sbMouse.Display();
+    sbLogo.Display();
+    DrawTextA(kLaunchLabel.text, LaunchLabelX(W, H, sbLaunch.x), OverlayTextY(kLaunchLabel, H),
+              OverlayTextSize(kLaunchLabel, H), kOverlayGrey);
+
+    if (ppString >= 1 && ppString <= 5) DrawLabel(kHoverLabels[ppString - 1], W, H, kOverlayHover);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    sbNewGame.Display();
+    sbGameOver.Display();
+    sbHiScore.Display();
+    (soundOn ? sbSound : sbSoundOff).Display();
+    (musicOn ? sbMusic : sbMusicOff).Display();
+
+    char launches[15] = {0};
+    NumToString(launchesLeft, launches, len);
+    DrawTextA(launches, FittedTextX(kLaunchCount, len, W, H), OverlayTextY(kLaunchCount, H),
+              OverlayTextSize(kLaunchCount, H), kOverlayGrey);
+}
+
+void DrawFadeSquare(bool fadingIn)
+{
+    if (fadingIn)
+        glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    sbMaster.Display();
+}
+
+void EndOverlay() { glBlendFunc(GL_ONE, GL_SRC_COLOR); }

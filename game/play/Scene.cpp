@@ -1,0 +1,99 @@
+// Scene.cpp -- the frame function: one fixed order of drawing and game updates, then the overlay.
+#include "play/Scene.h"
+
+#include "audio/3DSound.h"
+#include "audio/Music.h"
+#include "core/Globals.h"
+#include "effects/Explosion.h"
+#include "effects/HiScoreView.h"
+#include "effects/Overlay.h"
+#include "effects/OverlayLayer.h"
+#include "play/GameOver.h"
+#include "play/Turn.h"
+#include "render/Draw.h"
+#include "render/FramePart.h"
+#include "render/Texture.h"
+#include "render/View.h"
+#include "rules/Table.h"
+
+void DrawOverlay()
+{
+    DrawOverlayTexts(game.score, game.launches, playSound, playMusic);
+    // The banner stays over the last board while the screen fades out after it.
+    if (t.state == GS_GAME_OVER || (t.state == GS_FADE_OUT && gameEnd == GE_BOARD_FULL))
+        DrawGameOverBanner(game.score, gameOverRank);
+    if (t.state == GS_FADE_IN)
+        UpdateFadeIn();
+    else if (t.state == GS_FADE_OUT)
+        UpdateFadeOut();
+    if (hiScoresShown) DrawHiScoreTable(shownTable, shownNewest);
+    EndOverlay();
+}
+
+// The fade-in's square, black and opaque, covers the whole client area, and nothing is drawn
+// over it: nothing drawn under it shows (a new game's first frames, the program's first of all).
+static bool HiddenUnderTheFade()
+{
+    const int W = g_rRect.right - g_rRect.left, H = g_rRect.bottom - g_rRect.top;
+    return t.state == GS_FADE_IN && sbMaster.rgba[3] >= 1.0f && sbMaster.x <= 0 && sbMaster.y <= 0 &&
+           sbMaster.side >= W && sbMaster.side >= H && !hiScoresShown;  // the table shows over the fade
+}
+
+void RenderScene()
+{
+    t.selectMode = SelectionPass();
+    const bool atRest = !t.selectMode && TurnAtRest();
+    if (!t.selectMode) BeginFrame(atRest);  // may keep the drawing inside the preview's rectangle
+
+    ClearFrame(t.selectMode);
+    const float a = TurnTableSpin();
+    SetUpView(a);
+
+    // The listener circles the table with the camera.
+    if (sound) {
+        float at[3], up[3];
+        ViewDirections(at, up);
+        sound->listener.SetOrientation(at[0], at[1], at[2], up[0], up[1], up[2]);
+        sound->listener.SetPosition(eyePoint[0], eyePoint[1], 6.0f);
+    }
+
+    if (!t.selectMode && HiddenUnderTheFade()) {
+        // The frame is the black clear; the preview turns and the fade goes on as under a
+        // drawn square. The scene's first drawing, with the renderer's first compiling, comes
+        // with the next frame, which the square still all but hides.
+        UpdatePreview();
+        StepFadeIn();
+        ApplyFrameGamma();
+        PresentFrame(false);
+        return;
+    }
+
+    // The aimed ball burns in the colour of its flames.
+    SetAimedBallFlame(fire[0].lightColor);
+    const int ballsDrawn = DrawBoardBalls();
+    UpdateArriving();
+    UpdateBounce();
+    UpdateMove();
+    // The table under the running effects' lights.
+    TableLight lights[8];
+    const int nLights = EffectTableLights(lights);
+    DrawTable(lights, nLights);
+    if (!t.selectMode) UpdateBurn(eyePoint);
+    CheckBoardFull(ballsDrawn);
+    // The fire trail leaves the modelview matrix reset; a wave that a landing starts in the
+    // same frame still needs the table transform.
+    PushView();
+    UpdateLaunch(eyePoint);
+    PopView();
+    UpdateExplosions(eyePoint);
+
+    UpdatePreview();
+    COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
+    DrawNext(next, nextRot, delta);
+
+    // The picking pass draws nothing visible; presenting it would flash a cleared frame.
+    if (t.selectMode) return;
+    DrawOverlay();
+    ApplyFrameGamma();
+    PresentFrame(atRest && TurnAtRest());
+}

@@ -1,0 +1,11 @@
+// Scene.h -- the frame function: one fixed order of drawing and game updates, then the overlay.
+#pragma once
+
+// One frame: draws the scene and advances the game by one step. In selection mode
+// (t.selectMode) it draws named objects for picking and skips the overlay.
+void RenderScene();
+
+// The flat layer of a frame over the scene: texts, counters, buttons, the pointer in full
+// screen, the game-over banner, the fade square, which it also advances in the fade states, and
+// the high-score table while it is shown.
+void DrawOverlay();

@@ -1,0 +1,89 @@
+// GameEnd.cpp -- recording a game once, the games kept until their file can be written, and this
+// run's newest entry in the table shown.
+#include "rules/GameEnd.h"
+
+#include "core/Files.h"
+#include "rules/Game.h"
+#include "rules/HiScoreFile.h"
+
+#include <ctime>
+
+int gameEnd = GE_RUNNING;
+const char* hiScorePath = kHiScoreFile;
+
+namespace {
+
+// Games of this run that entered the table but could not be written yet (a full disk, a
+// read-only folder). Every later write takes them along; the shown table includes them.
+HiScoreEntry pending[kHiScoreEntries];
+int nPending = 0;
+
+// This run's newest entry, and how many equal entries stood before it when it entered: later
+// equal games go behind it and earlier ones stay in front, so it is found again by that count.
+HiScoreEntry newest;
+bool hasNewest = false;
+int newestEqualBefore = 0;
+
+bool Same(const HiScoreEntry& a, const HiScoreEntry& b)
+{
+    return a.points == b.points && a.date == b.date && a.turns == b.turns;
+}
+
+void KeepPending(const HiScoreEntry& e)
+{
+    if (nPending == kHiScoreEntries) {
+        // The weakest game, the newest among equals, cannot be in the best ten any more.
+        int worst = 0;
+        for (int i = 1; i < nPending; i++)
+            if (pending[i].points <= pending[worst].points) worst = i;
+        if (pending[worst].points >= e.points) return;
+        for (int i = worst; i < nPending - 1; i++) pending[i] = pending[i + 1];
+        nPending--;
+    }
+    pending[nPending++] = e;
+}
+
+}  // namespace
+
+int Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+int RecordRunningGame(int how)
+{
+    if (gameEnd != GE_RUNNING) return 0;
+    gameEnd = how;
+    const HiScoreEntry played = {game.score, Today(), game.turns};
+    if (!HiScoreValid(played)) return 0;
+
+    HiScoreEntry games[kHiScoreEntries + 1];
+    for (int i = 0; i < nPending; i++) games[i] = pending[i];
+    games[nPending] = played;
+    HiScoreTable merged;
+    int rank = 0;
+    if (HiScoreAddToFile(hiScorePath, games, nPending + 1, merged, rank))
+        nPending = 0;
+    else if (rank > 0)
+        KeepPending(played);
+    if (rank > 0) {
+        newest = played;
+        hasNewest = true;
+        newestEqualBefore = 0;
+        for (int i = 0; i < rank - 1; i++) newestEqualBefore += Same(merged.entries[i], played);
+    }
+    return rank;
+}
+
+void ReadShownTable(HiScoreTable& table, int& shown)
+{
+    HiScoreReadFile(hiScorePath, table);
+    for (int i = 0; i < nPending; i++) HiScoreInsert(table, pending[i]);
+    shown = -1;
+    int equal = 0;
+    for (int i = 0; hasNewest && i < table.count && shown < 0; i++)
+        if (Same(table.entries[i], newest) && equal++ == newestEqualBefore) shown = i;
+}

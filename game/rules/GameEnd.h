@@ -1,0 +1,31 @@
+// GameEnd.h -- the end of a game as the high-score table keeps it: the running game enters the
+// table once, in its file or, until that can be written, in this run's memory; the table as the
+// player is shown it, with this run's newest entry found again.
+#pragma once
+#include "rules/HiScore.h"
+
+// How the running game ended; GE_RUNNING until it does. Set once, when the game enters the
+// table (or would, with points); every new game (Table::Init) sets GE_RUNNING again.
+enum GAME_END : int {
+    GE_RUNNING = 0,
+    GE_BOARD_FULL,  // the last free field was taken
+    GE_NEW_GAME,    // the player started a new game
+    GE_CLOSED       // the program ends: the window closed, the close button, a quit signal
+};
+extern int gameEnd;
+
+// The table's file: kHiScoreFile in the game folder (the working directory). Set once, before
+// the first game ends; the tests point it into a scratch folder.
+extern const char* hiScorePath;
+
+// Ends the running game the way `how` says, once: a game with points enters the table (its
+// file, or until it can be written, this run's memory). Returns its rank, 0 when it did not
+// enter or had ended before.
+int RecordRunningGame(int how);
+
+// The table to show: the file as it reads now with the games this run could not write yet, and
+// the index in it of this run's newest entry (-1: none).
+void ReadShownTable(HiScoreTable& table, int& newest);
+
+// Today's date, YYYYMMDD, on the local calendar.
+int Today();
