@@ -386,9 +386,9 @@ void BareOverlay(int W, int H)
     const OverlayText* texts[] = {&kScoreLabel, &kIncomingLabel, &kLaunchLabel};
     glBegin(GL_QUADS);
     for (const OverlayText* o : texts) {
-        const float size = (float)OverlayTextSize(*o, H);
-        float x = (float)OverlayTextX(*o, W);
-        const float y = (float)OverlayTextY(*o, H);
+        const float size = (float)OverlayTextSize(*o, W, H);
+        float x = (float)OverlayTextX(*o, W, H);
+        const float y = (float)OverlayTextY(*o, W, H);
         for (const char* c = o->text; *c; c++, x += size) {
             glTexCoord2f(0, 1), glVertex2f(x, y);
             glTexCoord2f(0.16f, 1), glVertex2f(x + size, y);

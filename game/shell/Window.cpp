@@ -4,10 +4,10 @@
 
 #include "core/Files.h"
 #include "core/Globals.h"
+#include "render/View.h"
 #include "shell/Settings.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -116,7 +116,8 @@ void SizeOpenGLScreen(int width, int height)
     glViewport(0, 0, viewW, viewH);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(kFieldOfViewY, (double)width / (double)height, 0.5, 150.0);
+    // The table's stage of the layout, whatever the window's shape (at 4:3: 45 degrees at its aspect).
+    MultSceneProjection(width, height, 0.5, 150.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
