@@ -21,6 +21,7 @@
 #include "gl/render_support.h"
 #include "play/GameOver.h"
 #include "render/Draw.h"
+#include "render/Picking.h"
 #include "render/HiScoreLayout.h"
 #include "render/OverlayLayout.h"
 #include "rules/Game.h"
@@ -219,6 +220,15 @@ TEST_P(WindowShapes, EveryPieceIsInsideApartAndClearOfTheTable)
             for (int x = std::max(0, p.r.x); x < std::min(W(), p.r.Right()); x++)
                 if (table.lum(x, y) > 24) under++;
         EXPECT_EQ(under, 0) << "the table runs under " << p.name << " " << Text(p.r);
+    }
+
+    // A click finds the field that is drawn under it: the picking pass has the frame's perspective.
+    for (const auto& field : {std::pair{0, 0}, {8, 8}, {4, 4}, {0, 8}, {8, 0}}) {
+        int px = -1, py = -1;
+        TablePointPixel(field.first + 0.5f, field.second + 0.5f, 0, &px, &py);
+        const int id = field.first * 9 + field.second;
+        if (game.board[field.first][field.second] == EMPTY)
+            EXPECT_EQ(RetrieveObjectID(px, py, RenderScene), id) << "field " << id << " at " << px << ", " << py;
     }
 
     // The launch count stands where it stands at 4:3, in the button's own measure.
