@@ -8,6 +8,8 @@
 #   <datadir>/icons/hicolor/<N>x<N>/apps/   the menu icon, named by the application id
 #   <datadir>/applications/                 the desktop entry
 #   <datadir>/metainfo/                     the AppStream description
+#   <docdir>/                               README.md, COPYRIGHT (the project's and the fonts'
+#                                           licences) and LICENSE
 #
 # The programs read and write their working directory, so the launcher gives every player a
 # folder of their own that links to these installed files (dist/quillmoor.in).
@@ -41,6 +43,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/COPYRIGHT ${CMAKE_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 foreach(program Quillmoor videosetup desktoprestore)
     if(TARGET ${program})

@@ -1,5 +1,11 @@
 # InstallDirs.cmake -- the installed layout's names, shared by the install rules and their tests.
 include(GNUInstallDirs)
+# The documents under the launcher's name, share/doc/quillmoor, unless the packager names
+# another folder.
+if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
+    set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillmoor)
+    GNUInstallDirs_get_absolute_install_dir(CMAKE_INSTALL_FULL_DOCDIR CMAKE_INSTALL_DOCDIR DOCDIR)
+endif()
 
 # The application id, read from the game's own header (game/core/AppId.h), which the windows
 # of the game and the dialog carry as their class.

@@ -25,6 +25,8 @@ bool Font::Open(const std::string& path)
 
 bool Font::SetPixelSize(int px) { return face_ && FT_Set_Pixel_Sizes(FT_Face(face_), 0, FT_UInt(px)) == 0; }
 
+bool Font::Has(char32_t ch) const { return face_ && FT_Get_Char_Index(FT_Face(face_), FT_ULong(ch)) != 0; }
+
 bool Font::Render(char32_t ch, GlyphBitmap& out) const
 {
     if (!face_) return false;

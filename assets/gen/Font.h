@@ -25,6 +25,7 @@ public:
     bool Open(const std::string& path);
     bool SetPixelSize(int px);
     bool Render(char32_t ch, GlyphBitmap& out) const;
+    bool Has(char32_t ch) const;  // the face has a glyph of its own for ch
     // Width in pixels of a line of text at the current size.
     int TextWidth(const std::string& text) const;
     // Draws text with its baseline at (x, y) in pixels, colour c, scaled by coverage.

@@ -2,6 +2,8 @@
 // logo and pointer, and the two program icons. Everything is drawn from formulas here.
 #include "Pictures.h"
 
+#include "FontSheet.h"
+
 #include "core/Files.h"
 
 #include <algorithm>
@@ -415,59 +417,6 @@ Image SparkPicture(bool rays)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The font grid: 6 x 6 cells of 42 texels, A-Z then 0-9 from the top-left, white on black.
-
-const int kCell = 42;
-const int kFontMargin = 4;
-
-Image FontPicture(const Font& font)
-{
-    Image img(256, 256, MakeRgb(0, 0, 0));
-    const std::string glyphs = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const int inner = kCell - 2 * kFontMargin;  // the ink box of a cell
-    // The largest size whose capitals, centred in the cell, leave room for the tail of the Q.
-    // Letters too wide for the box (M, W) are narrowed to it rather than shrinking the whole font.
-    Font& f = const_cast<Font&>(font);
-    int size = 44, capHeight = 0, descent = 0;
-    GlyphBitmap g;
-    for (; size > 8; --size) {
-        f.SetPixelSize(size);
-        capHeight = 0, descent = 0;
-        for (char ch : glyphs) {
-            font.Render(char32_t(ch), g);
-            capHeight = std::max(capHeight, g.top);
-            descent = std::max(descent, g.rows - g.top);
-        }
-        if (capHeight <= inner - 4 && (kCell + capHeight) / 2 + descent <= kCell - kFontMargin) break;
-    }
-    for (int i = 0; i < int(glyphs.size()); ++i) {
-        font.Render(char32_t(glyphs[size_t(i)]), g);
-        // Glyphs follow each other a whole cell apart, so they are drawn a little wider than
-        // the face's own proportions (up to the ink box) to keep words from looking spaced out.
-        const int w = std::min(int(std::lround(g.width * 1.22f)), inner);
-        const int cx = (i % 6) * kCell, cy = (i / 6) * kCell;
-        const int ox = cx + (kCell - w) / 2;
-        const int baseline = cy + (kCell + capHeight) / 2;
-        for (int y = 0; y < g.rows; ++y)
-            for (int x = 0; x < w; ++x) {
-                // Area-average the glyph's columns onto the (possibly narrower) cell columns.
-                float x0 = float(x) * g.width / w, x1 = float(x + 1) * g.width / w, k = 0;
-                for (int sx = int(x0); sx < g.width && float(sx) < x1; ++sx) {
-                    float part = std::min(x1, float(sx + 1)) - std::max(x0, float(sx));
-                    k += part * g.coverage[size_t(y) * g.width + sx] / 255.0f;
-                }
-                k /= (x1 - x0);
-                int px = ox + x, py = baseline - g.top + y;
-                if (px < cx + kFontMargin || py < cy + kFontMargin || px >= cx + kCell - kFontMargin ||
-                    py >= cy + kCell - kFontMargin)
-                    continue;
-                img.At(px, py) = MakeRgb(k, k, k);
-            }
-    }
-    return img;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Screen bitmaps: glowing line icons on black (the overlay adds them onto the scene).
 
 using Shape = std::function<float(float, float)>;
@@ -575,6 +524,17 @@ float MusicShape(float u, float v)
 }
 
 float MusicOffSlash(float u, float v) { return SdSegment(u, v, 0.27f, 0.27f, 0.73f, 0.73f, 0.03f); }
+
+float UndoShape(float u, float v)
+{
+    // A hooked arrow turning back: out to the right along the top, round, and back to the left
+    // along the bottom, its head pointing left at the top.
+    float top = SdSegment(u, v, 0.37f, 0.40f, 0.56f, 0.40f, 0.038f);
+    float bend = SdArc(u, v, 0.56f, 0.52f, 0.12f, -kPi * 0.5f, kPi * 0.5f, 0.038f);
+    float tail = SdSegment(u, v, 0.56f, 0.64f, 0.42f, 0.64f, 0.038f);
+    std::vector<float> head = {0.25f, 0.40f, 0.39f, 0.29f, 0.39f, 0.51f};
+    return Union(Union(top, bend), Union(tail, SdPolygon(u, v, head)));
+}
 
 // The launch button: a fireball flying up an arc, its sparks left behind.
 Image LaunchButton()
@@ -751,15 +711,17 @@ Picture Screen(const std::string& file, const std::string& what, Image img)
 
 }  // namespace
 
-std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont)
+std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont, std::string& error)
 {
     std::vector<Picture> out;
+    Image fontSheet;
+    if (!FontSheetPicture(glyphs, fontSheet, error)) return out;
     out.push_back(
         Plain(kTextureFiles[TEX_TABLE], "table surface under the bump lighting (3 x 3 fields)", TablePicture(false)));
     out.push_back(Plain(kTextureFiles[TEX_SHADOW], "soft round ball shadow, white outside", ShadowPicture()));
     out.push_back(Plain(kTextureFiles[TEX_STAR1], "soft glow spark: burning ball and fire trail", SparkPicture(false)));
     out.push_back(Plain(kTextureFiles[TEX_STAR2], "rayed star spark: bursting balls", SparkPicture(true)));
-    out.push_back(Plain(kTextureFiles[TEX_FONT], "font grid: A-Z, 0-9 in 6 x 6 cells of 42", FontPicture(glyphs)));
+    out.push_back(Plain(kTextureFiles[TEX_FONT], "font: ASCII, Latin-1, Latin Extended-A", std::move(fontSheet)));
     out.push_back(
         Plain(kTextureFiles[TEX_BALL], "generic pearl ball (orange, yellow, peach)", BallPicture(GenericBall), true));
     out.push_back(Plain(kTextureFiles[TEX_BLUE_BALL], "blue ball: rippling bands", BallPicture(WaveBall), true));
@@ -797,6 +759,8 @@ std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont)
         out.push_back(Plain(kTextureFiles[TEX_SYMBOL_ORANGE + k],
                             std::string("symbol mode, ") + kinds[k] + ": " + kSymbolNames[k],
                             SymbolBallPicture(kSymbolLooks[k]), true));
+    out.push_back(Screen(kTextureFiles[TEX_UNDO], "undo, hovered", Button(kBright, UndoShape)));
+    out.push_back(Screen(kTextureFiles[TEX_UNDO_GRAY], "undo, at rest", Button(kGrey, UndoShape)));
     return out;
 }
 

@@ -19,8 +19,9 @@ struct Picture {
     bool screenBitmap = false;
 };
 
-// All pictures of "Tex/", in the order of the game's texture slots.
-std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont);
+// All pictures of "Tex/", in the order of the game's texture slots; none, with a line in error,
+// when the glyphs' face cannot draw the font.
+std::vector<Picture> MakePictures(const Font& glyphs, const Font& logoFont, std::string& error);
 
 // The game icon and the setup icon at a pixel size (RGBA, transparent outside the shape).
 Image GameIcon(int size);

@@ -1,5 +1,6 @@
-// Sounds.cpp -- the effect sounds: a chain clink, a burst, a heartbeat, a launch whoosh and a
-// crackling fire that loops. Synthesised from sine partials and filtered noise.
+// Sounds.cpp -- the effect sounds: a chain clink, a burst, a heartbeat, a launch whoosh, a
+// crackling fire that loops and the dull knock of a refused move. Synthesised from sine
+// partials and filtered noise.
 #include "Sounds.h"
 #include "Image.h"  // Rng
 #include "core/ByteOrder.h"
@@ -228,6 +229,29 @@ Sound Crackle()
     return snd;
 }
 
+// A dull wooden knock, low and short, for a move the ball cannot make: a falling low tone
+// under a muffled tap, well apart from the bright clink of a step.
+Sound Refused()
+{
+    Sound snd{kSoundFiles[SND_REFUSED], "dull knock: a move that cannot be made",
+              std::vector<float>(size_t(0.16f * kSampleRate)), false};
+    Rng rng(59);
+    const float lp = OnePole(900.0f);
+    float noise = 0, phase = 0;
+    for (size_t i = 0; i < snd.samples.size(); ++i) {
+        const float t = float(i) / kSampleRate;
+        const float hz = 150.0f - 60.0f * std::min(1.0f, t / 0.12f);
+        phase += kTau * hz / kSampleRate;
+        noise += lp * (rng.Signed() - noise);
+        const float body = std::sin(phase) * std::exp(-28.0f * t) + 0.35f * std::sin(2.3f * phase) * std::exp(-45.0f * t);
+        const float tap = noise * std::exp(-90.0f * t) * 1.6f;
+        snd.samples[i] = (body + tap) * std::min(1.0f, t / 0.0015f);
+    }
+    FadeEdges(snd.samples, 0.0005f, 0.04f);
+    Normalise(snd.samples, 0.60f);
+    return snd;
+}
+
 }  // namespace
 
 std::vector<Sound> MakeSounds()
@@ -239,6 +263,7 @@ std::vector<Sound> MakeSounds()
     out.push_back(Heartbeat());
     out.push_back(Chain());
     out.push_back(Whoosh());
+    out.push_back(Refused());
     return out;
 }
 

@@ -1,4 +1,4 @@
-// Sounds.h -- the five effect sounds of "snd/", synthesised, as 16-bit mono PCM.
+// Sounds.h -- the effect sounds of "snd/", one per sound buffer, synthesised, as 16-bit mono PCM.
 #pragma once
 
 #include <string>

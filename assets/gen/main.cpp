@@ -11,6 +11,7 @@
 #include "Pictures.h"
 #include "Sounds.h"
 #include "core/Files.h"
+#include "core/GlyphSheet.h"
 
 #include <chrono>
 #include <cmath>
@@ -129,7 +130,12 @@ int main(int argc, char** argv)
             std::printf("  %-10s %6.0f ms\n", what, std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
     };
-    std::vector<Picture> pictures = MakePictures(glyphs, logo);
+    std::string pictureError;
+    std::vector<Picture> pictures = MakePictures(glyphs, logo, pictureError);
+    if (!pictureError.empty()) {
+        std::fprintf(stderr, "quill-assets: %s: %s\n", opt["--font"].c_str(), pictureError.c_str());
+        return 1;
+    }
     for (const Picture& p : pictures) check(WriteBmp(out + "/" + p.file, p.stored, p.alpha), p.file);
 
     // Every picture the game loads is one of these, under the name of the game's table.
@@ -218,7 +224,21 @@ int main(int argc, char** argv)
         items.push_back({kSetupIconFile, "setup icon 256, 48, 32, 16", Image()});
 
         int rows = int((items.size() + cols - 1) / cols);
-        Image sheet(cols * cellW + 8, rows * cellH + 8, MakeRgb(0.10f, 0.11f, 0.13f));
+        // Below the grid, the font's sheet texel for texel, each glyph's square framed as the
+        // overlay cuts it.
+        const int fontY = rows * cellH + 8;
+        Image sheet(cols * cellW + 8, fontY + kGlyphSheetHeight + 40, MakeRgb(0.10f, 0.11f, 0.13f));
+        for (const Item& it : items)
+            if (it.fontGrid) {
+                const int x0 = 14;
+                Blit(sheet, it.img, x0, fontY, it.img.width, it.img.height);
+                for (int cell = 0; cell <= kPlaceholderCell; ++cell)
+                    Frame(sheet, x0 + GlyphSquareLeft(cell), fontY + GlyphSquareTop(cell), kGlyphSquareSide,
+                          kGlyphSquareSide, MakeRgb(0.45f, 0.12f, 0.12f));
+                if (haveLabels)
+                    label.Draw(sheet, std::string(it.title) + ": the glyphs' squares as the overlay cuts them", x0,
+                               fontY + kGlyphSheetHeight + 24, MakeRgb(0.95f, 0.95f, 0.95f));
+            }
         for (size_t i = 0; i < items.size(); ++i) {
             int x0 = 8 + int(i % cols) * cellW + 6, y0 = 8 + int(i / cols) * cellH + 4;
             Item& it = items[i];
@@ -236,14 +256,6 @@ int main(int argc, char** argv)
                 if (it.img.width != it.img.height) h = std::max(16, 256 * it.img.height / it.img.width);
                 Blit(sheet, it.img, x0, y0, w, h);
                 Frame(sheet, x0, y0, w, h, MakeRgb(0.3f, 0.32f, 0.36f));
-                if (it.fontGrid) {
-                    // The cells as the overlay cuts them: 42/256 of the picture from the top-left.
-                    for (int c = 0; c <= 6; ++c)
-                        for (int k = 0; k < 252; ++k) {
-                            sheet.At(x0 + c * 42 - (c == 6), y0 + k) = MakeRgb(0.9f, 0.2f, 0.2f);
-                            sheet.At(x0 + k, y0 + c * 42 - (c == 6)) = MakeRgb(0.9f, 0.2f, 0.2f);
-                        }
-                }
             }
             if (haveLabels) {
                 label.Draw(sheet, Fit(label, it.title, 256), x0, y0 + 272, MakeRgb(0.95f, 0.95f, 0.95f));

@@ -1,4 +1,4 @@
-// 3DSound.cpp -- the sound object on OpenAL Soft: device and context, five buffers, eight sources,
+// 3DSound.cpp -- the sound object on OpenAL Soft: device and context, a buffer per sound, eight sources,
 // the listener, the sound switch.
 //
 // Every call is harmless when OpenAL could not start: no context means no AL call at all, and a
@@ -112,12 +112,12 @@ int SoundInitOnDevice(Sound* s, ALCdevice* device, const ALCint* attrs)
 bool Sound::LoadData()
 {
     if (!soundContext) return false;
-    alGenBuffers(5, buffers);
+    alGenBuffers(SOUND_FILES, buffers);
     if (alGetError() != AL_NO_ERROR) {
         for (ALuintQ& b : buffers) b = 0;
         return false;
     }
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < SOUND_FILES; i++) {
         ALenum format;
         void* data;
         ALsizei size, frequency;
@@ -139,7 +139,7 @@ bool Sound::LoadData()
 
 void Sound::Setup(unsigned int source, unsigned int buffer, char loop, char positional)
 {
-    if (source >= 8 || buffer >= 5) return;
+    if (source >= 8 || buffer >= SOUND_FILES) return;
     Source& src = sources[source];
     src.fading = false;
     src.gain = 1.0f;

@@ -1,5 +1,6 @@
-// 3DSound.h -- the positional sound effects: OpenAL device, five buffers, eight sources, the WAV reader.
+// 3DSound.h -- the positional sound effects: OpenAL device, a buffer per sound, eight sources, the WAV reader.
 #pragma once
+#include "core/Files.h"
 
 typedef unsigned int ALuintQ;  // same size as OpenAL's ALuint; keeps OpenAL out of this header
 
@@ -34,7 +35,7 @@ public:
 // The sound object: allocated zeroed by the scene set-up, then Init; KillData at exit.
 class Sound {
 public:
-    ALuintQ buffers[5];  // firex, Explosion, heartbeat, chain, fire
+    ALuintQ buffers[SOUND_FILES];  // by SoundBuffer: firex, Explosion, heartbeat, chain, fire, refused
     bool enabled;
     Listener listener;
     Source sources[8];

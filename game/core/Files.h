@@ -45,7 +45,9 @@ enum TextureSlot : int {
     TEX_SYMBOL_PURPLE,
     TEX_SYMBOL_WHITE,
     TEX_SYMBOL_JOKER,
-    TEXTURE_FILE_SLOTS  // 38: the slots loaded from files
+    TEX_UNDO,  // the button that takes the last move back
+    TEX_UNDO_GRAY,
+    TEXTURE_FILE_SLOTS  // 40: the slots loaded from files
 };
 
 // The picture of each slot; null for the slot the settings choose.
@@ -59,7 +61,7 @@ inline constexpr const char* kTextureFiles[TEXTURE_FILE_SLOTS] = {
     "Tex/SoundOff.bmp",     "Tex/SoundOffGray.bmp", "Tex/Music.bmp",       "Tex/MusicGray.bmp",
     "Tex/MusicOff.bmp",     "Tex/MusicOffGray.bmp", "Tex/sym_orange.bmp",  "Tex/sym_green.bmp",
     "Tex/sym_blue.bmp",     "Tex/sym_yellow.bmp",   "Tex/sym_peach.bmp",   "Tex/sym_purple.bmp",
-    "Tex/sym_white.bmp",    "Tex/sym_joker.bmp",
+    "Tex/sym_white.bmp",    "Tex/sym_joker.bmp",    "Tex/Undo.bmp",        "Tex/UndoGray.bmp",
 };
 inline constexpr const char* kNormalMapFile = "Tex/NormalMap.bmp";  // slot 11 with bump mapping
 inline constexpr const char* kPlainTableFile = "Tex/Tablex.bmp";    // slot 11 without
@@ -71,10 +73,11 @@ enum SoundBuffer : int {
     SND_HEARTBEAT,
     SND_CHAIN,
     SND_FIRE,
+    SND_REFUSED,  // a move the selected ball cannot make
     SOUND_FILES
 };
 inline constexpr const char* kSoundFiles[SOUND_FILES] = {
-    "snd/firex.wav", "snd/Explosion.wav", "snd/heartbeat.wav", "snd/chain.wav", "snd/fire.wav",
+    "snd/firex.wav", "snd/Explosion.wav", "snd/heartbeat.wav", "snd/chain.wav", "snd/fire.wav", "snd/refused.wav",
 };
 
 inline constexpr const char* kMusicFile = "snd/No 1.mid";        // the tune
@@ -83,3 +86,5 @@ inline constexpr const char* kSetupIconFile = "videosetup.png";  // the setup di
 
 // The player's ten best games, written by the game itself (rules/HiScoreFile).
 inline constexpr const char* kHiScoreFile = "hiscore.txt";
+// The game that ran when the program last ended, taken up at the next start (rules/SavedGame).
+inline constexpr const char* kSavedGameFile = "savedgame.txt";

@@ -8,7 +8,7 @@ PlatformWindow* g_hWnd;
 PlatformWindow* g_hDC;
 PlatformGLContext* g_hRC;
 
-unsigned int g_Texture[40];
+unsigned int g_Texture[48];
 bool hasDot3 = false;
 bool hasHiresTimer = false;
 unsigned int dlID = 0;

@@ -45,7 +45,7 @@ extern PlatformWindow* g_hWnd;         // the game window; stored by Init before
 extern PlatformWindow* g_hDC;          // the window's drawing surface; set by InitializeOpenGL
 extern PlatformGLContext* g_hRC;       // the GL context; set by InitializeOpenGL
 
-extern unsigned int g_Texture[40];  // texture names by slot; 0 = not loaded
+extern unsigned int g_Texture[48];  // texture names by slot; 0 = not loaded
 extern bool hasDot3;                // bump mapping in use
 extern bool hasHiresTimer;          // the high-resolution counter is the frame clock
 extern unsigned int dlID;           // display list of one ball

@@ -2,19 +2,16 @@
 #include "effects/Overlay.h"
 
 #include "core/Files.h"
+#include "core/GlyphSheet.h"
 #include "core/Globals.h"
 #include "render/FramePart.h"
 
 #include <GL/gl.h>
 
 ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo, sbMouse,
-    sbMaster, sbUnderline;
+    sbMaster, sbUnderline, sbUndo;
 
 const float white[4] = {1, 1, 1, 1};
-
-// The font: slot 4, a 6 x 6 grid of 42/256-wide cells from the top-left corner:
-// glyphs 0-25 are A-Z, 26-35 the digits.
-static const float kCell = 0.1640625f;
 
 // The overlay projection: pixels of the client area, y down. The client size, not the one the
 // settings asked for: a window cut to the display is smaller, and the layout, the placing and
@@ -24,18 +21,8 @@ static void LoadOverlayProjection()
     glOrtho(0, g_rRect.right - g_rRect.left, g_rRect.bottom - g_rRect.top, 0, 0, 10);
 }
 
-static int GlyphOf(char ch)
-{
-    if (ch >= 'A' && ch <= 'Z') return ch - 'A';
-    if (ch >= '0' && ch <= '9') return 26 + (ch - '0');
-    return -1;
-}
-
 int DrawTextA(const char* text, int x, int y, int size, const float* colour)
 {
-    for (const char* p = text; *p; p++)
-        if (GlyphOf(*p) < 0) return 0;
-
     glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
     glPushMatrix();
     glDisable(GL_LIGHTING);
@@ -50,14 +37,19 @@ int DrawTextA(const char* text, int x, int y, int size, const float* colour)
     glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_FONT]);
     glTranslatef((float)x, (float)y, 0);
     // The whole text in one draw: each glyph the two triangles of its strip, one glyph width on.
+    // A blank (a space) is a black square, which the blend leaves unseen: it only moves on.
     const float s = (float)size;
-    float left = 0;
+    const float texelU = 1.0f / kGlyphSheetWidth, texelV = 1.0f / kGlyphSheetHeight;
+    int glyphs = 0;
     glBegin(GL_TRIANGLES);
-    for (const char* p = text; *p; p++, left += s) {
-        int g = GlyphOf(*p);
-        int c = g % 6, r = g / 6;
-        float u0 = c * kCell, u1 = (c + 1) * kCell;
-        float vTop = 1 - r * kCell, vBottom = 1 - (r + 1) * kCell;
+    for (const char* p = text; *p; glyphs++) {
+        const char32_t c = NextCharacter(p);
+        if (c == ' ' || c == 0xA0) continue;
+        const int cell = GlyphCell(c);
+        const float left = glyphs * s;
+        const float u0 = GlyphSquareLeft(cell) * texelU, u1 = (GlyphSquareLeft(cell) + kGlyphSquareSide) * texelU;
+        const float vTop = 1 - GlyphSquareTop(cell) * texelV;
+        const float vBottom = 1 - (GlyphSquareTop(cell) + kGlyphSquareSide) * texelV;
         const float corner[4][4] = {
             {u1, vTop, left + s, 0}, {u0, vTop, left, 0}, {u1, vBottom, left + s, s}, {u0, vBottom, left, s}};
         static const int strip[6] = {0, 1, 2, 2, 1, 3};  // the strip's two triangles, same winding
@@ -74,7 +66,7 @@ int DrawTextA(const char* text, int x, int y, int size, const float* colour)
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glEnable(GL_LIGHTING);
-    return 1;
+    return glyphs;
 }
 
 void NumToString(int n, char* buf, int& len)

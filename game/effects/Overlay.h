@@ -25,13 +25,15 @@ public:
 };
 
 extern ScreenBitmap sbLaunch, sbNewGame, sbGameOver, sbHiScore, sbSound, sbSoundOff, sbMusic, sbMusicOff, sbLogo,
-    sbMouse, sbMaster, sbUnderline;
+    sbMouse, sbMaster, sbUnderline, sbUndo;
 
 // The colour every button, the logo and the pointer are set with.
 extern const float white[4];
 
-// Draws text of 'A'-'Z' and '0'-'9' with its top-left corner at (x, y), size pixels per
-// glyph, in colour (RGBA). Returns 0 and draws nothing for any other character.
+// Draws a UTF-8 text on one line with its top-left corner at (x, y), each glyph a square of size
+// pixels right after the one before, in colour (RGBA). A character the font lacks, and each
+// byte of a malformed sequence, draws as the font's placeholder box (core/GlyphSheet.h).
+// Returns the number of glyphs drawn, GlyphCount(text): the text is that many sizes wide.
 int DrawTextA(const char* text, int x, int y, int size, const float* colour);
 
 // Decimal digits of n (non-negative) from buf[0] on, no terminating zero; len = digit count.

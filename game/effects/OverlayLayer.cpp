@@ -42,12 +42,13 @@ void DrawOverlayTexts(int points, int launchesLeft, bool soundOn, bool musicOn)
     DrawTextA(kLaunchLabel.text, LaunchLabelX(W, H, sbLaunch.x), OverlayTextY(kLaunchLabel, W, H),
               OverlayTextSize(kLaunchLabel, W, H), kOverlayGrey);
 
-    if (ppString >= 1 && ppString <= 5) DrawLabel(kHoverLabels[ppString - 1], W, H, kOverlayHover);
+    if (ppString >= 1 && ppString <= kHoverLabelCount) DrawLabel(kHoverLabels[ppString - 1], W, H, kOverlayHover);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     sbNewGame.Display();
     sbGameOver.Display();
     sbHiScore.Display();
+    sbUndo.Display();
     (soundOn ? sbSound : sbSoundOff).Display();
     (musicOn ? sbMusic : sbMusicOff).Display();
 

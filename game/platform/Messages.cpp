@@ -51,7 +51,8 @@ static bool Translate(const SDL_Event& e, PlatformMessage* m)
         m->window = WindowFromId(e.key.windowID);
         m->kind = PM_KEYDOWN;
         m->wParam = KeyCode(e.key.keysym);
-        m->lParam = e.key.repeat ? (intptr_t)PLATFORM_KEY_REPEAT : 0;
+        m->lParam = (e.key.repeat ? (intptr_t)PLATFORM_KEY_REPEAT : 0) |
+                    ((e.key.keysym.mod & KMOD_CTRL) ? (intptr_t)PLATFORM_KEY_CTRL : 0);
         return true;
     case SDL_MOUSEMOTION:
         m->window = WindowFromId(e.motion.windowID);

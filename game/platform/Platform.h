@@ -164,9 +164,11 @@ enum PlatformMessageKind : unsigned {
     PM_OTHER,       // anything else the window receives
 };
 
-// lParam of a PM_KEYDOWN that repeats a held key (the key was down before the message).
+// Flags in lParam of a PM_KEYDOWN: the key repeats a held key (it was down before the
+// message); a Ctrl key is held.
 enum : intptr_t {
-    PLATFORM_KEY_REPEAT = (intptr_t)1 << 30
+    PLATFORM_KEY_REPEAT = (intptr_t)1 << 30,
+    PLATFORM_KEY_CTRL = (intptr_t)1 << 29
 };
 
 // Key codes of PM_KEYDOWN. The main-keyboard plus is the key that types '+' or '=' (the

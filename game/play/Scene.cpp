@@ -15,9 +15,12 @@
 #include "render/Texture.h"
 #include "render/View.h"
 #include "rules/Table.h"
+#include "rules/Undo.h"
 
 void DrawOverlay()
 {
+    // The undo button stands dim while there is nothing it could take back.
+    sbUndo.rgba[3] = Waiting() && UndoAvailable() ? 1.0f : 0.35f;
     DrawOverlayTexts(game.score, game.launches, playSound, playMusic);
     // The banner stays over the last board while the screen fades out after it.
     if (t.state == GS_GAME_OVER || (t.state == GS_FADE_OUT && gameEnd == GE_BOARD_FULL))
@@ -78,6 +81,7 @@ void RenderScene()
     TableLight lights[8];
     const int nLights = EffectTableLights(lights);
     DrawTable(lights, nLights);
+    if (refusedField >= 0) DrawFieldFlash(refusedField, refusedTime / kRefusalFlash);
     if (!t.selectMode) UpdateBurn(eyePoint);
     CheckBoardFull(ballsDrawn);
     // The fire trail leaves the modelview matrix reset; a wave that a landing starts in the
@@ -88,6 +92,7 @@ void RenderScene()
     UpdateExplosions(eyePoint);
 
     UpdatePreview();
+    if (!t.selectMode) UpdateRefusal();
     COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
     DrawNext(next, nextRot, delta);
 

@@ -18,12 +18,17 @@
 #include "rules/Algorithms.h"
 #include "rules/Score.h"
 #include "rules/Table.h"
+#include "rules/Undo.h"
 
 #include <cmath>
+
+int refusedField = -1;
+float refusedTime = 0;
 
 namespace {
 
 const int kLight1 = 0x4001;  // GL_LIGHT1, the light of effect slot 0
+const int kRefusalSource = 3;  // free while a ball is selected: no burst, spin or launch sounds
 
 void SetupSource(int k, int buffer, bool loop, bool positional)
 {
@@ -80,9 +85,32 @@ void ClearOldGame()
     matrixDone = false;
     cat = 0.01f;
     qat = 0.2f;
+    refusedField = -1;
+}
+
+// The selected ball cannot reach the free field clicked: the field flashes red for a moment and
+// a dull knock sounds there; the ball stays selected.
+void RefuseMove(int field)
+{
+    refusedField = field;
+    refusedTime = kRefusalFlash;
+    StopSource(kRefusalSource);
+    PlaceSource(kRefusalSource, field / 9 + 0.5f, field % 9 + 0.5f, 0);
+    SetupSource(kRefusalSource, SND_REFUSED, false, true);
+    PlaySource(kRefusalSource);
 }
 
 }  // namespace
+
+void ShowLaunchMode()
+{
+    if (!game.rrr) {
+        sbLaunch.Fade(12000, delta * 0.05f, -1);
+        return;
+    }
+    sbLaunch.Fade(0, 0, 0);
+    sbLaunch.rgba[3] = 1.0f;
+}
 
 float TurnTableSpin()
 {
@@ -277,9 +305,8 @@ void UpdateLaunch(float* eye)
     game.turns++;
     game.launches -= 1;
     matrixDone = false;
-    sbLaunch.Fade(0, 0, 0);
-    sbLaunch.rgba[3] = 1.0f;
     game.rrr = true;
+    ShowLaunchMode();
 }
 
 void UpdateExplosions(float* eye)
@@ -320,6 +347,13 @@ void UpdateExplosions(float* eye)
         PlaceLight(avLight[k], fire[k].lightPos);
         t.waveDone = fire[k].Do(delta, eye);
     }
+}
+
+void UpdateRefusal()
+{
+    if (refusedField < 0) return;
+    refusedTime -= delta;
+    if (refusedTime <= 0) refusedField = -1;
 }
 
 void UpdatePreview()
@@ -363,7 +397,7 @@ void UpdateFadeOut()
 
 bool TurnAtRest()
 {
-    if (t.state != GS_WAIT || rotating || matrixMode || GamePaused()) return false;
+    if (t.state != GS_WAIT || rotating || matrixMode || GamePaused() || refusedField >= 0) return false;
     for (const Explosion& e : fire)
         if (e.active) return false;
     return true;
@@ -408,7 +442,11 @@ void ClickField(int field)
     if (game.board[t.toRow][t.toCol] != EMPTY) return;
 
     if (t.state == GS_SELECTED) {
-        if (!Bfs(t.fromRow, t.fromCol, t.toRow, t.toCol, game.board, t.path, t.pathLen)) return;
+        if (!Bfs(t.fromRow, t.fromCol, t.toRow, t.toCol, game.board, t.path, t.pathLen)) {
+            RefuseMove(field);
+            return;
+        }
+        KeepForUndo();
         z0 = t.ballZ;
         t.ballX = t.fromRow + 0.5f;
         t.ballY = t.fromCol + 0.5f;
@@ -424,6 +462,7 @@ void ClickField(int field)
     }
     if (t.state != GS_AIMING) return;
 
+    KeepForUndo();
     r.originRow = t.fromRow;
     r.originCol = t.fromCol;
     r.startX = t.fromRow + 0.5f;
@@ -473,7 +512,7 @@ bool ClickLaunchButton()
     if (game.launches == 0) return false;
     if (game.rrr) {
         game.rrr = false;
-        sbLaunch.Fade(12000, delta * 0.05f, -1);
+        ShowLaunchMode();
         return true;
     }
     game.rrr = true;
@@ -481,8 +520,7 @@ bool ClickLaunchButton()
     fire[0].active = false;
     t.state = GS_WAIT;
     StopSource(0);
-    sbLaunch.Fade(0, 0, 0);
-    sbLaunch.rgba[3] = 1.0f;
+    ShowLaunchMode();
     return true;
 }
 
@@ -502,4 +540,20 @@ void ClickClose()
     EndAimAndLaunch();
     t.state = GS_FADE_OUT;
     quitGame = true;
+}
+
+bool ClickUndo()
+{
+    if (!Waiting() || !UndoAvailable()) return false;
+    // The selection or the aim of the waiting turn goes with the move taken back.
+    StopSource(0);
+    if (t.state == GS_AIMING) {
+        LightOff(kLight1);
+        fire[0].active = false;
+    }
+    TakeBack();
+    t.state = GS_WAIT;
+    refusedField = -1;
+    ShowLaunchMode();
+    return true;
 }

@@ -155,6 +155,14 @@ void DrawField(int row, int col, float a, float b, float c, float d, bool shadow
     glEnd();
 }
 
+void AimBumpLight(const TableLight& l)
+{
+    for (int i = 0; i < 3; i++) g_LightBumpPosition[i] = l.position[i];
+    const float fade = (1.0875f - 0.175f * g_LightBumpPosition[2]) * l.glow;
+    for (int i = 0; i < 3; i++) bumplightColor[i] = l.colour[i] * fade;
+    bumplightColor[3] = 1.0f;
+}
+
 // The bump-mapped surface: the main light, then one additive pass per running effect's light.
 static void DrawBumpSurface(const TableLight* lights, int nLights)
 {
@@ -170,13 +178,7 @@ static void DrawBumpSurface(const TableLight* lights, int nLights)
     DrawBumpField(true);
 
     for (int k = 0; k < nLights; k++) {
-        const TableLight& l = lights[k];
-        for (int i = 0; i < 3; i++) g_LightBumpPosition[i] = l.position[i];
-        const float fade = (1.0875f - 0.175f * g_LightBumpPosition[2]) * l.glow;
-        bumplightColor[0] = l.colour[0] * fade;
-        bumplightColor[1] = l.colour[1] * fade;
-        bumplightColor[2] = l.colour[2] * fade;
-        bumplightColor[3] = 1.0f;
+        AimBumpLight(lights[k]);
         glBlendFunc(GL_ONE, GL_ONE);
         glEnable(GL_BLEND);
         DrawBumpField(false);
@@ -208,6 +210,19 @@ static void DrawSlidingPair()
     }
 }
 
+// Light added over a field just above the table, untextured and unlit, in the colours that
+// follow; glPopAttrib ends it.
+static void BeginLightOverField()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+}
+
 // The keyboard's cursor: its field lit a little and framed brightly, just above the table and
 // under the balls, so that a ball standing there keeps its own look. The picking pass leaves it
 // out: it must neither hide a field nor carry a field's name.
@@ -216,13 +231,7 @@ static void DrawCursorField()
     if (!cursorShown || t.selectMode || cursorField < 0 || cursorField > 80) return;
     const float x0 = (float)(cursorField / 9), y0 = (float)(cursorField % 9);
     const float z = 0.01f, edge = 0.02f, width = 0.12f;
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
+    BeginLightOverField();
     // Quads counter-clockwise seen from above, as the fields face.
     auto quad = [&](float a0, float b0, float a1, float b1) {
         glVertex3f(x0 + a0, y0 + b0, z);
@@ -384,6 +393,23 @@ void DrawTable(const TableLight* lights, int nLights)
         SetBallLight();
     }
     DrawCursorField();
+}
+
+void DrawFieldFlash(int field, float strength)
+{
+    if (t.selectMode || field < 0 || field > 80 || strength <= 0) return;
+    const float x0 = (float)(field / 9), y0 = (float)(field % 9);
+    const float z = 0.01f, edge = 0.04f;
+    BeginLightOverField();
+    glColor4f(1.0f, 0.1f, 0.06f, 0.7f * (strength < 1 ? strength : 1));
+    // Counter-clockwise seen from above, as the fields face.
+    glBegin(GL_QUADS);
+    glVertex3f(x0 + edge, y0 + edge, z);
+    glVertex3f(x0 + 1 - edge, y0 + edge, z);
+    glVertex3f(x0 + 1 - edge, y0 + 1 - edge, z);
+    glVertex3f(x0 + edge, y0 + 1 - edge, z);
+    glEnd();
+    glPopAttrib();
 }
 
 void DrawNext(const COLORS* next, float phase, float amplitude)

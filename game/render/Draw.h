@@ -45,10 +45,19 @@ struct TableLight {
 // are the shadow insets. Leaves texture unit 1 active.
 void DrawField(int row, int col, float a, float b, float c, float d, bool shadow);
 
+// The bump pass's light (g_LightBumpPosition, bumplightColor) set to l: its place, and its colour
+// dimmed by its height and its glow.
+void AimBumpLight(const TableLight& l);
+
 // The 9 x 9 table: surface (bump-mapped or per-vertex lit; on the bump-mapped one each of the
 // nLights lights adds its own pass), fields and shadows, and the keyboard's cursor field
 // highlighted while it shows (not in the picking pass).
 void DrawTable(const TableLight* lights = nullptr, int nLights = 0);
+
+// A red flash over a field (0-80), as strong as `strength` (1 at its brightest, fading to 0):
+// the move aimed at it could not be made. Drawn just above the table, after it, in the table's
+// transform; not in the picking pass.
+void DrawFieldFlash(int field, float strength);
 
 // The three preview balls beside the board, rocking by phase and amplitude; on a client area
 // too narrow for their place the row moves left until the third ball is inside.

@@ -12,9 +12,9 @@ const OverlayText kScoreDigits = {nullptr, kOverlayRightEnd, 0.36f, 20};
 const OverlayText kIncomingLabel = {"INCOMING", 0.79f, 0.72f, 28};
 const OverlayText kLaunchLabel = {"LAUNCH", 0.85f, 0.51f, 30};
 const OverlayText kLaunchCount = {nullptr, 0.96f, 0.56f, 28};
-const OverlayText kHoverLabels[5] = {
+const OverlayText kHoverLabels[kHoverLabelCount] = {
     {"CLOSE", 0.92f, 0.12f, 48}, {"NEWGAME", 0.84f, 0.12f, 48}, {"HISCORE", 0.76f, 0.12f, 48},
-    {"SOUND", 0.89f, 0.23f, 48}, {"MUSIC", 0.82f, 0.23f, 48},
+    {"SOUND", 0.89f, 0.23f, 48}, {"MUSIC", 0.82f, 0.23f, 48},   {"UNDO", 0.74f, 0.23f, 48},
 };
 
 const float kOverlayGrey[4] = {0.9f, 0.9f, 0.9f, 1.0f};

@@ -76,6 +76,7 @@ const SquarePlace kNewGameSquare = {0.86f, 0.02f, 0.0625f};
 const SquarePlace kCloseSquare = {0.94f, 0.02f, 0.0625f};
 const SquarePlace kSoundSquare = {0.9f, 0.14f, 0.0625f};
 const SquarePlace kMusicSquare = {0.82f, 0.14f, 0.0625f};
+const SquarePlace kUndoSquare = {0.74f, 0.14f, 0.0625f};
 
 inline LayoutRect PlaceSquare(const SquarePlace& p, int W, int H)
 {
@@ -111,8 +112,9 @@ extern const OverlayText kScoreDigits;    // the points; x is where the digits e
 extern const OverlayText kIncomingLabel;  // "INCOMING", above the preview balls
 extern const OverlayText kLaunchLabel;    // "LAUNCH", beside the launch button
 extern const OverlayText kLaunchCount;    // the launches left, at the launch button's lower corner
-// The hover labels by ppString 1-5: CLOSE, NEWGAME, HISCORE, SOUND, MUSIC.
-extern const OverlayText kHoverLabels[5];
+// The hover labels by ppString 1-6: CLOSE, NEWGAME, HISCORE, SOUND, MUSIC, UNDO.
+const int kHoverLabelCount = 6;
+extern const OverlayText kHoverLabels[kHoverLabelCount];
 
 extern const float kOverlayGrey[4];   // texts and counters
 extern const float kOverlayHover[4];  // the hover label

@@ -10,7 +10,8 @@ enum GAME_END : int {
     GE_RUNNING = 0,
     GE_BOARD_FULL,  // the last free field was taken
     GE_NEW_GAME,    // the player started a new game
-    GE_CLOSED       // the program ends: the window closed, the close button, a quit signal
+    GE_CLOSED,      // the program ends: the window closed, the close button, a quit signal
+    GE_KEPT         // the program ends and the game is kept for the next start
 };
 extern int gameEnd;
 

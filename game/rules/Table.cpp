@@ -2,6 +2,7 @@
 #include "rules/Table.h"
 
 #include "rules/GameEnd.h"
+#include "rules/Undo.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -52,6 +53,7 @@ void Table::Init()
     game.score = 0;
     game.turns = 0;
     gameEnd = GE_RUNNING;
+    ForgetUndo();  // a new game has no move to take back
     state = GS_FADE_IN;
     linesFound = false;
     for (int i = 0; i < 81; i++) (&game.board[0][0])[i] = EMPTY;

@@ -16,7 +16,7 @@
 #include "render/OverlayLayout.h"
 #include "render/Texture.h"
 #include "rules/Table.h"
-#include "play/Turn.h"
+#include "play/Resume.h"
 #include "shell/MainLoop.h"
 #include "shell/Options.h"
 #include "shell/Window.h"
@@ -90,6 +90,8 @@ bool FirstFrameDraws(int slot)
     case TEX_GAMEOVER_GRAY:
     case TEX_HISCORE:
     case TEX_HISCORE_GRAY:
+    case TEX_UNDO:
+    case TEX_UNDO_GRAY:
         return true;
     case TEX_MOUSE:
         return g_bFullScreen;
@@ -245,6 +247,7 @@ void PlaceScreenBitmaps()
     place(sbSoundOff, PlaceSquare(kSoundSquare, W, H), TEX_SOUND_OFF);
     place(sbMusic, PlaceSquare(kMusicSquare, W, H), TEX_MUSIC);
     place(sbMusicOff, PlaceSquare(kMusicSquare, W, H), TEX_MUSIC_OFF);
+    place(sbUndo, PlaceSquare(kUndoSquare, W, H), TEX_UNDO_GRAY);
     place(sbLogo, LogoSquare(W, H), TEX_LOGO);
     if (g_bFullScreen) {
         PlatformShowPointer(false);
@@ -260,7 +263,7 @@ void PlaceScreenBitmapsAgain()
     // The placing rule sets each square's look too; a window's new size moves the squares
     // only, so a hovered button stays bright, a blink and the screen fade go on where they are.
     ScreenBitmap* const all[] = {&sbLaunch, &sbHiScore,  &sbNewGame, &sbGameOver, &sbSound, &sbSoundOff,
-                                 &sbMusic,  &sbMusicOff, &sbLogo,    &sbMouse,    &sbMaster};
+                                 &sbMusic,  &sbMusicOff, &sbLogo,    &sbMouse,    &sbMaster, &sbUndo};
     ScreenBitmap before[sizeof all / sizeof all[0]];
     for (size_t i = 0; i < sizeof all / sizeof all[0]; i++) before[i] = *all[i];
     PlaceScreenBitmaps();
@@ -308,6 +311,7 @@ void Init(PlatformWindow* window)
     SetUpLightAndMaterial();
 
     t.Init();
+    TakeUpKeptGame();
     dlID = CreateList();
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);

@@ -67,7 +67,7 @@ bool CursorStep(float angle, unsigned key, int* dRow, int* dCol)
 
 int CursorObject() { return (&game.board[0][0])[cursorField] != EMPTY ? 100 + cursorField : cursorField; }
 
-void PlayKey(unsigned key)
+void PlayKey(unsigned key, bool ctrl)
 {
     switch (key) {
     case PK_UP:
@@ -95,6 +95,8 @@ void PlayKey(unsigned key)
             DisableSound();
         else
             EnableSound();
+    } else if (key == Letter('u') || (ctrl && key == Letter('z'))) {
+        ClickUndo();
     } else if (key == Letter('m')) {
         if (playMusic)
             DisableMusic();

@@ -11,6 +11,6 @@ bool CursorStep(float angle, unsigned key, int* dRow, int* dCol);
 // stands on it, else the field itself (the names the picking gives).
 int CursorObject();
 
-// One key of play: the arrows, Space, Return and the letters L, N, S and M. Any other key
-// does nothing.
-void PlayKey(unsigned key);
+// One key of play: the arrows, Space, Return and the letters L, N, S, M and U, and Z with Ctrl
+// held (both take the last move back). Any other key does nothing.
+void PlayKey(unsigned key, bool ctrl = false);

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "platform/Platform.h"
 #include "play/GameOver.h"
+#include "play/Resume.h"
 #include "play/Scene.h"
 #include "play/Turn.h"
 #include "render/Draw.h"
@@ -154,7 +155,7 @@ bool MainLoopPass(int* exitCode)
     }
     if (got) {
         if (message.kind == PM_QUIT) {
-            RecordRunningGame(GE_CLOSED);
+            KeepRunningGameAtExit();
             Shutdown();
             if (exitCode) *exitCode = (int)message.wParam;
             return true;

@@ -33,7 +33,7 @@ struct HoverButton {
 const HoverButton kHoverButtons[] = {
     {&sbNewGame, TEX_NEWGAME, 2},    {&sbGameOver, TEX_GAMEOVER, 1},  {&sbHiScore, TEX_HISCORE, 3},
     {&sbSound, TEX_SOUND, 4},        {&sbSoundOff, TEX_SOUND_OFF, 4}, {&sbMusic, TEX_MUSIC, 5},
-    {&sbMusicOff, TEX_MUSIC_OFF, 5},
+    {&sbMusicOff, TEX_MUSIC_OFF, 5}, {&sbUndo, TEX_UNDO, 6},
 };
 
 // The label is the one of the button under the pointer, whichever buttons it left on the way:
@@ -89,6 +89,10 @@ void LeftButtonDown(int x, int y, intptr_t lParam)
     if (t.state == GS_GAME_OVER) EndGameOverPause();  // any other click ends the pause
 
     if (Waiting() && sbLaunch.IsInside(xPos, yPos)) ClickLaunchButton();
+    if (sbUndo.IsInside(xPos, yPos)) {
+        ClickUndo();
+        return;  // the button's click, not the table's under it
+    }
 
     // Only a waiting turn takes a ball or a field; the picking pass is not even drawn otherwise.
     if (!Waiting()) return;
@@ -137,7 +141,7 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
             SetGamma(displayGamma);
             break;
         case PK_A + ('C' - 'A'): ToggleSymbolMode(); break;
-        default: PlayKey((unsigned)wParam); break;
+        default: PlayKey((unsigned)wParam, (lParam & PLATFORM_KEY_CTRL) != 0); break;
         }
         return 0;
     case PM_PAINT: return 0;

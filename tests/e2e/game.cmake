@@ -22,7 +22,8 @@ target_compile_definitions(e2e_game PRIVATE
     QUILL_INSTALL_PROGRAMDIR="${QUILL_INSTALL_PROGRAMDIR}"
     QUILL_INSTALL_DATADIR="${QUILL_INSTALL_DATADIR}"
     QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}"
-    QUILL_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}")
+    QUILL_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}"
+    QUILL_INSTALL_DOCDIR="${CMAKE_INSTALL_DOCDIR}")
 # The tests run the game of this build with its generated data.
 foreach(played Quillmoor quill_assets_data)
     if(TARGET ${played})

@@ -614,8 +614,13 @@ TEST_F(GamePlay, ClosingTheWindowDuringTheFadeInEndsWithCodeZero)
 // to choose its moves. What the test checks, it checks on the screen and in the game's files.
 class GameMemory {
 public:
+    // Opens the memory of the game process pid (again, after another process of it).
     bool Open(pid_t pid, const std::string& exe)
     {
+        if (mem >= 0) close(mem);
+        mem = -1;
+        base = 0;
+        offsets.clear();
         std::string symbols;
         if (RunProgram({"nm", "--defined-only", exe}, {}, &symbols, 60) != 0) return false;
         std::istringstream lines(symbols);
@@ -1107,6 +1112,88 @@ TEST_F(GamePlay, AWindowCutToTheDisplayHasItsButtonsWhereTheyAreDrawn)
                      << ", " << before[2] << ") stays (" << after[0] << ", " << after[1] << ", " << after[2] << ")";
     ASSERT_NO_FATAL_FAILURE(Click(x + side / 2, y + side / 2));
     EXPECT_EQ(Exit(), 1) << install::ReadFile(log);
+}
+
+// ---- a game kept when the program ends, and taken up again -----------------------------
+
+class KeptGame : public WholeGame {
+protected:
+    // The running game as its memory holds it: the board, the points, the turns, the view.
+    struct Seen {
+        COLORS board[81];
+        int points, turns;
+        float view;
+    };
+    bool Look(Seen& seen)
+    {
+        return memory.Board(seen.board) && memory.Read("count", &seen.view, sizeof seen.view) &&
+               (seen.points = memory.Points()) >= 0 && (seen.turns = memory.Turns()) >= 0;
+    }
+};
+
+TEST_F(KeptGame, AGameClosedWithTheWindowsCloseBoxGoesOnAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot s;
+    ASSERT_TRUE(WaitStill(&s));
+    ASSERT_TRUE(memory.Open(pid, game)) << "the game's state cannot be read";
+    // One move, so that the kept game is not the one a new game starts with.
+    COLORS board[81];
+    ASSERT_TRUE(memory.Board(board));
+    std::vector<Move> moves;
+    for (bool closing : {false, true}) {
+        const std::vector<Move> fill = FillMoves(board, closing);
+        moves.insert(moves.end(), fill.begin(), fill.end());
+    }
+    ASSERT_TRUE(Play(moves));
+    ASSERT_TRUE(Until([&] { return memory.State() == GS_WAIT; }, 30));
+    Seen before;
+    ASSERT_TRUE(Look(before));
+    EXPECT_EQ(before.turns, 1);
+    Shot closing;
+    ASSERT_TRUE(WaitStill(&closing));
+    Save(closing, "game-kept-before-close");
+
+    CloseRequest();
+    ASSERT_EQ(Exit(), 0) << install::ReadFile(log);
+    EXPECT_TRUE(fs::exists(tmp.path + "/" + kSavedGameFile)) << "the game is kept in its folder";
+    EXPECT_FALSE(fs::exists(tmp.path + "/" + kHiScoreFile)) << "a kept game has not ended";
+
+    window = 0;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot again;
+    ASSERT_TRUE(WaitStill(&again));
+    Save(again, "game-kept-after-start");
+    ASSERT_TRUE(memory.Open(pid, game));
+    Seen after;
+    ASSERT_TRUE(Look(after));
+    EXPECT_TRUE(std::equal(before.board, before.board + 81, after.board)) << "the same board read back";
+    EXPECT_EQ(after.points, before.points);
+    EXPECT_EQ(after.turns, before.turns);
+    EXPECT_EQ(after.view, before.view);
+    EXPECT_EQ(Balls(again), Balls(closing)) << "and shown";
+    EXPECT_FALSE(fs::exists(tmp.path + "/" + kSavedGameFile)) << "taken up";
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
+}
+
+TEST_F(KeptGame, ADamagedKeptGameStartsANewOneAndIsKeptAside)
+{
+    const std::string kept = tmp.path + "/" + kSavedGameFile;
+    const std::string damaged = "quillmoor game 1\nboard 0120\nend\n";
+    install::WriteFile(kept, damaged);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot s;
+    ASSERT_TRUE(WaitStill(&s));
+    EXPECT_EQ(Count(Balls(s)), 5) << "a new game";
+    EXPECT_NE(install::ReadFile(log).find(std::string(kSavedGameFile) + " is not a kept game of this game; it is kept as " +
+                                          kSavedGameFile + ".bad"),
+              std::string::npos)
+        << install::ReadFile(log);
+    EXPECT_EQ(install::ReadFile(kept + ".bad"), damaged);
+    EXPECT_FALSE(fs::exists(kept));
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ target_compile_definitions(e2e_install PRIVATE
     QUILL_INSTALL_PROGRAMDIR="${QUILL_INSTALL_PROGRAMDIR}"
     QUILL_INSTALL_DATADIR="${QUILL_INSTALL_DATADIR}"
     QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}"
-    QUILL_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}")
+    QUILL_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}"
+    QUILL_INSTALL_DOCDIR="${CMAKE_INSTALL_DOCDIR}")
 # The tests install this build: building them brings what they install up to date.
 foreach(installed Quillmoor videosetup desktoprestore quill_assets_data)
     if(TARGET ${installed})

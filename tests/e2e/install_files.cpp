@@ -145,6 +145,20 @@ TEST_F(InstalledFiles, ManualPageIsInstalled)
         EXPECT_NE(out.find(option), std::string::npos) << option << " is not explained:\n" << out;
 }
 
+// The documents name the project's licence and that of the fonts the pictures' glyphs come from.
+TEST_F(InstalledFiles, DocumentsNameTheLicences)
+{
+    for (const char* name : {"README.md", "COPYRIGHT", "LICENSE"}) {
+        const std::string path = At(InstallLayout().docdir, name);
+        ASSERT_TRUE(IsRegularFile(path)) << path;
+        EXPECT_EQ(ReadFile(path), ReadFile(std::string(QUILL_SOURCE_DIR) + "/" + name)) << name;
+        EXPECT_EQ(ModeOf(path), 0644u) << path;
+    }
+    const std::string copyright = ReadFile(At(InstallLayout().docdir, "COPYRIGHT"));
+    for (const char* words : {"Quillmoor", "GPL-3.0-or-later", "DejaVu Sans Bold", "Tex/Textx.bmp", "Bitstream Vera"})
+        EXPECT_NE(copyright.find(words), std::string::npos) << words;
+}
+
 TEST_F(InstalledFiles, MetainfoValidatesAndNamesTheDesktopEntry)
 {
     std::string metainfo = At(InstallLayout().sharedir, "metainfo/" + kAppId + ".metainfo.xml");

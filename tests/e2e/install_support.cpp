@@ -51,15 +51,15 @@ TempDir::~TempDir()
 
 const Layout& InstallLayout()
 {
-    static const Layout layout{QUILL_INSTALL_BINDIR, QUILL_INSTALL_PROGRAMDIR, QUILL_INSTALL_DATADIR,
-                               QUILL_INSTALL_SHAREDIR, QUILL_INSTALL_MANDIR};
+    static const Layout layout{QUILL_INSTALL_BINDIR,   QUILL_INSTALL_PROGRAMDIR, QUILL_INSTALL_DATADIR,
+                               QUILL_INSTALL_SHAREDIR, QUILL_INSTALL_MANDIR,     QUILL_INSTALL_DOCDIR};
     return layout;
 }
 
 bool LayoutIsRelative()
 {
     const Layout& l = InstallLayout();
-    for (const std::string* d : {&l.bindir, &l.programdir, &l.datadir, &l.sharedir, &l.mandir})
+    for (const std::string* d : {&l.bindir, &l.programdir, &l.datadir, &l.sharedir, &l.mandir, &l.docdir})
         if (d->empty() || (*d)[0] == '/') return false;
     return true;
 }

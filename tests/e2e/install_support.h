@@ -19,7 +19,7 @@ struct TempDir {
 
 // The folders `cmake --install` uses, relative to the prefix, as this build configured them.
 struct Layout {
-    std::string bindir, programdir, datadir, sharedir, mandir;
+    std::string bindir, programdir, datadir, sharedir, mandir, docdir;
 };
 const Layout& InstallLayout();
 // Whether every folder of the layout lies under the prefix (a temporary prefix can then hold it).

@@ -10,6 +10,7 @@
 #include "play/Scene.h"
 #include "play/GameOver.h"
 #include "rules/HiScoreFile.h"
+#include "rules/SavedGame.h"
 #include "rules/Score.h"
 #include "play/Turn.h"
 #include "core/Globals.h"
@@ -17,6 +18,7 @@
 #include "shell/WinProc.h"
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -195,27 +197,37 @@ TEST_F(GameEnd, ANewGameEntersTheGameItEnds)
     EXPECT_EQ(StoredPoints(), std::vector<int>{120});
 }
 
-TEST_F(GameEnd, ClosingTheProgramEntersTheRunningGame)
+TEST_F(GameEnd, ClosingTheProgramKeepsTheRunningGameForTheNextStart)
 {
     struct Case {
         const char* name;
-        bool closeButton;  // the overlay's CLOSE and its fade, or the window's close request
+        bool closeButton;    // the overlay's CLOSE and its fade, or the window's close request
+        bool anotherKept;    // another copy of the game kept its game in the folder first
         int points;
         int exitCode;
-        std::vector<int> stored;
+        std::vector<int> stored;  // the table after the program ended
     };
     const Case cases[] = {
-        {"the window closes", false, 300, 0, {300}},
-        {"the close button", true, 250, 1, {300, 250}},
-        {"a game without points", false, 0, 0, {300, 250}},
+        {"the window closes", false, false, 300, 0, {}},
+        {"the close button", true, false, 250, 1, {}},
+        {"another game is kept already: this one enters the table", false, true, 200, 0, {200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::remove(savedGamePath);
+        std::remove(hiScorePath);
         if (!window) {
             window = StartGame(width, height, true, videoDriver);
             ASSERT_NE(window, nullptr);
         }
         FreshGame(c.points, 6);
+        const Game played = game;
+        Game other = played;
+        other.score = 999;
+        if (c.anotherKept) {
+            ASSERT_TRUE(KeepSavedGame(savedGamePath, other, 0));
+        }
+        count = 0.75f;  // the table turned by the player
         if (c.closeButton) {
             ClickButton(sbGameOver);
             ASSERT_TRUE(quitGame);
@@ -224,12 +236,51 @@ TEST_F(GameEnd, ClosingTheProgramEntersTheRunningGame)
         } else {
             WinProc(window, PM_CLOSE, 0, 0);
         }
-        EXPECT_EQ(StoredPoints().size(), c.stored.size() - (c.points > 0)) << "not before the program ends";
         // The main loop takes the quit message, as it does in the program.
         EXPECT_EQ(MainLoop(), c.exitCode);
         PlatformShutdown();
         window = nullptr;
         EXPECT_EQ(StoredPoints(), c.stored);
+
+        // The next start goes on with the kept game: board, preview, points, turns, launches
+        // and the view's angle.
+        game = Game{};
+        game.rrr = true;
+        window = StartGame(width, height, true, videoDriver);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(game == (c.anotherKept ? other : played));
+        EXPECT_EQ(count, c.anotherKept ? 0.0f : 0.75f);
+        EXPECT_EQ(t.state, GS_FADE_IN);
+        EXPECT_FALSE(std::ifstream(savedGamePath).good()) << "taken up: a second start begins anew";
+        count = kStartViewAngle;
+    }
+}
+
+TEST_F(GameEnd, AGameThatEndedIsNotKept)
+{
+    // A full board has entered the table; a new game asked for has entered it too.
+    for (const bool newGame : {false, true}) {
+        SCOPED_TRACE(newGame ? "a new game asked for" : "a full board");
+        std::remove(savedGamePath);
+        std::remove(hiScorePath);
+        if (!window) {
+            window = StartGame(width, height, true, videoDriver);
+            ASSERT_NE(window, nullptr);
+        }
+        FreshGame(120, 4);
+        if (newGame) {
+            ClickButton(sbNewGame);
+        } else {
+            FullBoard();
+            Frames(1);
+            ASSERT_EQ(t.state, GS_GAME_OVER);
+        }
+        WinProc(window, PM_CLOSE, 0, 0);
+        EXPECT_EQ(MainLoop(), 0);
+        PlatformShutdown();
+        window = nullptr;
+        EXPECT_EQ(StoredPoints(), std::vector<int>{120}) << "entered once";
+        EXPECT_FALSE(std::ifstream(savedGamePath).good());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "platform/Platform.h"
 #include "play/GameOver.h"
+#include "rules/SavedGame.h"
 #include "shell/Init.h"
 #include "shell/MainLoop.h"
 #include "shell/Window.h"
@@ -19,22 +20,28 @@
 #include <string>
 #include <unistd.h>
 
-// The games the tests play never reach the table in the game folder: each test process keeps
-// its own in a scratch folder, removed when the process ends.
-static const char* ScratchHiScorePath()
+// The games the tests play never reach the table or the kept game in the game folder: each
+// test process keeps its own in a scratch folder, removed when the process ends.
+static const char* ScratchFolder()
 {
-    static std::string folder, path;
-    if (path.empty()) {
+    static std::string folder;
+    if (folder.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "quill-scores-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return nullptr;
         folder = pattern;
-        path = folder + "/" + kHiScoreFile;
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(folder, ec);
         });
     }
-    return path.c_str();
+    return folder.c_str();
+}
+
+// A file in the scratch folder; empty without one.
+static std::string InScratch(const char* file)
+{
+    const char* folder = ScratchFolder();
+    return folder ? std::string(folder) + "/" + file : std::string();
 }
 
 PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver, bool present, bool finish)
@@ -49,8 +56,10 @@ PlatformWindow* StartGameIn(const char* folder, int width, int height, bool bump
     setenv("SDL_VIDEODRIVER", videoDriver, 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     if (chdir(folder) != 0) return nullptr;
-    hiScorePath = ScratchHiScorePath();
-    if (!hiScorePath) return nullptr;
+    static const std::string scores = InScratch(kHiScoreFile), kept = InScratch(kSavedGameFile);
+    if (scores.empty() || kept.empty()) return nullptr;
+    hiScorePath = scores.c_str();
+    savedGamePath = kept.c_str();
     hiScoresShown = false;
     if (!pObj) pObj = gluNewQuadric();
     game.rrr = true;

@@ -15,32 +15,35 @@
 #include "audio/Music.h"
 #include "gl/render_support.h"
 #include "core/Globals.h"
+#include "core/GlyphSheet.h"
 
 namespace {
 
 const int kW = 640, kH = 480;
+
+// The test's font: the square of every cell one flat colour of its own, so that each glyph
+// shows which cell it read. Red tells the column, green the row, blue the quadrant of the
+// square: top-left 250, top-right 150, bottom 60. Around the squares black, as in the game's.
+uint8_t CellRed(int cell) { return (uint8_t)(255 - 8 * (cell % kGlyphColumns)); }
+uint8_t CellGreen(int cell) { return (uint8_t)(255 - 10 * (cell / kGlyphColumns)); }
 
 class Overlay : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(SetupScene(kW, kH, false));
-        // Font: every cell one flat colour of its own, so each glyph shows which cell it read.
-        std::vector<uint8_t> font;
-        for (int y = 0; y < 256; y++)
-            for (int x = 0; x < 256; x++) {
-                int top = 255 - y, col = x / 42, row = top / 42;
-                uint8_t r = 0, g = 0, b = 0;
-                // Blue tells the quadrant of the cell: top-left 250, top-right 150, bottom 60.
-                if (col < 6 && row < 6) {
-                    r = (uint8_t)(40 + 40 * col);
-                    g = (uint8_t)(40 + 40 * row);
-                    b = top % 42 >= 21 ? 60 : x % 42 < 21 ? 250 : 150;
+        std::vector<uint8_t> font((size_t)kGlyphSheetWidth * kGlyphSheetHeight * 3, 0);
+        for (int cell = 0; cell < kGlyphColumns * kGlyphRows; cell++)
+            for (int y = 0; y < kGlyphSquareSide; y++)
+                for (int x = 0; x < kGlyphSquareSide; x++) {
+                    const int row = kGlyphSheetHeight - 1 - (GlyphSquareTop(cell) + y);  // GL rows: bottom first
+                    uint8_t* t = &font[3 * ((size_t)row * kGlyphSheetWidth + GlyphSquareLeft(cell) + x)];
+                    t[0] = CellRed(cell);
+                    t[1] = CellGreen(cell);
+                    t[2] = y >= 21 ? 60 : x < 21 ? 250 : 150;
                 }
-                font.insert(font.end(), {r, g, b});
-            }
         glDeleteTextures(1, &g_Texture[4]);
-        g_Texture[4] = MakeTexture(256, 256, font);
+        g_Texture[4] = MakeTexture(kGlyphSheetWidth, kGlyphSheetHeight, font);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         // A button picture: red left half, green right half.
@@ -62,24 +65,31 @@ protected:
 // Over black, the text blend (source colour, one minus source colour) leaves c x c.
 int Squared(int c) { return c * c / 255; }
 
-TEST_F(Overlay, TextA1DrawsGlyphZeroThenGlyph27)
+// The glyph of character ch drawn with its top-left corner at (x, y), size s, in colour c: its
+// cell's colour as the text blend leaves it over black, read in the square's top-left quadrant.
+void ExpectGlyph(const Frame& f, int x, int y, int s, char32_t ch, const float* c)
+{
+    const int cell = GlyphCell(ch);
+    const uint8_t* p = f.at(x + s / 4, y + s / 4);
+    EXPECT_NEAR(p[0], Squared((int)(CellRed(cell) * c[0] + 0.5f)), 2) << "glyph U+" << std::hex << ch << " at " << x;
+    EXPECT_NEAR(p[1], Squared((int)(CellGreen(cell) * c[1] + 0.5f)), 2) << "glyph U+" << std::hex << ch << " at " << x;
+    EXPECT_NEAR(p[2], Squared((int)(250 * c[2] + 0.5f)), 2) << "glyph U+" << std::hex << ch << " at " << x;
+}
+
+TEST_F(Overlay, TextA1DrawsTheCellsOfAAndOne)
 {
     const float white4[4] = {1, 1, 1, 1};
-    EXPECT_EQ(DrawTextA("A1", 40, 50, 32, white4), 1);
+    EXPECT_EQ(DrawTextA("A1", 40, 50, 32, white4), 2);
     Frame f = ReadFrame(kW, kH);
-    const uint8_t* a = f.at(40 + 8, 50 + 8);
-    const uint8_t* one = f.at(40 + 32 + 8, 50 + 8);
-    EXPECT_NEAR(a[0], Squared(40), 2);             // column 0
-    EXPECT_NEAR(a[1], Squared(40), 2);             // row 0
-    EXPECT_NEAR(one[0], Squared(40 + 40 * 3), 2);  // glyph 27: column 3
-    EXPECT_NEAR(one[1], Squared(40 + 40 * 4), 2);  // row 4
-    // Not mirrored, not upside down: the cell's top-left quadrant at the glyph's top-left.
-    EXPECT_NEAR(f.at(40 + 8, 50 + 8)[2], Squared(250), 2);
+    ExpectGlyph(f, 40, 50, 32, 'A', white4);
+    ExpectGlyph(f, 40 + 32, 50, 32, '1', white4);
+    // Not mirrored, not upside down: the square's top-left quadrant at the glyph's top-left.
     EXPECT_NEAR(f.at(40 + 24, 50 + 8)[2], Squared(150), 2);
     EXPECT_NEAR(f.at(40 + 8, 50 + 24)[2], Squared(60), 2);
     EXPECT_EQ(f.at(40 + 64 + 4, 50 + 16)[2], 0) << "two glyphs, no more";
-    EXPECT_EQ(f.at(40 + 16, 50 + 34)[2], 0) << "glyphs are size pixels high";
-    EXPECT_GT(f.at(41, 51)[2], 200) << "top-left corner at (x, y)";
+    EXPECT_EQ(f.at(40 + 16, 50 + 33)[2], 0) << "glyphs are size pixels high";
+    EXPECT_EQ(f.at(40 + 16, 50 - 1)[2], 0) << "and cut from their squares alone";
+    EXPECT_GT(f.at(40, 50)[2], 200) << "top-left corner at (x, y)";
     EXPECT_EQ(f.at(39, 51)[2], 0);
     EXPECT_EQ(f.at(41, 49)[2], 0);
     // State after the call.
@@ -93,30 +103,101 @@ TEST_F(Overlay, TextA1DrawsGlyphZeroThenGlyph27)
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_COLOR);
 }
 
-// A text is drawn in one batch; with the game's own font its picture is that of its glyphs drawn
-// one draw each (a strip per glyph, the way the overlay drew them before), within one colour
-// level, at sizes and positions the overlay uses.
+// UTF-8 texts: each character draws its own cell, one glyph size after the one before; what
+// the font lacks, and each byte of a malformed sequence, draws the placeholder's cell.
+struct Drawn {
+    const char* name;
+    const char* text;
+    std::vector<char32_t> glyphs;  // the character each glyph shows; kBadByte: the placeholder
+};
+
+TEST_F(Overlay, EachCharacterDrawsItsCellAndEachBadByteThePlaceholder)
+{
+    const char32_t P = kBadByte;
+    const Drawn cases[] = {
+        {"small letters and signs", "az~!{", {'a', 'z', '~', '!', '{'}},
+        {"Latin-1", "\xC3\xA9\xC3\x9F\xC3\xBF\xC2\xBF\xC3\x80", {0xE9, 0xDF, 0xFF, 0xBF, 0xC0}},
+        {"Latin Extended-A", "\xC5\x81\xC5\x91\xC5\xBF\xC4\x80", {0x141, 0x151, 0x17F, 0x100}},
+        {"characters the font lacks", "\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\xC2\x85", {P, P, P, P}},
+        {"a sequence cut short by the end", "A\xC3", {'A', P}},
+        {"a longer one cut short by the end", "Z\xE2\x82", {'Z', P, P}},
+        {"overlong forms", "\xC0\xAF\xE0\x80\xAF", {P, P, P, P, P}},
+        {"lone continuation bytes",
+         "\x80"
+         "B\xBF",
+         {P, 'B', P}},
+        {"a surrogate and a code point beyond U+10FFFF", "\xED\xA0\x80\xF4\x90\x80\x80", {P, P, P, P, P, P, P}},
+    };
+    const float white4[4] = {1, 1, 1, 1};
+    const int s = 20, x = 10;
+    int y = 10;
+    for (const Drawn& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DrawTextA(c.text, x, y, s, white4), (int)c.glyphs.size());
+        const Frame f = ReadFrame(kW, kH);
+        for (size_t k = 0; k < c.glyphs.size(); k++) ExpectGlyph(f, x + (int)k * s, y, s, c.glyphs[k], white4);
+        EXPECT_EQ(f.lum(x + (int)c.glyphs.size() * s + s / 4, y + s / 4), 0) << "nothing after the last glyph";
+        y += 2 * s;
+    }
+}
+
+// A space is a glyph's width left empty; an empty text draws nothing and leaves the state as
+// every text does.
+TEST_F(Overlay, SpacesAreEmptyGlyphsAndAnEmptyTextDrawsNothing)
+{
+    const float white4[4] = {1, 1, 1, 1};
+    EXPECT_EQ(DrawTextA("NEW GAME", 10, 10, 20, white4), 8);
+    Frame f = ReadFrame(kW, kH);
+    ExpectGlyph(f, 10 + 2 * 20, 10, 20, 'W', white4);
+    for (int x = 10 + 3 * 20; x < 10 + 4 * 20; x++)
+        for (int y = 10; y < 30; y++) ASSERT_EQ(f.lum(x, y), 0) << "the space at " << x << "," << y;
+    ExpectGlyph(f, 10 + 4 * 20, 10, 20, 'G', white4);
+    ExpectGlyph(f, 10 + 7 * 20, 10, 20, 'E', white4);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    EXPECT_EQ(DrawTextA("", 10, 10, 20, white4), 0);
+    EXPECT_EQ(DrawTextA("\xC2\xA0", 10, 40, 20, white4), 1) << "a no-break space";
+    f = ReadFrame(kW, kH);
+    for (int y = 0; y < 80; y++)
+        for (int x = 0; x < 100; x++) ASSERT_EQ(f.lum(x, y), 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+}
+
+// With the game's own font.
 class OverlayFont : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(SetupScene(kW, kH, false, TextureSet::GameFolder));
         glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
     }
     void TearDown() override { TearDownScene(); }
 };
 
+// A text is drawn in one batch; its picture is that of its glyphs drawn one draw each (a strip
+// per glyph, the way the overlay drew them before), within one colour level, at sizes and
+// positions the overlay uses.
 TEST_F(OverlayFont, ATextDrawsAsItsGlyphsOneByOne)
 {
     const float grey[4] = {0.7f, 0.75f, 0.8f, 1};
     struct {
         const char* text;
         int x, y, size;
-    } cases[] = {{"INCOMING", 3, 5, 13}, {"SCORE0123456789", 0, 200, 32}, {"Z", 600, 470, 9}, {"LAUNCH", 101, 77, 20}};
+    } cases[] = {{"INCOMING", 3, 5, 13},
+                 {"SCORE0123456789", 0, 200, 32},
+                 {"Z", 600, 470, 9},
+                 {"LAUNCH", 101, 77, 20},
+                 {"Z\xC3\xBCrich \xC5\x81\xC3\xB3"
+                  "d\xC5\xBA",
+                  40, 300, 24}};
     for (const auto& c : cases) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ASSERT_EQ(DrawTextA(c.text, c.x, c.y, c.size, grey), 1);
+        ASSERT_EQ(DrawTextA(c.text, c.x, c.y, c.size, grey), GlyphCount(c.text));
         Frame batch = ReadFrame(kW, kH);
 
         // The same glyphs one strip each, in the same state.
@@ -134,10 +215,11 @@ TEST_F(OverlayFont, ATextDrawsAsItsGlyphsOneByOne)
         glPushMatrix();
         glBindTexture(GL_TEXTURE_2D, g_Texture[4]);
         glTranslatef((float)c.x, (float)c.y, 0);
-        const float z = (float)c.size, cell = 0.1640625f;
-        for (const char* p = c.text; *p; p++) {
-            const int g = *p >= 'A' && *p <= 'Z' ? *p - 'A' : 26 + (*p - '0');
-            const float u0 = g % 6 * cell, u1 = (g % 6 + 1) * cell, v0 = 1 - g / 6 * cell, v1 = 1 - (g / 6 + 1) * cell;
+        const float z = (float)c.size, w = (float)kGlyphSheetWidth, h = (float)kGlyphSheetHeight;
+        for (const char* p = c.text; *p;) {
+            const int g = GlyphCell(NextCharacter(p));
+            const float u0 = GlyphSquareLeft(g) / w, u1 = (GlyphSquareLeft(g) + kGlyphSquareSide) / w;
+            const float v0 = 1 - GlyphSquareTop(g) / h, v1 = 1 - (GlyphSquareTop(g) + kGlyphSquareSide) / h;
             glBegin(GL_TRIANGLE_STRIP);
             glTexCoord2f(u1, v0), glVertex2f(z, 0);
             glTexCoord2f(u0, v0), glVertex2f(0, 0);
@@ -164,32 +246,64 @@ TEST_F(OverlayFont, ATextDrawsAsItsGlyphsOneByOne)
     }
 }
 
-TEST_F(Overlay, TextWithASpaceDrawsNothingAndChangesNothing)
+// The rows of a drawn glyph that hold ink (first and last), at one texel a pixel.
+std::pair<int, int> InkRows(const Frame& f, int x, int y, int s)
 {
-    const float white4[4] = {1, 1, 1, 1};
-    glBlendFunc(GL_ONE, GL_SRC_COLOR);
-    glDisable(GL_LIGHTING);
-    EXPECT_EQ(DrawTextA("NEW GAME", 10, 10, 20, white4), 0);
-    EXPECT_EQ(DrawTextA("Score", 10, 40, 20, white4), 0);
-    Frame f = ReadFrame(kW, kH);
-    for (int y = 0; y < 80; y++)
-        for (int x = 0; x < 200; x++) ASSERT_EQ(f.lum(x, y), 0);
-    GLint src = 0;
-    glGetIntegerv(GL_BLEND_SRC, &src);
-    EXPECT_EQ(src, GL_ONE) << "the rendering state is left alone";
-    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    EXPECT_EQ(DrawTextA("NEWGAME", 10, 10, 20, white4), 1);
-    EXPECT_GT(ReadFrame(kW, kH).lum(10 + 10, 10 + 10), 0) << "the next call draws normally";
+    int first = -1, last = -1;
+    for (int r = y - 2; r < y + s + 2; r++)
+        for (int c = x; c < x + s; c++)
+            if (f.lum(c, r) > 3 * 60) {
+                if (first < 0) first = r;
+                last = r;
+            }
+    return {first, last};
 }
 
-TEST_F(Overlay, EmptyTextDrawsNothingAndRestoresTheState)
+// What a player reads: small letters drawn as small letters on the capitals' baseline, accents
+// above them, and the placeholder a hollow box where the font lacks a character. Kept as a
+// picture of every kind of text at the overlay's sizes.
+TEST_F(OverlayFont, SmallLettersAccentsAndThePlaceholderAsAPlayerSeesThem)
 {
     const float white4[4] = {1, 1, 1, 1};
-    glDisable(GL_DEPTH_TEST);
-    EXPECT_EQ(DrawTextA("", 10, 10, 20, white4), 1);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    const int s = kGlyphSquareSide, x = 20, y = 20;  // one texel a pixel
+    EXPECT_EQ(DrawTextA("Hxp\xC3\x89\xE2\x82\xAC", x, y, s, white4), 5);
+    const Frame f = ReadFrame(kW, kH);
+    const auto H = InkRows(f, x, y, s), small = InkRows(f, x + s, y, s), p = InkRows(f, x + 2 * s, y, s);
+    const auto E = InkRows(f, x + 3 * s, y, s), box = InkRows(f, x + 4 * s, y, s);
+    EXPECT_GT(small.first, H.first + 4) << "x is lower case";
+    EXPECT_EQ(small.second, H.second) << "on the capitals' baseline";
+    EXPECT_GT(p.second, H.second + 3) << "p descends below it";
+    EXPECT_LT(E.first, H.first - 3) << "the accent rises above the capitals";
+    EXPECT_EQ(box, H) << "the box is as high as the capitals";
+    const int boxX = x + 4 * s + s / 2, boxY = (box.first + box.second) / 2;
+    EXPECT_EQ(f.lum(boxX, boxY), 0) << "hollow";
+    EXPECT_GT(f.lum(boxX, box.first + 1), 3 * 200) << "its top edge";
+    EXPECT_GT(f.lum(boxX, box.second - 1), 3 * 200) << "its bottom edge";
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const char* lines[] = {
+        "SCORE 0123456789 INCOMING LAUNCH",
+        "The quick brown fox jumps over the lazy dog. ([{<@#$%&*+=>}])",
+        "Gr\xC3\xB6\xC3\x9F"
+        "e \xC3\x84rger \xC3\x9C"
+        "bel \xC3\x87"
+        "a \xC3\xA9t\xC3\xA9 \xC2\xA1"
+        "Se\xC3\xB1or! "
+        "\xC2\xBF"
+        "A\xC3\xB1o? \xC3\x85ngstr\xC3\xB6m \xC3\x98re \xC2\xA9\xC2\xBD",
+        "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84 Dvo\xC5\x99\xC3\xA1k "
+        "\xC5\x92uvre \xC4\xB2 \xC5\x8A \xC5\xBF \xC4\x9E\xC4\xB0\xC5\x9E",
+        "lacks: \xE2\x82\xAC \xF0\x9F\x98\x80  bad: \xC0\xAF \x80 \xE2\x82",
+    };
+    int top = 4;
+    for (int size : {10, 16, 24}) {
+        for (const char* line : lines) {
+            DrawTextA(line, 4, top, size, kOverlayGrey);
+            top += size + size / 3;
+        }
+        top += size / 2;
+    }
+    EXPECT_TRUE(WritePng(ReadFrame(kW, kH), ShotPath("overlay_font_specimen")));
 }
 
 TEST_F(Overlay, ScreenBitmapIsMirroredAndPlaced)
@@ -265,27 +379,6 @@ TEST_F(Overlay, LongBlinkSwingsBetweenItsLimitsUnclamped)
 }
 
 // ---- the frame's own overlay ----------------------------------------------------------
-
-// The cell of a glyph in the font: A-Z, then the digits, six to a row.
-struct Cell {
-    int col, row;
-};
-Cell CellOf(char ch)
-{
-    const int g = ch >= 'A' && ch <= 'Z' ? ch - 'A' : 26 + (ch - '0');
-    return {g % 6, g / 6};
-}
-
-// The glyph drawn with its top-left corner at (x, y), size s, in colour c: its cell's colour
-// as the text blend leaves it over black, read in the cell's top-left quadrant.
-void ExpectGlyph(const Frame& f, int x, int y, int s, char ch, const float* c)
-{
-    const Cell cell = CellOf(ch);
-    const uint8_t* p = f.at(x + s / 4, y + s / 4);
-    EXPECT_NEAR(p[0], Squared((int)((40 + 40 * cell.col) * c[0] + 0.5f)), 3) << "glyph " << ch << " at " << x;
-    EXPECT_NEAR(p[1], Squared((int)((40 + 40 * cell.row) * c[1] + 0.5f)), 3) << "glyph " << ch << " at " << x;
-    EXPECT_NEAR(p[2], Squared((int)(250 * c[2] + 0.5f)), 3) << "glyph " << ch << " at " << x;
-}
 
 // The overlay the frame lays over the scene, over a black frame.
 Frame OverlayOnly()

@@ -26,6 +26,7 @@
 #include "rules/Score.h"
 #include "play/Turn.h"
 #include "core/Globals.h"
+#include "core/GlyphSheet.h"
 
 Frame ReadFrame(int width, int height)
 {
@@ -139,17 +140,18 @@ static uint8_t NormalTexel(int x, int y, int c, int w, int h)
     }
     return (uint8_t)((n[c] * 0.5f + 0.5f) * 255 + 0.5f);
 }
-// Font: a block letter per cell (a frame with a bar whose place depends on the glyph).
+// Font: a block letter in the square of each cell (a frame with a bar whose place depends on the
+// cell), black around the squares as in the game's own sheet.
 static uint8_t FontTexel(int x, int y, int c, int w, int h)
 {
     int top = h - 1 - y;  // rows from the top of the picture
-    int col = x / 42, row = top / 42;
-    if (col >= 6 || row >= 6) return 0;
-    int g = row * 6 + col;
-    int cx = x % 42, cy = top % 42;
+    int col = x / kGlyphCellWidth, row = top / kGlyphCellHeight;
+    if (col >= kGlyphColumns || row >= kGlyphRows) return 0;
+    int g = row * kGlyphColumns + col;
+    int cx = x - GlyphSquareLeft(g), cy = top - GlyphSquareTop(g);
+    if (cx < 6 || cx > 36 || cy < 6 || cy > 36) return 0;
     bool frame = (cx >= 6 && cx <= 10) || (cy >= 6 && cy <= 10) || (cy >= 32 && cy <= 36);
     bool bar = cx >= 10 + g % 5 * 5 && cx <= 14 + g % 5 * 5 && cy > 10 && cy < 32;
-    if (cx < 6 || cx > 36 || cy < 6 || cy > 36) return 0;
     return (frame || bar) ? 255 : 0;
 }
 // Buttons and logo: a framed square with a brighter left half (to see the mirroring).
@@ -178,7 +180,7 @@ static void SyntheticTextures(bool bump)
     make(1, 64, 64, ShadowTexel, true);  // clamped, as the game sets its shadow
     make(2, 32, 32, StarTexel);
     make(3, 32, 32, StarTexel);
-    make(4, 256, 256, FontTexel);
+    make(4, kGlyphSheetWidth, kGlyphSheetHeight, FontTexel);
     make(5, 64, 64, BallTexel);
     for (int s = 6; s <= 10; s++) make(s, 64, 64, SpecialBallTexel);
     make(11, 128, 128, bump ? NormalTexel : TableTexel);

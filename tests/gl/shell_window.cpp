@@ -60,7 +60,8 @@ TEST_F(WindowSize, TheSceneAndTheOverlayAreLaidOutAgainAtOnce)
         {sbNewGame, PlaceSquare(kNewGameSquare, 1000, 700)}, {sbGameOver, PlaceSquare(kCloseSquare, 1000, 700)},
         {sbSound, PlaceSquare(kSoundSquare, 1000, 700)},     {sbSoundOff, PlaceSquare(kSoundSquare, 1000, 700)},
         {sbMusic, PlaceSquare(kMusicSquare, 1000, 700)},     {sbMusicOff, PlaceSquare(kMusicSquare, 1000, 700)},
-        {sbLogo, LogoSquare(1000, 700)},                     {sbMaster, {0, 0, 1000, 1000}},
+        {sbUndo, PlaceSquare(kUndoSquare, 1000, 700)},       {sbLogo, LogoSquare(1000, 700)},
+        {sbMaster, {0, 0, 1000, 1000}},
     };
     for (const auto& p : placed) {
         EXPECT_EQ(p.b.x, p.r.x);

@@ -1,7 +1,8 @@
 // The generated pictures: headers the game's reader accepts, seamless balls and table, the
-// normal map's encoding, the font grid's margins, and the screen bitmaps' orientation.
+// normal map's encoding, the font sheet's glyphs, and the screen bitmaps' orientation.
 #include "assets_files.h"
 #include "core/Files.h"
+#include "core/GlyphSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -76,19 +77,20 @@ std::vector<const char*> AllBalls()
 
 TEST(AssetPictures, EveryPictureIsAnUncompressedBottomUpBmpOfPowerOfTwoSides)
 {
-    const std::map<std::string, std::pair<int, int>> sizes = {{kTextureFiles[TEX_TABLE], {256, 256}},
-                                                              {kPlainTableFile, {256, 256}},
-                                                              {kNormalMapFile, {256, 256}},
-                                                              {kTextureFiles[TEX_SHADOW], {256, 256}},
-                                                              {kTextureFiles[TEX_FONT], {256, 256}},
-                                                              {kTextureFiles[TEX_BALL], {256, 256}},
-                                                              {kTextureFiles[TEX_SYMBOL_ORANGE], {256, 256}},
-                                                              {kTextureFiles[TEX_STAR1], {128, 128}},
-                                                              {kTextureFiles[TEX_STAR2], {128, 128}},
-                                                              {kTextureFiles[TEX_LOGO], {256, 256}},
-                                                              {kTextureFiles[TEX_MOUSE], {64, 64}},
-                                                              {kTextureFiles[TEX_UNDERLINE], {256, 32}},
-                                                              {kTextureFiles[TEX_SOUND], {128, 128}}};
+    const std::map<std::string, std::pair<int, int>> sizes = {
+        {kTextureFiles[TEX_TABLE], {256, 256}},
+        {kPlainTableFile, {256, 256}},
+        {kNormalMapFile, {256, 256}},
+        {kTextureFiles[TEX_SHADOW], {256, 256}},
+        {kTextureFiles[TEX_FONT], {kGlyphSheetWidth, kGlyphSheetHeight}},
+        {kTextureFiles[TEX_BALL], {256, 256}},
+        {kTextureFiles[TEX_SYMBOL_ORANGE], {256, 256}},
+        {kTextureFiles[TEX_STAR1], {128, 128}},
+        {kTextureFiles[TEX_STAR2], {128, 128}},
+        {kTextureFiles[TEX_LOGO], {256, 256}},
+        {kTextureFiles[TEX_MOUSE], {64, 64}},
+        {kTextureFiles[TEX_UNDERLINE], {256, 32}},
+        {kTextureFiles[TEX_SOUND], {128, 128}}};
     std::vector<std::string> all(kBalls, kBalls + kBallCount);
     all.insert(all.end(), kScreen, kScreen + kScreenCount);
     all.insert(all.end(), kSymbols, kSymbols + kSymbolCount);
@@ -345,59 +347,134 @@ TEST(AssetPictures, SparksGlowOnBlackAndTheBurstStarHasRays)
     EXPECT_GT(onRay, 2.0f * offRay);
 }
 
-TEST(AssetPictures, FontGlyphsStayInsideTheirCellsMargins)
-{
+// The font sheet: every glyph in the middle square of its cell, the rows around it black.
+class FontSheet : public ::testing::Test {
+protected:
     const Bmp& b = Picture(kTextureFiles[TEX_FONT]);
-    ASSERT_EQ(b.error, "");
-    const int cell = 42, margin = 3;
-    for (int g = 0; g < 36; ++g) {
-        const int cx = (g % 6) * cell, cy = (g / 6) * cell;
-        int ink = 0;
-        for (int y = 0; y < cell; ++y)
-            for (int x = 0; x < cell; ++x) {
-                float l = b.Lum(cx + x, cy + y);
-                bool inside = x >= margin && y >= margin && x < cell - margin && y < cell - margin;
-                if (!inside) {
-                    ASSERT_EQ(l, 0.0f) << "glyph " << g << " at " << x << "," << y;
-                }
-                if (l > 0.5f) ++ink;
-            }
-        EXPECT_GT(ink, 40) << "glyph " << g << " has too little ink";
-    }
-    // The four texel columns and rows beyond the grid stay black.
-    for (int i = 0; i < b.width; ++i)
-        for (int k = 252; k < 256; ++k) {
-            EXPECT_EQ(b.Lum(k, i), 0.0f);
-            EXPECT_EQ(b.Lum(i, k), 0.0f);
-        }
-}
+    const int side = kGlyphSquareSide;
 
-TEST(AssetPictures, FontGlyphsAreDistinctAndUpright)
-{
-    const Bmp& b = Picture(kTextureFiles[TEX_FONT]);
-    const int cell = 42;
-    auto cellDiff = [&](int g, int h) {
-        double s = 0;
-        for (int y = 0; y < cell; ++y)
-            for (int x = 0; x < cell; ++x)
-                s += std::fabs(b.Lum((g % 6) * cell + x, (g / 6) * cell + y) -
-                               b.Lum((h % 6) * cell + x, (h / 6) * cell + y));
-        return s;
-    };
-    for (int g = 0; g < 36; ++g)
-        for (int h = g + 1; h < 36; ++h) EXPECT_GT(cellDiff(g, h), 20.0) << g << " vs " << h;
-    // Glyph L (11): its ink leans to the left and to the bottom, as L is read on screen
-    // (the font is drawn unmirrored, the top row of the picture at the top of the cell).
-    auto inkIn = [&](int g, int x0, int x1, int y0, int y1) {
+    float Texel(int cell, int x, int y) const { return b.Lum(GlyphSquareLeft(cell) + x, GlyphSquareTop(cell) + y); }
+    float Ink(char32_t c, int x0 = 0, int x1 = kGlyphSquareSide, int y0 = 0, int y1 = kGlyphSquareSide) const
+    {
         double s = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) s += b.Lum((g % 6) * cell + x, (g / 6) * cell + y);
-        return s;
-    };
-    EXPECT_GT(inkIn(11, 0, 21, 0, 42), 2 * inkIn(11, 21, 42, 0, 42));
-    EXPECT_GT(inkIn(11, 0, 42, 21, 42), 1.3 * inkIn(11, 0, 42, 0, 21));
-    // Glyph 7 (digit, index 33): its bar is at the top.
-    EXPECT_GT(inkIn(33, 0, 42, 0, 21), 1.3 * inkIn(33, 0, 42, 21, 42));
+            for (int x = x0; x < x1; ++x) s += Texel(GlyphCell(c), x, y);
+        return float(s);
+    }
+    float Diff(char32_t c, char32_t d) const
+    {
+        double s = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) s += std::fabs(Texel(GlyphCell(c), x, y) - Texel(GlyphCell(d), x, y));
+        return float(s);
+    }
+    // The rows of a glyph's square that hold ink: first and one past the last.
+    std::pair<int, int> InkRows(char32_t c) const
+    {
+        int first = side, end = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (Texel(GlyphCell(c), x, y) > 0.25f) first = std::min(first, y), end = std::max(end, y + 1);
+        return {first, end};
+    }
+    void SetUp() override { ASSERT_EQ(b.error, ""); }
+};
+
+TEST_F(FontSheet, HoldsEveryGlyphInsideItsSquare)
+{
+    // Within the square, ink keeps 3 texels from the sides and 1 from the top and the bottom;
+    // the 8 rows above and below every square, and the cells no character uses, are black.
+    std::vector<char32_t> shown;
+    for (char32_t c = kFontAsciiFirst; c <= kFontLatinLast; ++c)
+        if (FontHolds(c)) shown.push_back(c);
+    std::vector<bool> used(kGlyphColumns * kGlyphRows, false);
+    for (char32_t c : shown) used[size_t(GlyphCell(c))] = true;
+    used[size_t(kPlaceholderCell)] = true;
+    for (int cell = 0; cell < kGlyphColumns * kGlyphRows; ++cell) {
+        const int x0 = (cell % kGlyphColumns) * kGlyphCellWidth, y0 = (cell / kGlyphColumns) * kGlyphCellHeight;
+        for (int y = 0; y < kGlyphCellHeight; ++y)
+            for (int x = 0; x < kGlyphCellWidth; ++x) {
+                const int sy = y - kGlyphSquareTop;
+                const bool inkMayBe = used[size_t(cell)] && x >= 3 && x < side - 3 && sy >= 1 && sy < side - 1;
+                if (!inkMayBe) {
+                    ASSERT_EQ(b.Lum(x0 + x, y0 + y), 0.0f) << "cell " << cell << " at " << x << "," << y;
+                }
+            }
+    }
+    for (int x = kGlyphColumns * kGlyphCellWidth; x < b.width; ++x)
+        for (int y = 0; y < b.height; ++y) ASSERT_EQ(b.Lum(x, y), 0.0f) << "beyond the grid";
+    // Every character but the two spaces shows ink; the small signs (the dot, the comma, the
+    // accents on their own) at least a few texels of it.
+    for (char32_t c : shown) {
+        const bool blank = c == ' ' || c == 0xA0;
+        if (blank) {
+            EXPECT_EQ(Ink(c), 0.0f) << std::hex << unsigned(c);
+        } else {
+            EXPECT_GT(Ink(c), 6.0f) << std::hex << unsigned(c);
+        }
+    }
+}
+
+TEST_F(FontSheet, GlyphsAreDistinctAndUpright)
+{
+    const char* classic = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int g = 0; g < 36; ++g)
+        for (int h = g + 1; h < 36; ++h) EXPECT_GT(Diff(classic[g], classic[h]), 20.0f) << classic[g] << classic[h];
+    // Small letters are not their capitals; accents and strokes make letters of their own.
+    for (char32_t c = 'a'; c <= 'z'; ++c) EXPECT_GT(Diff(c, c - 32), 20.0f) << char(c);
+    for (char32_t c = 0xE0; c <= 0xFE; ++c) {
+        if (c != 0xF7) {
+            EXPECT_GT(Diff(c, c - 32), 20.0f) << std::hex << unsigned(c);
+        }
+    }
+    const std::pair<char32_t, char32_t> marked[] = {{0xC9, 'E'},  {0xF1, 'n'},  {0x141, 'L'},   {0x151, 'o'},
+                                                    {0x15A, 'S'}, {0x17C, 'z'}, {0x119, 'e'},   {0xDF, 'B'},
+                                                    {0x104, 'A'}, {0x107, 'c'}, {0x160, 0x15A}, {0xE4, 0xE0}};
+    for (auto m : marked) EXPECT_GT(Diff(m.first, m.second), 10.0f) << std::hex << unsigned(m.first);
+    for (char32_t c = kFontAsciiFirst; c <= kFontLatinLast; ++c) {
+        if (FontHolds(c) && c != ' ' && c != 0xA0) {
+            EXPECT_GT(Diff(c, kBadByte), 10.0f) << std::hex << unsigned(c);
+        }
+    }
+    // L: its ink leans to the left and to the bottom, as L is read on screen (the font is drawn
+    // unmirrored, the top row of the picture at the top of the square); the 7 has its bar on top.
+    EXPECT_GT(Ink('L', 0, 21, 0, 42), 2 * Ink('L', 21, 42, 0, 42));
+    EXPECT_GT(Ink('L', 0, 42, 21, 42), 1.3f * Ink('L', 0, 42, 0, 21));
+    EXPECT_GT(Ink('7', 0, 42, 0, 21), 1.3f * Ink('7', 0, 42, 21, 42));
+}
+
+// The capitals and digits are as big and as placed as they always were: 23 texel rows high
+// from row 9 of the square, on the baseline at row 32. Small letters stand on the same line,
+// x below the capitals' height, p below the line; accents rise above the capitals.
+TEST_F(FontSheet, LettersStandOnOneBaseline)
+{
+    EXPECT_EQ(InkRows('H'), std::make_pair(9, 32));
+    EXPECT_EQ(InkRows('E'), std::make_pair(9, 32));
+    EXPECT_EQ(InkRows('x').second, 32);
+    EXPECT_GT(InkRows('x').first, 9 + 4) << "x is lower case";
+    EXPECT_NEAR(InkRows('p').first, InkRows('x').first, 1);
+    EXPECT_GT(InkRows('p').second, 32 + 3) << "p descends";
+    EXPECT_LT(InkRows(0xC9).first, 9 - 3) << "the accent of the E rises above the capitals";
+    EXPECT_EQ(InkRows(0xC9).second, 32);
+}
+
+// The placeholder is a hollow box as high as the capitals: lit along its edges, dark inside.
+TEST_F(FontSheet, PlaceholderIsAHollowBox)
+{
+    const int cell = kPlaceholderCell;
+    int left = side, right = 0, top = side, bottom = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (Texel(cell, x, y) > 0.5f)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    EXPECT_EQ(top, 9);
+    EXPECT_EQ(bottom, 31);
+    EXPECT_GT(right - left, 12);
+    for (int x = left; x <= right; ++x) EXPECT_GT(Texel(cell, x, top), 0.9f) << "top edge";
+    for (int y = top; y <= bottom; ++y) EXPECT_GT(Texel(cell, left, y), 0.9f) << "left edge";
+    for (int y = top + 5; y <= bottom - 5; ++y)
+        for (int x = left + 5; x <= right - 5; ++x) EXPECT_EQ(Texel(cell, x, y), 0.0f) << "hollow";
 }
 
 TEST(AssetPictures, ScreenBitmapsAreOnBlackForAdditiveBlending)

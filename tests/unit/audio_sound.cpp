@@ -30,9 +30,9 @@ const bool nullBackend = setenv("ALSOFT_DRIVERS", "null", 1) == 0;
 
 const int rate = 44100;
 const int toneFrames = rate / 2;
-const double toneHz[5] = {300, 400, 500, 600, 700};
+const double toneHz[SOUND_FILES] = {300, 400, 500, 600, 700, 800};
 
-// A game folder in a temporary directory with the five effect sounds, made the working directory.
+// A game folder in a temporary directory with the effect sounds, made the working directory.
 class SoundTest : public ::testing::Test {
 protected:
     std::string oldDir, dir;
@@ -81,13 +81,13 @@ float SourceFloat(ALuint id, ALenum what)
     return v;
 }
 
-TEST_F(SoundTest, InitLoadsFiveBuffersAndEightPreparedSources)
+TEST_F(SoundTest, InitLoadsEveryBufferAndEightPreparedSources)
 {
     WriteSounds();
     ASSERT_EQ(s->Init(), 1);
     EXPECT_TRUE(s->enabled);
     EXPECT_TRUE(SoundIsOpen());
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < SOUND_FILES; i++) {
         ASSERT_TRUE(alIsBuffer(s->buffers[i]));
         ALint size = 0, freq = 0;
         alGetBufferi(s->buffers[i], AL_SIZE, &size);
@@ -133,7 +133,7 @@ TEST_F(SoundTest, SetupAndSettersReachOpenAL)
     }
     // Numbers that name no source or buffer change nothing.
     s->Setup(8, 0, 1, 1);
-    s->Setup(0, 5, 0, 0);
+    s->Setup(0, SOUND_FILES, 0, 0);
     EXPECT_EQ(SourceInt(s->sources[0].id, AL_BUFFER), ALint(s->buffers[0]));
 
     Source& src = s->sources[3];

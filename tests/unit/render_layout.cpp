@@ -82,7 +82,7 @@ TEST(Layout, EveryShapeHasTheLayoutOfItsFrameMovedThere)
         const LayoutRect f = OverlayFrame(w, h);
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         for (const SquarePlace* p :
-             {&kLaunchSquare, &kHiScoreSquare, &kNewGameSquare, &kCloseSquare, &kSoundSquare, &kMusicSquare}) {
+             {&kLaunchSquare, &kHiScoreSquare, &kNewGameSquare, &kCloseSquare, &kSoundSquare, &kMusicSquare, &kUndoSquare}) {
             const LayoutRect there = PlaceSquare(*p, w, h), own = PlaceSquare(*p, f.w, f.h);
             EXPECT_EQ(there.x, own.x + f.x);
             EXPECT_EQ(there.y, own.y + f.y);

@@ -7,4 +7,5 @@ quill_test(unit_rules unit
     ${CMAKE_CURRENT_LIST_DIR}/rules_score.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rules_hiscore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rules_hiscore_file.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rules_savedgame.cpp
     LIBS quill_rules)

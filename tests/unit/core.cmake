@@ -1,0 +1,3 @@
+# The ground floor's header-only facts: the font sheet's cells and the reading of UTF-8 texts.
+quill_test(unit_core unit
+    ${CMAKE_CURRENT_LIST_DIR}/core_glyphsheet.cpp)
