@@ -116,8 +116,8 @@ std::vector<ResolutionEntry> FullScreenResolutions(const DisplayFacts& display)
 {
     std::vector<ResolutionEntry> items;
     if (display.desktopWidth > 0 && display.desktopHeight > 0)
-        items.push_back({SizeText(display.desktopWidth, display.desktopHeight) + "  (the desktop's own, no mode change)",
-                         0, 0});
+        items.push_back(
+            {SizeText(display.desktopWidth, display.desktopHeight) + "  (the desktop's own, no mode change)", 0, 0});
     else
         items.push_back({"The desktop's own resolution  (no mode change)", 0, 0});
     std::vector<std::pair<int, int>> others;

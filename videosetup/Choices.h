@@ -32,8 +32,8 @@ extern const char* const FULL_SCREEN_TEXT;  // "Run in full screen (Recommended)
    Sizes of modes are in the display's pixels; the room for a window is in the desktop's units
    (what the game opens its windows in). A value it could not learn is 0 or empty. */
 struct DisplayFacts {
-    int desktopWidth = 0, desktopHeight = 0;      // the mode the display shows
-    std::vector<std::pair<int, int>> modes;       // every mode the display has, any order, repeats allowed
+    int desktopWidth = 0, desktopHeight = 0;        // the mode the display shows
+    std::vector<std::pair<int, int>> modes;         // every mode the display has, any order, repeats allowed
     int windowAreaWidth = 0, windowAreaHeight = 0;  // the room windows have on the desktop
 };
 
@@ -61,14 +61,14 @@ std::vector<ResolutionEntry> WindowResolutions(const DisplayFacts& display);
    enabled, exactly when full screen in a display mode of its own is chosen (the desktop's own
    resolution and a window keep the desktop's colours). */
 struct DialogControls {
-    DisplayFacts display;                         // the lists' source
+    DisplayFacts display;                          // the lists' source
     std::vector<ResolutionEntry> resolutionItems;  // the resolution list's entries, top to bottom
-    int resolution = 0;                           // selected index of the resolution list
-    std::vector<std::string> colorItems;          // the colour list's entries, top to bottom
-    int colorSelection = -1;                      // selected index of the colour list, -1 for none
-    bool colorEnabled = false;                    // whether the colour list takes input
-    bool fullScreen = false;                      // "Run in full screen (Recommended)"
-    bool bumpMapping = false;                     // "Use bump-mapping (If supported)"
+    int resolution = 0;                            // selected index of the resolution list
+    std::vector<std::string> colorItems;           // the colour list's entries, top to bottom
+    int colorSelection = -1;                       // selected index of the colour list, -1 for none
+    bool colorEnabled = false;                     // whether the colour list takes input
+    bool fullScreen = false;                       // "Run in full screen (Recommended)"
+    bool bumpMapping = false;                      // "Use bump-mapping (If supported)"
 };
 
 struct SettingsRecord;

@@ -280,8 +280,7 @@ static void Place(GtkWidget* fixed, GtkWidget* widget, const Box& box, double ux
 static void ReadXModes(Display* x, DisplayFacts* facts)
 {
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(x, &event, &error) || !XRRQueryVersion(x, &major, &minor) ||
-        (major == 1 && minor < 2))
+    if (!XRRQueryExtension(x, &event, &error) || !XRRQueryVersion(x, &major, &minor) || (major == 1 && minor < 2))
         return;
     const Window root = DefaultRootWindow(x);
     XRRScreenResources* res = XRRGetScreenResourcesCurrent(x, root);
@@ -388,7 +387,8 @@ static void BuildDialog()
     // The settings in use, where the folder holds a usable file; the desktop's own otherwise.
     std::vector<unsigned char> bytes;
     SettingsRecord saved;
-    const bool haveSaved = ReadSmallFile(SETTINGS_FILE, SETTINGS_FILE_SIZE, &bytes) && DecodeUsableSettings(bytes, &saved);
+    const bool haveSaved =
+        ReadSmallFile(SETTINGS_FILE, SETTINGS_FILE_SIZE, &bytes) && DecodeUsableSettings(bytes, &saved);
     InitDialog(controls, ReadDisplayFacts(), haveSaved ? &saved : nullptr);
 
     // Every text fits its box: the resolution list's entries of both forms whole, three rows of

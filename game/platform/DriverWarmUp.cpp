@@ -29,10 +29,7 @@ std::thread* worker = nullptr;  // joined by EndDriverWarmUp; never left joinabl
 // Whether SDL's video subsystem will run on X11, with GLX. Where SDL itself runs on EGL (Wayland,
 // or X11 forced onto EGL) the warm-up keeps out of its way: an EGL display of the same platform
 // would be SDL's own.
-bool SdlWillUseX11()
-{
-    return SdlVideoWillBeX11() && !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
-}
+bool SdlWillUseX11() { return SdlVideoWillBeX11() && !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE); }
 
 void WarmUp()
 {

@@ -89,8 +89,12 @@ void UseFrameProjection(int clientWidth, int clientHeight, double saved[16])
     const double afx = 2 / (f.right - f.left), bfx = (f.right + f.left) / (f.right - f.left);
     const double asy = 2 / (s.top - s.bottom), bsy = (s.top + s.bottom) / (s.top - s.bottom);
     const double afy = 2 / (f.top - f.bottom), bfy = (f.top + f.bottom) / (f.top - f.bottom);
-    const double shear[16] = {afx / asx, 0, 0, 0, 0, afy / asy, 0, 0, (bfx - bsx) / asx, (bfy - bsy) / asy, 1, 0,
-                              0,         0, 0, 1};
+    double shear[16] = {};  // column-major: x and y scaled, z's column carries the shift
+    shear[0] = afx / asx;
+    shear[5] = afy / asy;
+    shear[8] = (bfx - bsx) / asx;
+    shear[9] = (bfy - bsy) / asy;
+    shear[10] = shear[15] = 1;
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     glMatrixMode(GL_PROJECTION);

@@ -114,7 +114,8 @@ protected:
     {
         const std::string shots = std::string(QUILL_BINARY_DIR) + "/shots";
         fs::create_directories(shots);
-        install::RunProgram({"convert", tmp.path + "/" + shot + ".png", "-resize", "50%", shots + "/" + as}, {}, nullptr, 30);
+        install::RunProgram({"convert", tmp.path + "/" + shot + ".png", "-resize", "50%", shots + "/" + as}, {},
+                            nullptr, 30);
     }
 
     // Ends the game as a session's end does (SIGTERM, the close box's way); its exit code.

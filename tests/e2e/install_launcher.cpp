@@ -371,7 +371,8 @@ TEST_F(Launcher, UnknownOptionsAreRefusedWithAUsageLine)
 // kind is enough to go on: the game and the dialog try it themselves.
 TEST_F(Launcher, NoDisplayIsSaidAtOnce)
 {
-    const Env none{{"XDG_RUNTIME_DIR=" + tmp.path}, {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}};
+    const Env none{{"XDG_RUNTIME_DIR=" + tmp.path},
+                   {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}};
     std::string out;
     EXPECT_EQ(RunLauncher(&out, none), 1) << out;
     EXPECT_EQ(out, "quillmoor: there is no display to open a window on (no Wayland or X display answers)\n");
@@ -387,8 +388,10 @@ TEST_F(Launcher, NoDisplayIsSaidAtOnce)
     WriteFile(tmp.path + "/wayland-7", "");  // stands for a compositor's socket
     const Named named[] = {
         {"an X display", {{"XDG_RUNTIME_DIR=" + tmp.path, "DISPLAY=:99"}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}},
-        {"a Wayland socket", {{"XDG_RUNTIME_DIR=" + tmp.path, "WAYLAND_DISPLAY=wayland-7"}, {"DISPLAY", "SDL_VIDEODRIVER"}}},
-        {"a driver named", {{"XDG_RUNTIME_DIR=" + tmp.path, "SDL_VIDEODRIVER=offscreen"}, {"DISPLAY", "WAYLAND_DISPLAY"}}},
+        {"a Wayland socket",
+         {{"XDG_RUNTIME_DIR=" + tmp.path, "WAYLAND_DISPLAY=wayland-7"}, {"DISPLAY", "SDL_VIDEODRIVER"}}},
+        {"a driver named",
+         {{"XDG_RUNTIME_DIR=" + tmp.path, "SDL_VIDEODRIVER=offscreen"}, {"DISPLAY", "WAYLAND_DISPLAY"}}},
     };
     for (const Named& n : named) {
         SCOPED_TRACE(n.name);

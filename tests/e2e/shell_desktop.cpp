@@ -544,7 +544,8 @@ protected:
         if (!win) return;
         xtest::SendCloseRequest(d, win);
         int status = 0;
-        EXPECT_TRUE(Eventually([&] { return waitpid(-1, &status, WNOHANG) > 0 && !TopWindowNamed(d, "Quillmoor"); }, 30))
+        EXPECT_TRUE(
+            Eventually([&] { return waitpid(-1, &status, WNOHANG) > 0 && !TopWindowNamed(d, "Quillmoor"); }, 30))
             << "the game did not end";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir + "/run.err");
     }
@@ -564,7 +565,8 @@ TEST_F(OneModeDisplay, TheDialogsOkAtOncePlaysAtTheDesktopsOwnResolution)
 {
     pid_t dialog = Spawn(dir, name, {"/usr/bin/env", "GDK_BACKEND=x11", "NO_AT_BRIDGE=1", "./videosetup"}, "run.err");
     Window win = 0;
-    ASSERT_TRUE(Eventually([&] { return (win = TopWindowNamed(d, "Video setup")) != 0; }, 30)) << Slurp(dir + "/run.err");
+    ASSERT_TRUE(Eventually([&] { return (win = TopWindowNamed(d, "Video setup")) != 0; }, 30))
+        << Slurp(dir + "/run.err");
     // The focus starts on the full-screen box; two tabs reach OK.
     const std::string id = std::to_string(win);
     ASSERT_TRUE(Xdo(name, "windowfocus --sync " + id + " key --delay 50 Tab Tab Return"));

@@ -687,8 +687,8 @@ TEST(GameStart, DummyXorgModeSwitchAndBack)
     std::string dir = MakeFolder(&s);
     BoxThenGame seen;
     int sw = 0, sh = 0;
-    GameRun r = Start(dir, "x11", true, 60, AnswerTheBoxThenClose(&seen, xorg.name.c_str(), [&] { xorg.Size(&sw, &sh); }),
-                      xorg.name.c_str());
+    GameRun r = Start(dir, "x11", true, 60,
+                      AnswerTheBoxThenClose(&seen, xorg.name.c_str(), [&] { xorg.Size(&sw, &sh); }), xorg.name.c_str());
     EXPECT_TRUE(seen.sawBox) << "Display Mode Not Compatible";
     EXPECT_FALSE(r.endedByItself) << "the game plays on after the box\n" << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;

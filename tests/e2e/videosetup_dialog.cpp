@@ -304,7 +304,8 @@ static const std::vector<OkCase> okCases = {
     {"windowed without bump mapping",
      {"space", "Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return"},
      Record(1280, 1024, 0, 0, 32)},
-    {"a smaller window", {"space", "Tab", "Tab", "Tab", "Down", "Down", "shift+Tab", "Return"},
+    {"a smaller window",
+     {"space", "Tab", "Tab", "Tab", "Down", "Down", "shift+Tab", "Return"},
      Record(1280, 800, 0, 1, 32)},
     // Escape does nothing; Enter on the check box neither toggles it nor ends the dialog,
     // nor does Enter on a list.
@@ -312,13 +313,21 @@ static const std::vector<OkCase> okCases = {
      {"Escape", "Return", "Tab", "Tab", "Tab", "Return", "Escape", "shift+Tab", "Return"},
      DEFAULT_RECORD},
     // The settings in use are where the dialog starts.
-    {"the settings in use: a window", {"Tab", "Tab", "Return"}, Record(1152, 864, 0, 0, 32),
+    {"the settings in use: a window",
+     {"Tab", "Tab", "Return"},
+     Record(1152, 864, 0, 0, 32),
      Record(1152, 864, 0, 0, 32)},
-    {"the settings in use: a mode in 16 bits", {"Tab", "Tab", "Return"}, Record(800, 600, 1, 1, 16),
+    {"the settings in use: a mode in 16 bits",
+     {"Tab", "Tab", "Return"},
+     Record(800, 600, 1, 1, 16),
      Record(800, 600, 1, 1, 16)},
-    {"the settings in use, one row up", {"Tab", "Tab", "Tab", "Up", "shift+Tab", "Return"},
-     Record(640, 480, 1, 0, 16), Record(800, 600, 1, 0, 16)},
-    {"a mode this display lacks: the desktop's own", {"Tab", "Tab", "Return"}, Record(0, 0, 1, 1, 32),
+    {"the settings in use, one row up",
+     {"Tab", "Tab", "Tab", "Up", "shift+Tab", "Return"},
+     Record(640, 480, 1, 0, 16),
+     Record(800, 600, 1, 0, 16)},
+    {"a mode this display lacks: the desktop's own",
+     {"Tab", "Tab", "Return"},
+     Record(0, 0, 1, 1, 32),
      Record(1600, 1200, 1, 1, 16)},
     {"an unusable file: the first start's", {"Tab", "Tab", "Return"}, DEFAULT_RECORD, Record(100, 100, 0, 0, 32)},
 };
@@ -579,9 +588,8 @@ std::vector<std::string> LabelledBy(AtspiAccessible* a)
 TEST_F(VideoSetupDialog, TheListsAreNamedForAssistiveTechnology)
 {
     int status = 0;
-    const std::string bus = RunHelper({"dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1",
-                                       "--print-pid=1"},
-                                      &status);
+    const std::string bus =
+        RunHelper({"dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1", "--print-pid=1"}, &status);
     if (status != 0 || bus.empty()) GTEST_SKIP() << "needs dbus-daemon";
     const std::string address = bus.substr(0, bus.find('\n'));
     const pid_t daemon = (pid_t)std::atoi(bus.c_str() + bus.find('\n') + 1);

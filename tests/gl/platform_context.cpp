@@ -146,8 +146,11 @@ TEST(PlatformWindow, X11WindowSizeIsInTheDesktopsUnits)
         const char* resources;  // the root window's RESOURCE_MANAGER, null for none
         int scale;
     };
-    const Case cases[] = {{"Xft.dpi:\t192\n", 2}, {"Xft.antialias:\t1\nXft.dpi:\t288\n", 3},
-                          {"Xft.dpi:\t144\n", 1}, {"Xft.dpi:\tlarge\n", 1}, {nullptr, 1}};
+    const Case cases[] = {{"Xft.dpi:\t192\n", 2},
+                          {"Xft.antialias:\t1\nXft.dpi:\t288\n", 3},
+                          {"Xft.dpi:\t144\n", 1},
+                          {"Xft.dpi:\tlarge\n", 1},
+                          {nullptr, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resources ? c.resources : "no resources");
         Display* d = XOpenDisplay(server.name.c_str());

@@ -125,8 +125,7 @@ protected:
             const char* name;
             ScreenBitmap& b;
         } bitmaps[] = {{"logo", sbLogo},   {"high scores", sbHiScore}, {"new game", sbNewGame}, {"close", sbGameOver},
-                       {"sound", sbSound}, {"music", sbMusic},         {"undo", sbUndo},
-                       {"launch", sbLaunch}};
+                       {"sound", sbSound}, {"music", sbMusic},         {"undo", sbUndo},        {"launch", sbLaunch}};
         for (auto& b : bitmaps) pieces.push_back({b.name, Shown(b.b)});
         // The texts where the overlay draws them: their glyphs' cells.
         auto text = [&](const char* name, int x, const OverlayText& t, int glyphs) {

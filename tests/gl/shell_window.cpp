@@ -56,11 +56,16 @@ TEST_F(WindowSize, TheSceneAndTheOverlayAreLaidOutAgainAtOnce)
         const ScreenBitmap& b;
         LayoutRect r;
     } placed[] = {
-        {sbLaunch, PlaceSquare(kLaunchSquare, 1000, 700)},  {sbHiScore, PlaceSquare(kHiScoreSquare, 1000, 700)},
-        {sbNewGame, PlaceSquare(kNewGameSquare, 1000, 700)}, {sbGameOver, PlaceSquare(kCloseSquare, 1000, 700)},
-        {sbSound, PlaceSquare(kSoundSquare, 1000, 700)},     {sbSoundOff, PlaceSquare(kSoundSquare, 1000, 700)},
-        {sbMusic, PlaceSquare(kMusicSquare, 1000, 700)},     {sbMusicOff, PlaceSquare(kMusicSquare, 1000, 700)},
-        {sbUndo, PlaceSquare(kUndoSquare, 1000, 700)},       {sbLogo, LogoSquare(1000, 700)},
+        {sbLaunch, PlaceSquare(kLaunchSquare, 1000, 700)},
+        {sbHiScore, PlaceSquare(kHiScoreSquare, 1000, 700)},
+        {sbNewGame, PlaceSquare(kNewGameSquare, 1000, 700)},
+        {sbGameOver, PlaceSquare(kCloseSquare, 1000, 700)},
+        {sbSound, PlaceSquare(kSoundSquare, 1000, 700)},
+        {sbSoundOff, PlaceSquare(kSoundSquare, 1000, 700)},
+        {sbMusic, PlaceSquare(kMusicSquare, 1000, 700)},
+        {sbMusicOff, PlaceSquare(kMusicSquare, 1000, 700)},
+        {sbUndo, PlaceSquare(kUndoSquare, 1000, 700)},
+        {sbLogo, LogoSquare(1000, 700)},
         {sbMaster, {0, 0, 1000, 1000}},
     };
     for (const auto& p : placed) {
@@ -106,7 +111,8 @@ TEST_F(WindowSize, ShrinkingPlacesTheSquaresByTheSameRule)
     EXPECT_EQ(sbGameOver.side, ScreenFraction(0.0625f, 666));
     // Its square reaches past the edge by no more than at 4:3 (0.94 + 0.0625 of the frame: into
     // the picture's clear margin); what it shows stays inside (render_shapes).
-    EXPECT_LE(sbGameOver.x + sbGameOver.side, 700 + ScreenFraction(0.0025f, 666) + 1) << "the close button left the window";
+    EXPECT_LE(sbGameOver.x + sbGameOver.side, 700 + ScreenFraction(0.0025f, 666) + 1)
+        << "the close button left the window";
     EXPECT_EQ(sbMaster.side, 700);
     // A click inside the close button's new square starts the closing fade.
     ClickAt(sbGameOver.x + 20, sbGameOver.y + 20);

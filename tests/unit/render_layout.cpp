@@ -53,10 +53,14 @@ TEST(Layout, TheFrameAndTheStageOfEachShape)
         LayoutRect frame, stage;
     };
     const Case cases[] = {
-        {1024, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768}},       {640, 480, {0, 0, 640, 480}, {0, 0, 640, 480}},
-        {1920, 1080, {480, 0, 1440, 1080}, {240, 0, 1440, 1080}}, {2560, 1080, {1120, 0, 1440, 1080}, {560, 0, 1440, 1080}},
-        {1270, 480, {630, 0, 640, 480}, {315, 0, 640, 480}},      {1280, 1024, {0, 0, 1280, 960}, {0, 32, 1280, 960}},
-        {700, 1000, {0, 0, 700, 525}, {0, 237, 700, 525}},        {1080, 1920, {0, 0, 1080, 810}, {0, 555, 1080, 810}},
+        {1024, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+        {640, 480, {0, 0, 640, 480}, {0, 0, 640, 480}},
+        {1920, 1080, {480, 0, 1440, 1080}, {240, 0, 1440, 1080}},
+        {2560, 1080, {1120, 0, 1440, 1080}, {560, 0, 1440, 1080}},
+        {1270, 480, {630, 0, 640, 480}, {315, 0, 640, 480}},
+        {1280, 1024, {0, 0, 1280, 960}, {0, 32, 1280, 960}},
+        {700, 1000, {0, 0, 700, 525}, {0, 237, 700, 525}},
+        {1080, 1920, {0, 0, 1080, 810}, {0, 555, 1080, 810}},
         {1025, 768, {1, 0, 1024, 768}, {0, 0, 1024, 768}},
     };
     for (const Case& c : cases) {
@@ -81,8 +85,8 @@ TEST(Layout, EveryShapeHasTheLayoutOfItsFrameMovedThere)
     for (const auto& [w, h] : {std::pair{1920, 1080}, {2560, 1080}, {1270, 480}, {700, 1000}, {1080, 1920}}) {
         const LayoutRect f = OverlayFrame(w, h);
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        for (const SquarePlace* p :
-             {&kLaunchSquare, &kHiScoreSquare, &kNewGameSquare, &kCloseSquare, &kSoundSquare, &kMusicSquare, &kUndoSquare}) {
+        for (const SquarePlace* p : {&kLaunchSquare, &kHiScoreSquare, &kNewGameSquare, &kCloseSquare, &kSoundSquare,
+                                     &kMusicSquare, &kUndoSquare}) {
             const LayoutRect there = PlaceSquare(*p, w, h), own = PlaceSquare(*p, f.w, f.h);
             EXPECT_EQ(there.x, own.x + f.x);
             EXPECT_EQ(there.y, own.y + f.y);

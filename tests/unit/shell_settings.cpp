@@ -170,9 +170,8 @@ TEST(DisplaySettingsFile, TheDesktopsOwnResolution)
         uint8_t full;
         bool desktop, usable;
     } cases[] = {
-        {0, 0, 1, true, true},     {0, 0, 0xFF, true, true},   {0, 0, 0, false, false},
-        {0, 240, 1, false, false}, {320, 0, 1, false, false},  {-1, -1, 1, false, false},
-        {640, 480, 1, false, true},
+        {0, 0, 1, true, true},     {0, 0, 0xFF, true, true},  {0, 0, 0, false, false},    {0, 240, 1, false, false},
+        {320, 0, 1, false, false}, {-1, -1, 1, false, false}, {640, 480, 1, false, true},
     };
     for (auto c : cases) {
         DisplaySettings s = DecodeDisplaySettings(Record(c.w, c.h, c.full, 0, 32).data(), 16);
@@ -189,8 +188,8 @@ TEST(DisplaySettingsFile, TheDesktopsOwnResolution)
 // Xft.dpi over 96, the nearest whole number with a half rounding down, never below 1.
 TEST(DisplaySettingsFile, TheDesktopsScaleFromItsFontResolution)
 {
-    const std::pair<double, int> cases[] = {{96, 1},  {0, 1},   {-192, 1}, {120, 1},  {144, 1}, {145, 2},
-                                            {168, 2}, {192, 2}, {240, 2},  {241, 3},  {288, 3}, {1e9, 16}};
+    const std::pair<double, int> cases[] = {{96, 1},  {0, 1},   {-192, 1}, {120, 1}, {144, 1}, {145, 2},
+                                            {168, 2}, {192, 2}, {240, 2},  {241, 3}, {288, 3}, {1e9, 16}};
     for (auto c : cases) EXPECT_EQ(DesktopScaleFromDpi(c.first), c.second) << c.first;
     EXPECT_EQ(DesktopScaleFromDpi(std::nan("")), 1);
 }

@@ -219,7 +219,8 @@ struct RecordCase {
 const RecordCase recordCases[] = {
     {"untouched", [](DialogControls&) {}, {0, 0, 1, 1, 32}},
     {"640x480", [](DialogControls& d) { ASSERT_TRUE(SelectResolution(d, 1)); }, {640, 480, 1, 1, 32}},
-    {"full screen off: the largest window", [](DialogControls& d) { FullScreenClicked(d, false); },
+    {"full screen off: the largest window",
+     [](DialogControls& d) { FullScreenClicked(d, false); },
      {1024, 768, 0, 1, 32}},
     {"full screen off after choosing 16-bit",
      [](DialogControls& d) {
