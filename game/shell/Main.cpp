@@ -12,13 +12,6 @@
 // The program: reads "video.qm", opens the window, runs Init and MainLoop; the exit code.
 static int WinMain(PlatformInstance* instance)
 {
-    // Without a window system there is nothing to show a game or a box on: said at once, on
-    // one line, before anything starts (the video subsystem comes up here, the rest after).
-    PlatformDisplayMode shown;
-    if (!PlatformDisplayNamed() || !PlatformGetCurrentDisplayMode(&shown)) {
-        std::fprintf(stderr, "Quillmoor: %s\n", PLATFORM_NO_DISPLAY_TEXT);
-        return 1;
-    }
     if (!LoadDisplaySettings(DISPLAY_SETTINGS_FILE, &gs)) {
         PlatformMessageBox("Please select display mode using 'Video setup'", "Error");
         return 1;
@@ -26,6 +19,13 @@ static int WinMain(PlatformInstance* instance)
     // Below this the table, the buttons and the text no longer fit: no window is opened.
     if (!DisplaySizeUsable(gs)) {
         PlatformMessageBox(DISPLAY_TOO_SMALL_TEXT, "Error");
+        return 1;
+    }
+    // Without a window system there is nothing to show the game on: said at once, on one line,
+    // before anything starts (the video subsystem comes up here, the rest after).
+    PlatformDisplayMode shown;
+    if (!PlatformDisplayNamed() || !PlatformGetCurrentDisplayMode(&shown)) {
+        std::fprintf(stderr, "Quillmoor: %s\n", PLATFORM_NO_DISPLAY_TEXT);
         return 1;
     }
 

@@ -197,12 +197,13 @@ TEST(GameStart, NoSettingsFileWithoutDisplayWritesTheMessageAndExits1)
 }
 
 // Without X or Wayland (and no driver named) the game says so on one line and ends with 1 before
-// it starts anything, settings or not: no game runs on invisibly under SDL's offscreen driver.
+// it starts anything: no game runs on invisibly under SDL's offscreen driver. (Without settings
+// it says first that they are missing, as ever, on the same line a box would show.)
 TEST(GameStart, NoDisplayAtAllIsSaidOnOneLineAndExits1)
 {
-    const auto settings = Settings(0, 0, 1, 1, 32);
-    for (const std::vector<unsigned char>* file : {&settings, (const std::vector<unsigned char>*)nullptr}) {
-        SCOPED_TRACE(file ? "with settings" : "without settings");
+    const auto desktop = Settings(0, 0, 1, 1, 32), window = Settings(640, 480, 0, 1, 32);
+    for (const std::vector<unsigned char>* file : {&desktop, &window, (const std::vector<unsigned char>*)nullptr}) {
+        SCOPED_TRACE(file ? (file == &desktop ? "the desktop's own" : "a window") : "without settings");
         std::string dir = MakeFolder(file);
         const char* wayland = getenv("WAYLAND_DISPLAY");
         const std::string saved = wayland ? wayland : "";
@@ -214,7 +215,10 @@ TEST(GameStart, NoDisplayAtAllIsSaidOnOneLineAndExits1)
         std::printf("no display: the game ended after %.3f s\n", took);
         EXPECT_TRUE(r.endedByItself);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "Quillmoor: there is no display to open a window on (no Wayland or X display answers)\n");
+        if (file)
+            EXPECT_EQ(r.err, "Quillmoor: there is no display to open a window on (no Wayland or X display answers)\n");
+        else
+            EXPECT_EQ(r.err, "Error: Please select display mode using 'Video setup'\n");
     }
 }
 
