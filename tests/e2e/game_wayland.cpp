@@ -153,6 +153,22 @@ TEST_F(Wayland, RunsNativelyWithTheApplicationIdAtTheRealPixelSize)
     EXPECT_EQ(text.find("Quillmoor: "), std::string::npos) << "the game complained";
 }
 
+// The desktop's own resolution is Wayland's full screen: the compositor is asked for it, and the
+// game draws the whole output, 1200 x 900 of the desktop's units in 2400 x 1800 real pixels.
+TEST_F(Wayland, TheDesktopsOwnResolutionIsItsFullScreen)
+{
+    install::WriteFile(tmp.path + "/video.qm", std::string("\0\0\0\0\0\0\0\0\1\1\0\0\x20\0\0\0", 16));
+    StartGame();
+    ASSERT_TRUE(WaitFor(".set_fullscreen(", 1)) << Log();
+    EXPECT_TRUE(WaitFor(", 2400, 1800, 9600, ", 1, 60)) << "no frame over the whole output";
+    ASSERT_TRUE(WaitFor(".commit()", 60)) << Log();
+    Brightness("fullscreen");
+    KeepShot("fullscreen", "game-wayland-fullscreen.png");
+    EXPECT_EQ(EndGame(), 0);
+    EXPECT_EQ(Log().find("Quillmoor: "), std::string::npos) << "the game complained";
+    EXPECT_EQ(Log().find("AddressSanitizer"), std::string::npos);
+}
+
 // Played on Wayland: the window made as large as the desktop lets it (Weston's maximise key), the
 // high-score key shows the table over the paused game, and a click closes it again.
 TEST_F(Wayland, PlaysAKeyAndAClickAndIsResized)
