@@ -2,7 +2,8 @@
 // (its X11 back end on a private virtual X server; SDL 2.26 cannot start on Weston's headless
 // back end, which has no seat) at an output scale of 2, as a HiDPI desktop has. The game comes
 // up on Wayland by itself although an X display is set too, its window carries the application
-// id and draws at the device's pixels, and it is played: a key, a click, and a window made larger.
+// id and draws at the device's pixels, covers the output at the desktop's own resolution, and it
+// is played: a key, a click, and a window made larger.
 #include <gtest/gtest.h>
 
 #include <chrono>
