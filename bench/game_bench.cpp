@@ -260,11 +260,11 @@ void Click(int x, int y) { WinProc(window, PM_LBUTTONDOWN, 0, PlatformPackParam(
 
 // From the program's entry to the first presented frame, in a fresh process each time (the
 // first frame compiles Mesa's shaders; a second start in the same process would not), in
-// WinMain's order: the sound, the music and the pictures begun, the window, Init, the first
-// frame, then the rest of the set-up that only later frames need (not in the total), then the
-// second frame: the first that draws the scene (under the fade-in's all but opaque square), with
-// the renderer's compiling. The process is forked, not run anew: the program's own loading is
-// not in the figures.
+// WinMain's order: the display found, the sound, the music and the pictures begun, the window,
+// Init, the first frame, then the rest of the set-up that only later frames need (not in the
+// total), then the second frame: the first that draws the scene (under the fade-in's all but
+// opaque square), with the renderer's compiling. The process is forked, not run anew: the
+// program's own loading is not in the figures.
 void StartUp(int width, int height)
 {
     const int runs = 5;
@@ -280,6 +280,9 @@ void StartUp(int width, int height)
             bool ok = false;
             double r[6] = {0, 0, 0, 0, 0, 0};
             gs = DisplaySettings{width, height, 0, 1, {0, 0}, 32};
+            // WinMain first makes sure there is a display: the video subsystem comes up here.
+            PlatformDisplayMode shown;
+            if (!PlatformDisplayNamed() || !PlatformGetCurrentDisplayMode(&shown)) _exit(1);
             StartAheadOfTheWindow();
             window = CreateMyWindow("Quillmoor", width, height, 0, false, PlatformCurrentInstance());
             auto t1 = Clock::now();
@@ -600,9 +603,9 @@ void BareOverlay(int W, int H)
     const OverlayText* texts[] = {&kScoreLabel, &kIncomingLabel, &kLaunchLabel};
     glBegin(GL_QUADS);
     for (const OverlayText* o : texts) {
-        const float size = (float)OverlayTextSize(*o, H);
-        float x = (float)OverlayTextX(*o, W);
-        const float y = (float)OverlayTextY(*o, H);
+        const float size = (float)OverlayTextSize(*o, W, H);
+        float x = (float)OverlayTextX(*o, W, H);
+        const float y = (float)OverlayTextY(*o, W, H);
         for (const char* c = o->text; *c; c++, x += size) {
             const int cell = GlyphCell((char32_t)*c);
             const float u0 = GlyphSquareLeft(cell) / (float)kGlyphSheetWidth;

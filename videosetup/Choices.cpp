@@ -3,8 +3,11 @@
 #include "Choices.h"
 
 #include "core/ByteOrder.h"
+#include "core/DisplayRecord.h"
 #include "core/WriteAll.h"
 
+#include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -24,17 +27,140 @@ const Resolution resolutions[RESOLUTION_COUNT] = {
 const char* const COLOR_GOOD = "Good (16-bit)";
 const char* const COLOR_BEST = "Best (32-bit)";
 const char* const COLOR_DESKTOP = "As desktop";
+const char* const FULL_SCREEN_TEXT = "Run in full screen (Recommended)";
 
 const char* const SETTINGS_FILE = "video.qm";
 const char* const GAME_PROGRAM = "./Quillmoor";
 
-void InitDialog(DialogControls& dialog)
+namespace {
+
+// The usual window sizes beyond the classic three (4:3, 5:4, 16:10, 16:9, 21:9).
+const std::pair<int, int> kWindowSizes[] = {
+    {1152, 864},  {1280, 720},  {1280, 800},  {1280, 960},  {1280, 1024}, {1366, 768},
+    {1440, 900},  {1600, 900},  {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200},
+    {2560, 1080}, {2560, 1440}, {2560, 1600}, {3440, 1440}, {3840, 2160},
+};
+
+// The smallest display mode offered: the smallest classic entry.
+const int kSmallestModeWidth = 640, kSmallestModeHeight = 480;
+
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+bool IsClassic(int width, int height)
+{
+    for (const Resolution& r : resolutions)
+        if (r.width == width && r.height == height) return true;
+    return false;
+}
+
+// Largest first: the wider first, then the taller.
+bool Larger(const std::pair<int, int>& a, const std::pair<int, int>& b)
+{
+    return a.first != b.first ? a.first > b.first : a.second > b.second;
+}
+
+// The index of the entry of exactly this size, -1 when there is none.
+int FindSize(const std::vector<ResolutionEntry>& items, int width, int height)
+{
+    for (size_t i = 0; i < items.size(); i++)
+        if (items[i].width == width && items[i].height == height) return (int)i;
+    return -1;
+}
+
+// The largest entry (by area) no larger than width x height; the smallest when none is.
+int LargestWithin(const std::vector<ResolutionEntry>& items, int width, int height)
+{
+    int best = -1, smallest = 0;
+    for (size_t i = 0; i < items.size(); i++) {
+        const ResolutionEntry& e = items[i];
+        const long long area = (long long)e.width * e.height;
+        if (area < (long long)items[smallest].width * items[smallest].height) smallest = (int)i;
+        if (e.width > width || e.height > height) continue;
+        if (best < 0 || area > (long long)items[best].width * items[best].height) best = (int)i;
+    }
+    return best >= 0 ? best : smallest;
+}
+
+// The entry for a size in the list's present form: the same size where the form has it; in full
+// screen the desktop's own resolution otherwise, in a window the largest within it.
+int EntryFor(const DialogControls& dialog, int width, int height)
+{
+    const int same = FindSize(dialog.resolutionItems, width, height);
+    if (same >= 0) return same;
+    return dialog.fullScreen ? 0 : LargestWithin(dialog.resolutionItems, width, height);
+}
+
+// Whether the chosen resolution changes the display's mode: then the colour quality is chosen.
+bool ModeOfItsOwn(const DialogControls& dialog)
+{
+    const int r = dialog.resolution;
+    return dialog.fullScreen && r >= 0 && r < (int)dialog.resolutionItems.size() &&
+           !dialog.resolutionItems[(size_t)r].Desktop();
+}
+
+// The colour list in the form the resolution asks for, "Best (32-bit)" selected in full screen.
+void RefillColors(DialogControls& dialog)
+{
+    const bool own = ModeOfItsOwn(dialog);
+    dialog.colorItems.clear();
+    dialog.colorSelection = -1;
+    SetListItems(dialog, own ? 1 : 0);
+    dialog.colorSelection = own ? 1 : -1;  // "Best (32-bit)"
+    dialog.colorEnabled = own;
+}
+
+}  // namespace
+
+std::vector<ResolutionEntry> FullScreenResolutions(const DisplayFacts& display)
+{
+    std::vector<ResolutionEntry> items;
+    if (display.desktopWidth > 0 && display.desktopHeight > 0)
+        items.push_back(
+            {SizeText(display.desktopWidth, display.desktopHeight) + "  (the desktop's own, no mode change)", 0, 0});
+    else
+        items.push_back({"The desktop's own resolution  (no mode change)", 0, 0});
+    std::vector<std::pair<int, int>> others;
+    for (const auto& m : display.modes) {
+        if (m.first < kSmallestModeWidth || m.second < kSmallestModeHeight || IsClassic(m.first, m.second)) continue;
+        if (m.first == display.desktopWidth && m.second == display.desktopHeight) continue;  // the first entry
+        others.push_back(m);
+    }
+    std::sort(others.begin(), others.end(), Larger);
+    others.erase(std::unique(others.begin(), others.end()), others.end());
+    for (const auto& m : others) items.push_back({SizeText(m.first, m.second), m.first, m.second});
+    for (const Resolution& r : resolutions)
+        if (std::find(display.modes.begin(), display.modes.end(), std::make_pair(r.width, r.height)) !=
+            display.modes.end())
+            items.push_back({r.text, r.width, r.height});
+    return items;
+}
+
+std::vector<ResolutionEntry> WindowResolutions(const DisplayFacts& display)
+{
+    const bool known = display.windowAreaWidth > 0 && display.windowAreaHeight > 0;
+    auto fits = [&](int w, int h) { return !known || (w <= display.windowAreaWidth && h <= display.windowAreaHeight); };
+    std::vector<std::pair<int, int>> larger;
+    if (known)
+        for (const auto& size : kWindowSizes)
+            if (fits(size.first, size.second)) larger.push_back(size);
+    std::sort(larger.begin(), larger.end(), Larger);
+    std::vector<ResolutionEntry> items;
+    for (const auto& size : larger) items.push_back({SizeText(size.first, size.second), size.first, size.second});
+    for (const Resolution& r : resolutions)
+        if (fits(r.width, r.height) || r.width == resolutions[0].width) items.push_back({r.text, r.width, r.height});
+    return items;
+}
+
+void InitDialog(DialogControls& dialog, const DisplayFacts& display, const SettingsRecord* saved)
 {
     dialog = DialogControls();
-    dialog.resolution = 0;
-    dialog.fullScreen = true;
-    dialog.bumpMapping = true;
-    FullScreenClicked(dialog, true);
+    dialog.display = display;
+    dialog.fullScreen = saved ? saved->fullScreen != 0 : true;
+    dialog.bumpMapping = saved ? saved->bumpMapping != 0 : true;
+    dialog.resolutionItems = dialog.fullScreen ? FullScreenResolutions(display) : WindowResolutions(display);
+    dialog.resolution = saved ? EntryFor(dialog, saved->width, saved->height) : 0;
+    RefillColors(dialog);
+    if (saved && dialog.colorEnabled && saved->colorBits <= 16) dialog.colorSelection = 0;  // "Good (16-bit)"
 }
 
 void SetListItems(DialogControls& dialog, int list_status)
@@ -49,22 +175,23 @@ void SetListItems(DialogControls& dialog, int list_status)
 
 void FullScreenClicked(DialogControls& dialog, bool checked)
 {
+    const int r = dialog.resolution;
+    const bool had = r >= 0 && r < (int)dialog.resolutionItems.size();
+    const ResolutionEntry was = had ? dialog.resolutionItems[(size_t)r] : ResolutionEntry{"", 0, 0};
     dialog.fullScreen = checked;
-    dialog.colorItems.clear();
-    dialog.colorSelection = -1;
-    SetListItems(dialog, checked ? 1 : 0);
-    if (checked) {
-        dialog.colorSelection = 1;  // "Best (32-bit)"
-        dialog.colorEnabled = true;
-    } else {
-        dialog.colorEnabled = false;
-    }
+    dialog.resolutionItems = checked ? FullScreenResolutions(dialog.display) : WindowResolutions(dialog.display);
+    // From the desktop's own resolution a window starts at the largest size that fits.
+    dialog.resolution = was.Desktop() ? LargestWithin(dialog.resolutionItems, INT_MAX, INT_MAX)
+                                      : EntryFor(dialog, was.width, was.height);
+    RefillColors(dialog);
 }
 
 bool SelectResolution(DialogControls& dialog, int index)
 {
-    if (index < 0 || index >= RESOLUTION_COUNT) return false;
+    if (index < 0 || index >= (int)dialog.resolutionItems.size()) return false;
+    const bool before = ModeOfItsOwn(dialog);
     dialog.resolution = index;
+    if (ModeOfItsOwn(dialog) != before) RefillColors(dialog);
     return true;
 }
 
@@ -77,17 +204,34 @@ bool SelectColor(DialogControls& dialog, int index)
 
 SettingsRecord BuildRecord(const DialogControls& dialog)
 {
-    // The resolution index always holds a valid entry; should it not, the first entry
-    // is written rather than a size read from outside the table.
+    // The resolution index always holds a valid entry; should it not, the first entry is
+    // written rather than a size read from outside the list.
     int r = dialog.resolution;
-    if (r < 0 || r >= RESOLUTION_COUNT) r = 0;
+    if (r < 0 || r >= (int)dialog.resolutionItems.size()) r = 0;
     SettingsRecord record;
-    record.width = resolutions[r].width;
-    record.height = resolutions[r].height;
+    const bool any = !dialog.resolutionItems.empty();
+    record.width = any ? dialog.resolutionItems[(size_t)r].width : resolutions[0].width;
+    record.height = any ? dialog.resolutionItems[(size_t)r].height : resolutions[0].height;
     record.fullScreen = dialog.fullScreen ? 1 : 0;
     record.bumpMapping = dialog.bumpMapping ? 1 : 0;
     record.colorBits = dialog.colorSelection == 0 ? 16 : 32;
     return record;
+}
+
+bool DecodeUsableSettings(const std::vector<unsigned char>& bytes, SettingsRecord* record)
+{
+    if (bytes.size() != SETTINGS_FILE_SIZE) return false;
+    const int32_t width = (int32_t)ReadLE32(&bytes[0]), height = (int32_t)ReadLE32(&bytes[4]);
+    const int32_t bits = (int32_t)ReadLE32(&bytes[12]);
+    const uint8_t full = bytes[8];
+    if (!RecordSizeUsable(width, height, full) || !RecordSizeWithinSurface(width, height)) return false;
+    if (full && !RecordColorBitsUsable(bits)) return false;
+    record->width = width;
+    record->height = height;
+    record->fullScreen = full ? 1 : 0;
+    record->bumpMapping = bytes[9] ? 1 : 0;
+    record->colorBits = bits;
+    return true;
 }
 
 void EncodeSettings(const SettingsRecord& record, unsigned char out[SETTINGS_FILE_SIZE])

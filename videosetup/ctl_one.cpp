@@ -6,8 +6,15 @@
 #include "core/Files.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/extensions/Xrandr.h>
+#include <gdk/gdkx.h>
+#endif
+
+#include "core/DisplayRecord.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +45,7 @@ static struct {
     GtkWidget* bumpMapping;
     GtkWidget* ok;
     GtkWidget* cancel;
+    GtkListStore* resolutionStore;
     GtkListStore* colorStore;
     bool syncing;   // true while the widgets are being set from `controls`
     bool accepted;  // OK wrote the file: start the game once the dialog has ended
@@ -64,11 +72,21 @@ static void ShowColorList()
     ui.syncing = false;
 }
 
-static void ShowResolution()
+// Sets the resolution list's rows and selection from `controls`, the selected row in view.
+static void ShowResolutionList()
 {
     ui.syncing = true;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(ui.resolutionList));
+    gtk_tree_selection_unselect_all(selection);
+    gtk_list_store_clear(ui.resolutionStore);
+    for (const ResolutionEntry& entry : controls.resolutionItems) {
+        GtkTreeIter iter;
+        gtk_list_store_append(ui.resolutionStore, &iter);
+        gtk_list_store_set(ui.resolutionStore, &iter, 0, entry.text.c_str(), -1);
+    }
     GtkTreePath* path = gtk_tree_path_new_from_indices(controls.resolution, -1);
     gtk_tree_view_set_cursor(GTK_TREE_VIEW(ui.resolutionList), path, nullptr, FALSE);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(ui.resolutionList), path, nullptr, FALSE, 0, 0);
     gtk_tree_path_free(path);
     ui.syncing = false;
 }
@@ -88,7 +106,11 @@ static int SelectedRow(GtkTreeSelection* selection)
 static void OnResolutionChanged(GtkTreeSelection* selection, gpointer)
 {
     if (ui.syncing) return;
-    if (!SelectResolution(controls, SelectedRow(selection))) ShowResolution();
+    if (!SelectResolution(controls, SelectedRow(selection))) {
+        ShowResolutionList();
+        return;
+    }
+    ShowColorList();  // the desktop's own resolution and a mode of its own have their forms
 }
 
 static void OnColorChanged(GtkTreeSelection* selection, gpointer)
@@ -100,6 +122,7 @@ static void OnColorChanged(GtkTreeSelection* selection, gpointer)
 static void OnFullScreenToggled(GtkToggleButton* box, gpointer)
 {
     FullScreenClicked(controls, gtk_toggle_button_get_active(box));
+    ShowResolutionList();
     ShowColorList();
 }
 
@@ -159,8 +182,9 @@ static gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer)
     }
 }
 
-// A list box: one text column, no header, a border.
-static GtkWidget* NewList(GtkListStore* store, GtkWidget** view, GCallback changed)
+// A list box: one text column, no header, a border; its accessible name is its label's text
+// (without the colon), and the label is its accessible label.
+static GtkWidget* NewList(GtkListStore* store, GtkWidget** view, GCallback changed, GtkWidget* label, bool scrolls)
 {
     *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
     g_object_unref(store);
@@ -173,12 +197,22 @@ static GtkWidget* NewList(GtkListStore* store, GtkWidget** view, GCallback chang
     gtk_tree_selection_set_mode(selection, GTK_SELECTION_BROWSE);
     g_signal_connect(selection, "changed", changed, nullptr);
 
+    std::string name = gtk_label_get_text(GTK_LABEL(label));
+    if (!name.empty() && name.back() == ':') name.pop_back();
+    AtkObject* list = gtk_widget_get_accessible(*view);
+    AtkObject* caption = gtk_widget_get_accessible(label);
+    atk_object_set_name(list, name.c_str());
+    atk_object_add_relationship(list, ATK_RELATION_LABELLED_BY, caption);
+    atk_object_add_relationship(caption, ATK_RELATION_LABEL_FOR, list);
+
     GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
-    // The dialog is laid out so that every row shows (DialogUnits), so the scroll bar would
-    // never appear; leaving it out also keeps the theme's scroll bar from setting a
-    // minimum height taller than a two-row list.
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
+    // The colour list is laid out so that every row shows (DialogUnits), so its scroll bar
+    // would never appear; leaving it out also keeps the theme's scroll bar from setting a
+    // minimum height taller than a two-row list. The resolution list shows three rows of as
+    // many as the display offers, and scrolls.
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
+                                   scrolls ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
     gtk_container_add(GTK_CONTAINER(scroller), *view);
     // The list takes the focus, never its frame: a disabled list is passed over by Tab.
     gtk_widget_set_can_focus(scroller, FALSE);
@@ -197,8 +231,8 @@ static GtkWidget* NewLabel(const char* text)
 // character width across, an eighth of the line height down); if a theme's control is
 // larger than its box at that scale, scale both directions up alike so that every text
 // fits and the dialog keeps its proportions.
-static void DialogUnits(GtkWidget* window, GtkWidget* const* widgets, const Box* const* boxes, int count, double* unitX,
-                        double* unitY)
+static void DialogUnits(GtkWidget* window, GtkWidget* const* widgets, const Box* const* boxes, const int* shownRows,
+                        int count, double* unitX, double* unitY)
 {
     PangoLayout* layout =
         gtk_widget_create_pango_layout(window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
@@ -215,8 +249,13 @@ static void DialogUnits(GtkWidget* window, GtkWidget* const* widgets, const Box*
         gtk_widget_get_preferred_width(widgets[i], nullptr, &w);
         gtk_widget_get_preferred_height_for_width(widgets[i], w, nullptr, &h);
         if (GTK_IS_SCROLLED_WINDOW(widgets[i])) {
+            // Every row's text whole, and the height of as many rows as the box is meant to
+            // show (the classic list's three, the colour list's two).
+            GtkWidget* view = gtk_bin_get_child(GTK_BIN(widgets[i]));
             gtk_widget_get_preferred_width(widgets[i], &w, nullptr);
-            gtk_widget_get_preferred_height(gtk_bin_get_child(GTK_BIN(widgets[i])), nullptr, &h);
+            gtk_widget_get_preferred_height(view, nullptr, &h);
+            const int rows = gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(view)), nullptr);
+            if (rows > shownRows[i] && shownRows[i] > 0) h = h * shownRows[i] / rows;
             h += 4;
         }
         if (w > boxes[i]->w * x * scale) scale = w / (boxes[i]->w * x);
@@ -232,6 +271,83 @@ static void Place(GtkWidget* fixed, GtkWidget* widget, const Box& box, double ux
     int w = (int)((box.x + box.w) * ux + 0.5) - x, h = (int)((box.y + box.h) * uy + 0.5) - y;
     gtk_widget_set_size_request(widget, w, h);
     gtk_fixed_put(GTK_FIXED(fixed), widget, x, y);
+}
+
+#ifdef GDK_WINDOWING_X11
+// The modes of the display's first screen as the game's video layer sees them: those of the
+// primary output (or else the first one showing a picture), turned as its CRTC turns them, and
+// the size of the mode it shows. Nothing where the server has no RandR 1.2.
+static void ReadXModes(Display* x, DisplayFacts* facts)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(x, &event, &error) || !XRRQueryVersion(x, &major, &minor) || (major == 1 && minor < 2))
+        return;
+    const Window root = DefaultRootWindow(x);
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(x, root);
+    if (!res) return;
+    const RROutput primary = XRRGetOutputPrimary(x, root);
+    XRROutputInfo* chosen = nullptr;
+    for (int i = -1; i < res->noutput && !chosen; i++) {
+        const RROutput id = i < 0 ? primary : res->outputs[i];
+        if (!id) continue;
+        XRROutputInfo* out = XRRGetOutputInfo(x, res, id);
+        if (out && out->connection == RR_Connected && out->crtc)
+            chosen = out;
+        else if (out)
+            XRRFreeOutputInfo(out);
+    }
+    if (chosen) {
+        XRRCrtcInfo* crtc = XRRGetCrtcInfo(x, res, chosen->crtc);
+        const bool turned = crtc && (crtc->rotation & (RR_Rotate_90 | RR_Rotate_270));
+        if (crtc && crtc->mode != None) {
+            facts->desktopWidth = (int)crtc->width;
+            facts->desktopHeight = (int)crtc->height;
+        }
+        for (int m = 0; m < chosen->nmode; m++)
+            for (int k = 0; k < res->nmode; k++)
+                if (res->modes[k].id == chosen->modes[m]) {
+                    const int w = (int)res->modes[k].width, h = (int)res->modes[k].height;
+                    facts->modes.push_back(turned ? std::make_pair(h, w) : std::make_pair(w, h));
+                }
+        if (crtc) XRRFreeCrtcInfo(crtc);
+        XRRFreeOutputInfo(chosen);
+    }
+    XRRFreeScreenResources(res);
+}
+#endif
+
+// What the dialog needs to know of the display: the mode it shows and the other modes it has
+// (on X, through RandR; a Wayland desktop tells no program of modes, and lets none change them),
+// and the room a window has, in the units the game opens its windows in (on Wayland the
+// desktop's own; on X the device's pixels over the desktop's scale, as the game reckons it
+// from Xft.dpi).
+static DisplayFacts ReadDisplayFacts()
+{
+    DisplayFacts facts;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return facts;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return facts;
+    GdkRectangle geometry, area;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    facts.desktopWidth = geometry.width * scale;
+    facts.desktopHeight = geometry.height * scale;
+    facts.windowAreaWidth = area.width;
+    facts.windowAreaHeight = area.height;
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) {
+        Display* x = gdk_x11_display_get_xdisplay(display);
+        const char* dpi = XGetDefault(x, "Xft", "dpi");
+        const int units = DesktopScaleFromDpi(dpi ? std::atof(dpi) : 96.0);
+        facts.windowAreaWidth = area.width * scale / units;
+        facts.windowAreaHeight = area.height * scale / units;
+        ReadXModes(x, &facts);
+    }
+#endif
+    return facts;
 }
 
 static void BuildDialog()
@@ -256,36 +372,50 @@ static void BuildDialog()
         g_object_unref(in);
     }
 
-    GtkListStore* resolutionStore = gtk_list_store_new(1, G_TYPE_STRING);
-    for (const Resolution& r : resolutions) {
-        GtkTreeIter iter;
-        gtk_list_store_append(resolutionStore, &iter);
-        gtk_list_store_set(resolutionStore, &iter, 0, r.text, -1);
-    }
+    ui.resolutionStore = gtk_list_store_new(1, G_TYPE_STRING);
     ui.colorStore = gtk_list_store_new(1, G_TYPE_STRING);
-    GtkWidget* resolutionBox = NewList(resolutionStore, &ui.resolutionList, G_CALLBACK(OnResolutionChanged));
-    GtkWidget* colorBox = NewList(ui.colorStore, &ui.colorList, G_CALLBACK(OnColorChanged));
     GtkWidget* labelResolution = NewLabel("Display resolution:");
     GtkWidget* labelColor = NewLabel("Color quality:");
-    ui.fullScreen = gtk_check_button_new_with_label("Run in full screen (Recomended)");
+    GtkWidget* resolutionBox =
+        NewList(ui.resolutionStore, &ui.resolutionList, G_CALLBACK(OnResolutionChanged), labelResolution, true);
+    GtkWidget* colorBox = NewList(ui.colorStore, &ui.colorList, G_CALLBACK(OnColorChanged), labelColor, false);
+    ui.fullScreen = gtk_check_button_new_with_label(FULL_SCREEN_TEXT);
     ui.bumpMapping = gtk_check_button_new_with_label("Use bump-mapping (If supported)");
     ui.ok = gtk_button_new_with_label("OK");
     ui.cancel = gtk_button_new_with_label("Cancel");
 
-    InitDialog(controls);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui.fullScreen), controls.fullScreen);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui.bumpMapping), controls.bumpMapping);
-    ShowResolution();
-    ShowColorList();
+    // The settings in use, where the folder holds a usable file; the desktop's own otherwise.
+    std::vector<unsigned char> bytes;
+    SettingsRecord saved;
+    const bool haveSaved =
+        ReadSmallFile(SETTINGS_FILE, SETTINGS_FILE_SIZE, &bytes) && DecodeUsableSettings(bytes, &saved);
+    InitDialog(controls, ReadDisplayFacts(), haveSaved ? &saved : nullptr);
 
-    // Every text fits its box: the resolution list shows its three entries whole, the
-    // colour list its two.
+    // Every text fits its box: the resolution list's entries of both forms whole, three rows of
+    // them in view; the colour list's two.
+    for (const auto& form : {FullScreenResolutions(controls.display), WindowResolutions(controls.display)})
+        for (const ResolutionEntry& entry : form) {
+            GtkTreeIter iter;
+            gtk_list_store_append(ui.resolutionStore, &iter);
+            gtk_list_store_set(ui.resolutionStore, &iter, 0, entry.text.c_str(), -1);
+        }
+    for (const char* text : {COLOR_GOOD, COLOR_BEST}) {
+        GtkTreeIter iter;
+        gtk_list_store_append(ui.colorStore, &iter);
+        gtk_list_store_set(ui.colorStore, &iter, 0, text, -1);
+    }
     GtkWidget* widgets[] = {labelResolution, labelColor, ui.fullScreen, ui.bumpMapping,
                             ui.ok,           ui.cancel,  resolutionBox, colorBox};
     const Box* boxes[] = {&LABEL_RESOLUTION, &LABEL_COLOR,   &CHECK_FULLSCREEN, &CHECK_BUMP,
                           &BUTTON_OK,        &BUTTON_CANCEL, &LIST_RESOLUTION,  &LIST_COLOR};
+    const int shownRows[] = {0, 0, 0, 0, 0, 0, RESOLUTION_COUNT, 2};
     double ux, uy;
-    DialogUnits(ui.window, widgets, boxes, 8, &ux, &uy);
+    DialogUnits(ui.window, widgets, boxes, shownRows, 8, &ux, &uy);
+
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui.fullScreen), controls.fullScreen);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(ui.bumpMapping), controls.bumpMapping);
+    ShowResolutionList();
+    ShowColorList();
 
     GtkWidget* fixed = gtk_fixed_new();
     Place(fixed, labelResolution, LABEL_RESOLUTION, ux, uy);

@@ -16,7 +16,7 @@ namespace {
 void DrawLabel(const OverlayText& label, int W, int H, const float* colour)
 {
     const int x = FittedTextX(label, (int)std::strlen(label.text), W, H);
-    DrawTextA(label.text, x, OverlayTextY(label, H), OverlayTextSize(label, H), colour);
+    DrawTextA(label.text, x, OverlayTextY(label, W, H), OverlayTextSize(label, W, H), colour);
 }
 
 }  // namespace
@@ -31,16 +31,16 @@ void DrawOverlayTexts(int points, int launchesLeft, bool soundOn, bool musicOn)
     char digits[15] = {0};
     int len = 0;
     NumToString(points, digits, len);
-    const int s = OverlayTextSize(kScoreDigits, H);
-    DrawTextA(digits, ScoreTextX(W, s, len), OverlayTextY(kScoreDigits, H), s, kOverlayGrey);
+    const int s = OverlayTextSize(kScoreDigits, W, H);
+    DrawTextA(digits, ScoreTextX(W, H, s, len), OverlayTextY(kScoreDigits, W, H), s, kOverlayGrey);
     DrawLabel(kIncomingLabel, W, H, kOverlayGrey);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     sbLaunch.Display();
     if (g_bFullScreen) sbMouse.Display();
     sbLogo.Display();
-    DrawTextA(kLaunchLabel.text, LaunchLabelX(W, H, sbLaunch.x), OverlayTextY(kLaunchLabel, H),
-              OverlayTextSize(kLaunchLabel, H), kOverlayGrey);
+    DrawTextA(kLaunchLabel.text, LaunchLabelX(W, H, sbLaunch.x), OverlayTextY(kLaunchLabel, W, H),
+              OverlayTextSize(kLaunchLabel, W, H), kOverlayGrey);
 
     if (ppString >= 1 && ppString <= kHoverLabelCount) DrawLabel(kHoverLabels[ppString - 1], W, H, kOverlayHover);
 
@@ -54,8 +54,8 @@ void DrawOverlayTexts(int points, int launchesLeft, bool soundOn, bool musicOn)
 
     char launches[15] = {0};
     NumToString(launchesLeft, launches, len);
-    DrawTextA(launches, FittedTextX(kLaunchCount, len, W, H), OverlayTextY(kLaunchCount, H),
-              OverlayTextSize(kLaunchCount, H), kOverlayGrey);
+    DrawTextA(launches, FittedTextX(kLaunchCount, len, W, H), OverlayTextY(kLaunchCount, W, H),
+              OverlayTextSize(kLaunchCount, W, H), kOverlayGrey);
 }
 
 void DrawFadeSquare(bool fadingIn)

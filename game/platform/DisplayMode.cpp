@@ -1,15 +1,24 @@
-// DisplayMode.cpp -- reading the display mode, asking for a full-screen one and putting it back,
-// and following a mode that another program sets while the game holds the display.
+// DisplayMode.cpp -- reading the display mode, asking for a full-screen one or for the desktop's
+// own, putting it back, following a mode that another program sets while the game holds the
+// display, and the desktop's scale.
 #include "platform/PlatformState.h"
 
+#include "core/DisplayRecord.h"
+
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+
+#include <cstdlib>
+#include <cstring>
 
 // ---- display modes -----------------------------------------------------------------
 
 bool modePending;
 SDL_DisplayMode wantedMode;
 PlatformWindow* fullWindow;
+bool desktopPending;
+PlatformWindow* desktopWindow;
 
 static int ModeBits(const SDL_DisplayMode& m)
 {
@@ -56,6 +65,15 @@ bool PlatformChangeDisplayMode(int width, int height, int bitsPerPixel)
     if (!found) return false;
     wantedMode = best;
     modePending = true;
+    desktopPending = false;
+    return true;
+}
+
+bool PlatformUseDesktopMode()
+{
+    if (!EnsureVideo()) return false;
+    modePending = false;
+    desktopPending = true;
     return true;
 }
 
@@ -67,6 +85,23 @@ void PlatformRestoreDisplayMode()
 }
 
 bool PlatformDisplayModeChanged() { return fullWindow != nullptr; }
+
+// ---- the desktop's scale -----------------------------------------------------------
+
+int PlatformDesktopScale()
+{
+    if (!videoUp) return 1;
+    int scale = 1;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return scale;
+    // The resource database comes with a connection; one of its own, since SDL's is not at hand
+    // before the first window. Read at each window's making: the desktop may have changed it.
+    if (Display* display = XOpenDisplay(nullptr)) {
+        if (const char* dpi = XGetDefault(display, "Xft", "dpi")) scale = DesktopScaleFromDpi(std::atof(dpi));
+        XCloseDisplay(display);
+    }
+    return scale;
+}
 
 // ---- following another program's mode ----------------------------------------------
 
@@ -108,9 +143,22 @@ static bool ShownModeSize(Display* display, int x, int y, int* width, int* heigh
     return found;
 }
 
+// Sets the X window of an SDL window to the rectangle; SDL keeps its own idea of the size, which
+// the ConfigureNotify that follows brings up to date.
+static void MoveResizeXWindow(Display* display, SDL_Window* window, int x, int y, int w, int h)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XMoveResizeWindow(display, info.info.x11.window, x, y, (unsigned)w, (unsigned)h);
+        XFlush(display);
+    }
+}
+
 void FollowDisplayMode(const SDL_Event& e)
 {
-    if (!fullWindow || randrEventBase < 0 || e.type != SDL_SYSWMEVENT || !e.syswm.msg ||
+    PlatformWindow* holder = fullWindow ? fullWindow : desktopWindow;
+    if (!holder || randrEventBase < 0 || e.type != SDL_SYSWMEVENT || !e.syswm.msg ||
         e.syswm.msg->subsystem != SDL_SYSWM_X11)
         return;
     XEvent x = e.syswm.msg->msg.x11.event;
@@ -118,10 +166,18 @@ void FollowDisplayMode(const SDL_Event& e)
         XRRUpdateConfiguration(&x);
     else if (x.type != randrEventBase + RRNotify)
         return;
-    Display* display = XDisplayOf(fullWindow->sdl);
+    Display* display = XDisplayOf(holder->sdl);
     int wx = 0, wy = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(fullWindow->sdl, &wx, &wy);
+    SDL_GetWindowPosition(holder->sdl, &wx, &wy);
     if (!display || !ShownModeSize(display, wx, wy, &w, &h)) return;
+    if (!fullWindow) {
+        // Over the desktop's own mode the window covers whatever mode the display shows now.
+        int cw = 0, ch = 0;
+        SDL_GetWindowSize(holder->sdl, &cw, &ch);
+        if (cw != w || ch != h) MoveResizeXWindow(display, holder->sdl, wx, wy, w, h);
+        SDL_ClearError();
+        return;
+    }
     if (w == wantedMode.w && h == wantedMode.h) return;  // the game's own mode (its own switch, too)
     // Another program changed the mode: the game takes it as its own, so that the window covers
     // the display again and the game lays itself out at the new size (a PM_SIZE follows).
@@ -138,11 +194,6 @@ void FollowDisplayMode(const SDL_Event& e)
     // SDL takes the mode as the window's (and reports the new size), but leaves the X window at
     // its old size where no window manager resizes full-screen windows: that is done here.
     SDL_SetWindowDisplayMode(fullWindow->sdl, &closest);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(fullWindow->sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
-        XMoveResizeWindow(display, info.info.x11.window, wx, wy, (unsigned)closest.w, (unsigned)closest.h);
-        XFlush(display);
-    }
+    MoveResizeXWindow(display, fullWindow->sdl, wx, wy, closest.w, closest.h);
     SDL_ClearError();
 }

@@ -26,17 +26,10 @@ bool done = false;              // the warm-up may end its display
 bool started = false;           // once per process: a later start finds the driver in use anyway
 std::thread* worker = nullptr;  // joined by EndDriverWarmUp; never left joinable to a destructor
 
-// Whether SDL's video subsystem will run on X11, with GLX: the driver it picks first where a
-// display is set, unless the environment names another. Where SDL itself runs on EGL the warm-up
-// keeps out of its way (an EGL display of the same platform would be SDL's own).
-bool SdlWillUseX11()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return false;
-    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (driver && *driver && std::strncmp(driver, "x11", 3) != 0) return false;
-    return !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
-}
+// Whether SDL's video subsystem will run on X11, with GLX. Where SDL itself runs on EGL (Wayland,
+// or X11 forced onto EGL) the warm-up keeps out of its way: an EGL display of the same platform
+// would be SDL's own.
+bool SdlWillUseX11() { return SdlVideoWillBeX11() && !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE); }
 
 void WarmUp()
 {

@@ -39,13 +39,35 @@ bool PlatformGetCurrentDisplayMode(PlatformDisplayMode* mode);
 // or 32); the next popup window switches the display to it. false, with nothing changed,
 // when the display offers no such mode.
 bool PlatformChangeDisplayMode(int width, int height, int bitsPerPixel);
+// Asks for full screen at the desktop's own resolution: the next popup window covers the whole
+// display in the mode it shows, whatever size it is given. Nothing of the display changes, so
+// nothing has to be put back; Wayland desktops, which let no program change the mode, take it.
+// false when there is no display.
+bool PlatformUseDesktopMode();
 // Puts the display back into the mode it had before PlatformChangeDisplayMode; harmless when
 // the mode was never changed.
 void PlatformRestoreDisplayMode();
 // true while a full-screen display mode asked for by PlatformChangeDisplayMode is in force.
 // Meanwhile a mode another program sets becomes the full-screen window's: the window covers
-// it and a PM_SIZE with the new size follows.
+// it and a PM_SIZE with the new size follows. (A window over the desktop's own mode follows
+// another program's mode alike.)
 bool PlatformDisplayModeChanged();
+// Device pixels per unit of the desktop's sizes, as the desktop sets it for its programs: on
+// X11 its font resolution (the Xft.dpi resource) over 96, rounded to a whole number (a half
+// down), 1 without one; 1 on Wayland, whose compositor scales windows itself (the GL surface
+// then has the device's pixels, PlatformGetDrawableSize). Needs the video subsystem; 1 without.
+int PlatformDesktopScale();
+
+// ---- the window system --------------------------------------------------------------
+
+// Whether there is a window system to try: SDL_VIDEODRIVER names a driver (SDL's offscreen and
+// dummy drivers are used only so), or a Wayland or an X display is set in the environment
+// (WAYLAND_DISPLAY, WAYLAND_SOCKET, a Wayland socket in XDG_RUNTIME_DIR, DISPLAY). Looks at the
+// environment only, connects to nothing. Without a driver named, the video subsystem tries
+// Wayland first and X11 after, where no compositor answers.
+bool PlatformDisplayNamed();
+// What the player is told, on one line, when no window system can be reached.
+#define PLATFORM_NO_DISPLAY_TEXT "there is no display to open a window on (no Wayland or X display answers)"
 
 // ---- window and GL context ---------------------------------------------------------
 
@@ -58,9 +80,12 @@ void PlatformPrepareEnvironment();
 // Creates and shows a window whose client area is exactly width x height with its outer
 // top-left corner at the screen's top-left corner; decorated unless popup, with a sizing
 // frame and a maximise box, down to 640 x 480 (or its own size when smaller); a popup covers
-// the display mode asked for by PlatformChangeDisplayMode when there is one; other windows
-// larger than the display are cut to the display's size (the client size then tells). Sizes
-// are in the desktop's pixels. Its windows carry the application id as their class. Its
+// the display mode asked for by PlatformChangeDisplayMode, or the whole desktop after
+// PlatformUseDesktopMode, when there is one; other windows larger than the display are cut to
+// the display's size (the client size then tells). A decorated window's size is in the
+// desktop's units (PlatformDesktopScale), so that it looks as large on a HiDPI desktop as on
+// another; on X11, where the window system knows device pixels only, every later size and
+// position of it is in device pixels. Its windows carry the application id as their class. Its
 // surface has a double-buffered RGBA pixel format of at least colorBits (16: 5-6-5, else
 // 8-8-8) and depthBits of depth, no alpha, stencil or accumulation. null on failure (no
 // display, no GL).

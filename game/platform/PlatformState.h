@@ -33,6 +33,9 @@ extern bool videoUp;                          // SDL's video subsystem is initia
 
 // Starts SDL's video subsystem once (with the game's hints); false when there is no display.
 bool EnsureVideo();
+// Whether the video subsystem will run on X11: the driver named, or else X11 where the
+// environment names an X display and no Wayland compositor (which comes first). Environment only.
+bool SdlVideoWillBeX11();
 // Keeps Xext from printing about an extension the X server lacks (XExtensions.cpp).
 void QuietXExtensions();
 // The GL driver loaded on a thread of its own while the video subsystem starts, where SDL will
@@ -73,6 +76,9 @@ void ForgetSwapRect(PlatformWindow* window);
 extern bool modePending;            // a full-screen mode is asked for
 extern SDL_DisplayMode wantedMode;  // that mode
 extern PlatformWindow* fullWindow;  // the window that holds the display in that mode
+// The desktop's own mode: asked for by PlatformUseDesktopMode, taken by the next popup window.
+extern bool desktopPending;            // full screen at the desktop's own resolution is asked for
+extern PlatformWindow* desktopWindow;  // the window that covers the desktop in its own mode
 // Has the window's X connection report the display's mode changes (SDL_SYSWMEVENT).
 void WatchDisplayMode(PlatformWindow* window);
 // On such a report while a window holds the display: a mode another program set becomes the

@@ -35,9 +35,26 @@ int (*baseHandler)(Display*, XErrorEvent*);
 int (*sdlHandler)(Display*, XErrorEvent*);
 bool inSdlHandler;
 
+// The first error code of the GLX extension on the game's display, looked up while the window
+// is made (a handler may not ask the server); 0 when unknown. A frame presented to a window that
+// is gone fails with GLX's own error for a missing drawable.
+int glxErrorBase;
+
+// The GLX protocol's errors, counted from its first error code, that name a missing drawable.
+enum { kGlxBadDrawable = 2, kGlxBadCurrentWindow = 5, kGlxBadCurrentDrawable = 11, kGlxBadWindow = 12 };
+
+bool NoWindowError(int code)
+{
+    if (code == BadWindow || code == BadDrawable) return true;
+    if (glxErrorBase == 0 || code < glxErrorBase) return false;
+    const int glx = code - glxErrorBase;
+    return glx == kGlxBadDrawable || glx == kGlxBadCurrentWindow || glx == kGlxBadCurrentDrawable ||
+           glx == kGlxBadWindow;
+}
+
 int OnXError(Display* display, XErrorEvent* e)
 {
-    const bool noWindow = e->error_code == BadWindow || e->error_code == BadDrawable;
+    const bool noWindow = NoWindowError(e->error_code);
     bool ours = KnownGone(e->resourceid);
     for (PlatformWindow* w : windows) ours = ours || (w && w->xWindow && w->xWindow == e->resourceid && noWindow);
     if (ours) {
@@ -82,6 +99,8 @@ void WatchVisibility(PlatformWindow* window)
     // SDL's own event mask stays; the visibility changes come on top.
     XSelectInput(display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask | StructureNotifyMask);
     window->xWindow = info.info.x11.window;
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError)) glxErrorBase = firstError;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // Over SDL's own handler, which the video's start set (and its end puts back what it found).
     int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(OnXError);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 // ---- program and window class ------------------------------------------------------
@@ -95,12 +97,53 @@ void PlatformPrepareEnvironment()
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) SDL_ClearError();
 }
 
+// Whether the environment names a driver for SDL: then SDL tries that one (or those) alone.
+static bool DriverNamed()
+{
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return named && *named;
+}
+
+// Whether a Wayland compositor could answer: where libwayland looks for one.
+static bool WaylandNamed()
+{
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    if (socket && *socket) return true;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name && *name == '/') return access(name, F_OK) == 0;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return name && *name;
+    const std::string path = std::string(runtime) + "/" + (name && *name ? name : "wayland-0");
+    return access(path.c_str(), F_OK) == 0;
+}
+
+bool PlatformDisplayNamed()
+{
+    const char* x = std::getenv("DISPLAY");
+    return DriverNamed() || WaylandNamed() || (x && *x);
+}
+
+bool SdlVideoWillBeX11()
+{
+    if (DriverNamed()) {
+        const char* named = std::getenv("SDL_VIDEODRIVER");
+        return std::strncmp(named, "x11", 3) == 0;
+    }
+    const char* x = std::getenv("DISPLAY");
+    return !WaylandNamed() && x && *x;
+}
+
 bool EnsureVideo()
 {
     if (videoUp) return true;
     PlatformPrepareEnvironment();
     QuietXExtensions();
     CatchGoneWindowErrors();
+    // A Wayland desktop is served natively, X11 where no compositor answers; nothing else
+    // unless the player names it (SDL would otherwise fall back to its offscreen driver and run
+    // a game nobody can see). Wayland is not even tried where nothing names a compositor:
+    // libwayland would complain on standard error about the missing runtime folder.
+    if (!DriverNamed()) SDL_SetHint(SDL_HINT_VIDEODRIVER, WaylandNamed() ? "wayland,x11" : "x11");
     // The window procedure sees the close request itself; SDL must not turn it into a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The mouse is captured while a button is held, so a button released outside the
@@ -157,11 +200,19 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
     if (slot == MAX_WINDOWS) return nullptr;
 
     bool fullScreen = popup && modePending && !fullWindow;
-    // A window larger than the display is cut to the display's size, as desktops do.
+    const bool overDesktop = popup && !fullScreen && desktopPending && !desktopWindow;
+    // A decorated window is as large on a HiDPI X desktop as on another: its size is in the
+    // desktop's units (Wayland's compositor scales by itself).
+    const int scale = popup ? 1 : PlatformDesktopScale();
+    const int kBeyondAnyDisplay = 1 << 20;  // cut below in any case; no overflow when scaled
+    width = (width > kBeyondAnyDisplay ? kBeyondAnyDisplay : width) * scale;
+    height = (height > kBeyondAnyDisplay ? kBeyondAnyDisplay : height) * scale;
+    // A window larger than the display is cut to the display's size, as desktops do. One over
+    // the desktop's own mode has the display's size.
     SDL_DisplayMode desk;
     if (!fullScreen && SDL_GetDesktopDisplayMode(0, &desk) == 0 && desk.w > 0 && desk.h > 0) {
-        if (width > desk.w) width = desk.w;
-        if (height > desk.h) height = desk.h;
+        if (width > desk.w || overDesktop) width = desk.w;
+        if (height > desk.h || overDesktop) height = desk.h;
     }
 
     // The surface has the drawable's real pixels on a HiDPI desktop; sizes stay in the
@@ -171,9 +222,10 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
         flags |= SDL_WINDOW_BORDERLESS;
     else
         flags |= SDL_WINDOW_RESIZABLE;
+    if (overDesktop) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (width > 16384 || height > 16384) return nullptr;  // beyond any GL surface
     SetPixelFormatAttributes(colorBits, depthBits);
     bool matched = true;
-    if (width > 16384 || height > 16384) return nullptr;  // beyond any GL surface
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);
     if (!sdl) {
         // No visual with that format: fall back to the display's default GL format.
@@ -194,8 +246,14 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
     // A framed window shrinks no further than the game stays playable: 640 x 480, or the size
     // it was opened at when that is smaller.
     if (!popup)
-        SDL_SetWindowMinimumSize(sdl, width < kMinWidth ? width : kMinWidth, height < kMinHeight ? height : kMinHeight);
+        SDL_SetWindowMinimumSize(sdl, width < kMinWidth * scale ? width : kMinWidth * scale,
+                                 height < kMinHeight * scale ? height : kMinHeight * scale);
     SDL_ShowWindow(sdl);
+    if (overDesktop) {
+        desktopWindow = w;
+        // Another program's mode change is followed here too: the window covers the display.
+        WatchDisplayMode(w);
+    }
     if (fullScreen) {
         // What the display shows is written down before it changes.
         KeepDesktop(sdl, DESKTOP_MODE);
@@ -204,7 +262,7 @@ PlatformWindow* PlatformCreateWindow(const char* className, const char* title, i
             WatchDisplayMode(w);
         }
     }
-    if (!fullScreen) {
+    if (!fullScreen && !overDesktop) {
         // Window managers place the frame or the client at (0, 0); move so that the frame's
         // outer corner is at the screen's corner.
         int x = 0, y = 0;
@@ -223,6 +281,7 @@ void PlatformDestroyWindow(PlatformWindow* window)
 {
     if (!window) return;
     if (window == fullWindow) PlatformRestoreDisplayMode();
+    if (window == desktopWindow) desktopWindow = nullptr;
     for (PlatformWindow*& w : windows)
         if (w == window) w = nullptr;
     // The game window, when it goes, hands its place to the next.
@@ -241,6 +300,7 @@ void PlatformDestroyWindow(PlatformWindow* window)
 void PlatformShutdown()
 {
     PlatformRestoreDisplayMode();
+    desktopPending = false;
     // Exactly what the display showed before the game changed it, and the state file goes.
     ReleaseDesktop();
     for (PlatformWindow* w : windows)

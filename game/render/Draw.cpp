@@ -412,43 +412,27 @@ void DrawFieldFlash(int field, float strength)
     glPopAttrib();
 }
 
-namespace {
-
-// How far (in eye units, 0 or less) a sphere of radius r centred at eye-space (cx, cz) must move
-// along x so that its right edge on the screen lies at most at the normalised x `limit`, under a
-// perspective whose x scale is p00. The plane through the eye that touches the sphere on its
-// right side has the slope k = x / -z; the sphere fits when p00 k <= limit.
-float FitLeft(float cx, float cz, float r, float p00, float limit)
-{
-    const float d = -cz;
-    const float k = (cx * d + r * std::sqrt(cx * cx + d * d - r * r)) / (d * d - r * r);
-    if (p00 * k <= limit) return 0;
-    const float fit = limit / p00;  // the slope the right edge may have
-    return fit * d - r * std::sqrt(1 + fit * fit) - cx;
-}
-
-}  // namespace
-
 void DrawNext(const COLORS* next, float phase, float amplitude)
 {
     float w[3];
     for (int k = 0; k < 3; k++) w[k] = std::sin(phase + k * 2.094395f) * amplitude;
     glPushMatrix();
-    float shiftX = g_bFullScreen ? 8.8f : 9.0f;
-    const float shiftY = g_bFullScreen ? 0.7f : 1.2f;
-
-    // On a narrow client area (4:3) the third ball would stand past the right edge: move the
-    // row left just enough that it ends at 0.995 of the width, as the texts do.
+    // The row stands where the layout puts it, whatever the window's shape: its right edge at
+    // 0.995 of the overlay's frame, as the texts end, its top just below "INCOMING", in the
+    // frame's own perspective, so that the balls look as they do at 4:3. The shift moves the row
+    // in eye space from where the look alone puts it.
+    float shiftX = 0, shiftY = 0;
     const int W = g_rRect.right - g_rRect.left, H = g_rRect.bottom - g_rRect.top;
+    double projection[16];
+    UseFrameProjection(W, H, projection);
     if (W > 0 && H > 0) {
         glLoadIdentity();
-        glTranslatef(shiftX, shiftY, 0);
         gluLookAt(4.4, 4.5, 15, 4.5, 4.5, 0, 0, 1, 0);
         glTranslatef(3 * 1.1f, 0, 0);  // the third ball's centre
         float m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
-        const float p00 = 1.0f / std::tan(kFieldOfViewY * kPi / 360.0f) * H / W;
-        shiftX += FitLeft(m[12], m[14], 0.5f, p00, 2 * kOverlayRightEnd - 1);
+        SphereShiftTo(FrameFrustumAt(W, H), W, H, m[12], m[13], m[14], 0.5f, PreviewRight(W, H), PreviewTop(W, H),
+                      &shiftX, &shiftY);
     }
 
     glLoadIdentity();
@@ -462,4 +446,5 @@ void DrawNext(const COLORS* next, float phase, float amplitude)
         glRotatef(25 + 28 * w[k], 1, 0.6f, 0.8f);
     }
     glPopMatrix();
+    RestoreProjection(projection);
 }

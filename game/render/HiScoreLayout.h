@@ -3,6 +3,8 @@
 // do the tests, those that look at the real program's screen included.
 #pragma once
 
+#include "render/OverlayLayout.h"
+
 // Width of text (words separated by single spaces) at a glyph size: the font has no space,
 // so a space is a glyph's width left empty.
 inline int WordsWidth(const char* text, int size)
@@ -23,7 +25,7 @@ inline int DigitCount(long long n)
 }
 
 // The banner over the board of an ended game: "GAME OVER", its points below, then its rank.
-// Every line is centred on the board's part of the window, left of the counters.
+// Every line is centred on the board's part of the scene's stage, left of the counters.
 struct GameOverLayout {
     int centreX;
     int titleY, titleSize;
@@ -31,13 +33,16 @@ struct GameOverLayout {
     int rankY, rankSize;
 };
 
-inline GameOverLayout LayOutGameOver(int w, int h)
+inline GameOverLayout LayOutGameOver(int clientWidth, int clientHeight)
 {
+    // The stage is the client area at 4:3; the board stands there in every window's shape.
+    const LayoutRect stage = SceneStage(clientWidth, clientHeight);
+    const int w = stage.w, h = stage.h;
     GameOverLayout l;
-    l.centreX = (int)(w * 0.39f);
+    l.centreX = stage.x + (int)(w * 0.39f);
     // "GAME OVER" is nine glyphs; it stays within 0.7 of the width, clear of "SCORE".
     l.titleSize = h / 10 < (int)(w * 0.7f) / 9 ? h / 10 : (int)(w * 0.7f) / 9;
-    l.titleY = (int)(h * 0.3f);
+    l.titleY = stage.y + (int)(h * 0.3f);
     l.pointsSize = l.titleSize * 3 / 4;
     l.pointsY = l.titleY + l.titleSize * 3 / 2;
     l.rankSize = l.titleSize / 2;

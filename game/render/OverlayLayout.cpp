@@ -1,6 +1,10 @@
-// OverlayLayout.cpp -- the positions, sizes and colours of the overlay's texts.
+// OverlayLayout.cpp -- the positions, sizes and colours of the overlay's texts, the scene's
+// perspective for a client size and the place of the preview's row.
 #include "render/OverlayLayout.h"
 
+#include "core/Globals.h"
+
+#include <cmath>
 #include <cstring>
 
 const OverlayText kScoreLabel = {"SCORE", 0.8f, 0.3f, 18};
@@ -16,34 +20,104 @@ const OverlayText kHoverLabels[kHoverLabelCount] = {
 const float kOverlayGrey[4] = {0.9f, 0.9f, 0.9f, 1.0f};
 const float kOverlayHover[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 
-// A float holds 24 significant bits and a client size far fewer than 29, so the product in
-// double is exact.
-int ScreenFraction(float fraction, int size) { return (int)((double)fraction * size); }
+int OverlayTextX(const OverlayText& t, int clientWidth, int clientHeight)
+{
+    return FrameX(t.x, clientWidth, clientHeight);
+}
 
-int OverlayTextX(const OverlayText& t, int clientWidth) { return ScreenFraction(t.x, clientWidth); }
+int OverlayTextY(const OverlayText& t, int clientWidth, int clientHeight)
+{
+    return FrameY(t.y, clientWidth, clientHeight);
+}
 
-int OverlayTextY(const OverlayText& t, int clientHeight) { return ScreenFraction(t.y, clientHeight); }
-
-int OverlayTextSize(const OverlayText& t, int clientHeight) { return clientHeight / t.sizeDivisor; }
+int OverlayTextSize(const OverlayText& t, int clientWidth, int clientHeight)
+{
+    return OverlayFrame(clientWidth, clientHeight).h / t.sizeDivisor;
+}
 
 int FittedTextX(const OverlayText& t, int glyphs, int clientWidth, int clientHeight)
 {
-    const int x = OverlayTextX(t, clientWidth);
-    const int width = glyphs * OverlayTextSize(t, clientHeight);
+    const int x = OverlayTextX(t, clientWidth, clientHeight);
+    const int width = glyphs * OverlayTextSize(t, clientWidth, clientHeight);
     if (x + width <= clientWidth) return x;
-    return ScreenFraction(kOverlayRightEnd, clientWidth) - width;
+    return FrameX(kOverlayRightEnd, clientWidth, clientHeight) - width;
 }
 
 int LaunchLabelX(int clientWidth, int clientHeight, int buttonLeft)
 {
     const int glyphs = (int)std::strlen(kLaunchLabel.text);
-    const int size = OverlayTextSize(kLaunchLabel, clientHeight);
+    const int size = OverlayTextSize(kLaunchLabel, clientWidth, clientHeight);
     const int x = FittedTextX(kLaunchLabel, glyphs, clientWidth, clientHeight);
     const int end = buttonLeft - size / 2;
     return x + glyphs * size <= end ? x : end - glyphs * size;
 }
 
-int ScoreTextX(int clientWidth, int size, int digits)
+int ScoreTextX(int clientWidth, int clientHeight, int size, int digits)
 {
-    return ScreenFraction(kScoreDigits.x, clientWidth) - size * digits;
+    return FrameX(kScoreDigits.x, clientWidth, clientHeight) - size * digits;
+}
+
+// ---- the scene's perspective ------------------------------------------------------------------
+
+bool SceneFrustumIsSymmetric(int clientWidth, int clientHeight)
+{
+    const LayoutRect s = SceneStage(clientWidth, clientHeight);
+    return s.x == 0 && s.y == 0 && s.w == clientWidth && s.h == clientHeight;
+}
+
+SceneFrustum FrustumFor(const LayoutRect& made, int clientWidth, int clientHeight)
+{
+    const int W = clientWidth > 0 ? clientWidth : 1, H = clientHeight > 0 ? clientHeight : 1;
+    const double top = std::tan(kFieldOfViewY * 3.14159265358979323846 / 360.0);
+    if (made.w <= 0 || made.h <= 0 || (made.x == 0 && made.y == 0 && made.w == W && made.h == H)) {
+        const double right = top * W / H;
+        return {-right, right, -top, top};
+    }
+    // The rectangle's own frustum: 45 degrees up and down at its aspect. A client pixel column x
+    // maps to its normalised 2 (x - made.x) / made.w - 1, and the frustum reaches as far.
+    const double right = top * made.w / made.h;
+    auto across = [&](int x) { return right * (2.0 * (x - made.x) / made.w - 1.0); };
+    auto up = [&](int y) { return top * (1.0 - 2.0 * (y - made.y) / made.h); };
+    return {across(0), across(W), up(H), up(0)};
+}
+
+SceneFrustum SceneFrustumAt(int clientWidth, int clientHeight)
+{
+    return FrustumFor(SceneStage(clientWidth, clientHeight), clientWidth, clientHeight);
+}
+
+SceneFrustum FrameFrustumAt(int clientWidth, int clientHeight)
+{
+    return FrustumFor(OverlayFrame(clientWidth, clientHeight), clientWidth, clientHeight);
+}
+
+// ---- the preview ------------------------------------------------------------------------------
+
+int PreviewRight(int clientWidth, int clientHeight) { return FrameX(kOverlayRightEnd, clientWidth, clientHeight); }
+
+int PreviewTop(int clientWidth, int clientHeight)
+{
+    const int size = OverlayTextSize(kIncomingLabel, clientWidth, clientHeight);
+    return OverlayTextY(kIncomingLabel, clientWidth, clientHeight) + size + size / 4;
+}
+
+namespace {
+
+// The centre coordinate a sphere of radius r at distance d needs for its right (or top) edge to
+// lie on the slope k (a ray from the eye, x / d or y / d): the plane through the eye along that
+// ray touches the sphere.
+float CentreForEdge(float k, float d, float r) { return k * d - r * std::sqrt(1 + k * k); }
+
+}  // namespace
+
+void SphereShiftTo(const SceneFrustum& f, int clientWidth, int clientHeight, float cx, float cy, float cz, float r,
+                   int right, int top, float* dx, float* dy)
+{
+    const int W = clientWidth > 0 ? clientWidth : 1, H = clientHeight > 0 ? clientHeight : 1;
+    const float d = -cz;
+    // The slopes of the rays through the client pixels: the frustum at distance 1, interpolated.
+    const float kx = (float)(f.left + (f.right - f.left) * right / W);
+    const float ky = (float)(f.top - (f.top - f.bottom) * top / H);
+    *dx = CentreForEdge(kx, d, r) - cx;
+    *dy = CentreForEdge(ky, d, r) - cy;
 }

@@ -2,6 +2,7 @@
 #include "render/Picking.h"
 
 #include "core/Globals.h"
+#include "render/View.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -28,7 +29,7 @@ int RetrieveObjectID(int x, int y, void (*drawScene)())
     glRenderMode(GL_SELECT);
     glLoadIdentity();
     gluPickMatrix(px, viewport[3] - py, 2.0, 2.0, viewport);
-    gluPerspective(45.0, (double)w / (double)(h > 0 ? h : 1), 0.1, 150.0);
+    MultSceneProjection(w, h, 0.1, 150.0);  // the frame's perspective, with a nearer plane
     glMatrixMode(GL_MODELVIEW);
 
     drawScene();

@@ -251,23 +251,28 @@ void PlaceScreenBitmaps()
 {
     const int W = g_rRect.right - g_rRect.left;
     const int H = g_rRect.bottom - g_rRect.top;
-    const auto px = ScreenFraction;  // a fraction of the client size, exactly
-    sbLaunch.Set(px(0.92f, W), px(0.49f, H), px(0.075f, W), white, TEX_LAUNCH, 1.0f, 0.4f);
-    sbHiScore.Set(px(0.78f, W), px(0.02f, H), px(0.0625f, W), white, TEX_HISCORE_GRAY, 1.0f, 0.4f);
-    sbNewGame.Set(px(0.86f, W), px(0.02f, H), px(0.0625f, W), white, TEX_NEWGAME_GRAY, 1.0f, 0.4f);
-    sbGameOver.Set(px(0.94f, W), px(0.02f, H), px(0.0625f, W), white, TEX_GAMEOVER_GRAY, 1.0f, 0.4f);
-    sbSound.Set(px(0.9f, W), px(0.14f, H), px(0.0625f, W), white, TEX_SOUND_GRAY, 1.0f, 0.4f);
-    sbSoundOff.Set(px(0.9f, W), px(0.14f, H), px(0.0625f, W), white, TEX_SOUND_OFF, 1.0f, 0.4f);
-    sbMusic.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, TEX_MUSIC, 1.0f, 0.4f);
-    sbMusicOff.Set(px(0.82f, W), px(0.14f, H), px(0.0625f, W), white, TEX_MUSIC_OFF, 1.0f, 0.4f);
-    sbUndo.Set(px(0.74f, W), px(0.14f, H), px(0.0625f, W), white, TEX_UNDO_GRAY, 1.0f, 0.4f);
-    sbLogo.Set(-px(0.005f, W), -px(0.07f, H), px(0.16f, W), white, TEX_LOGO, 1.0f, 0.4f);
+    // Each square where the layout puts it at this client size: the buttons in the overlay's
+    // frame at the top right, the logo at the top-left corner.
+    auto place = [&](ScreenBitmap& b, const LayoutRect& r, int texture) {
+        b.Set(r.x, r.y, r.w, white, texture, 1.0f, 0.4f);
+    };
+    place(sbLaunch, PlaceSquare(kLaunchSquare, W, H), TEX_LAUNCH);
+    place(sbHiScore, PlaceSquare(kHiScoreSquare, W, H), TEX_HISCORE_GRAY);
+    place(sbNewGame, PlaceSquare(kNewGameSquare, W, H), TEX_NEWGAME_GRAY);
+    place(sbGameOver, PlaceSquare(kCloseSquare, W, H), TEX_GAMEOVER_GRAY);
+    place(sbSound, PlaceSquare(kSoundSquare, W, H), TEX_SOUND_GRAY);
+    place(sbSoundOff, PlaceSquare(kSoundSquare, W, H), TEX_SOUND_OFF);
+    place(sbMusic, PlaceSquare(kMusicSquare, W, H), TEX_MUSIC);
+    place(sbMusicOff, PlaceSquare(kMusicSquare, W, H), TEX_MUSIC_OFF);
+    place(sbUndo, PlaceSquare(kUndoSquare, W, H), TEX_UNDO_GRAY);
+    place(sbLogo, LogoSquare(W, H), TEX_LOGO);
     if (g_bFullScreen) {
         PlatformShowPointer(false);
         sbMouse.Set(xPos, yPos, 32, white, TEX_MOUSE, 1.0f, 0.4f);
     }
+    // The fade covers the whole client area, a tall one too.
     const float black[4] = {0, 0, 0, 1};
-    sbMaster.Set(0, 0, W, black, -1, 1.0f, 0.4f);
+    sbMaster.Set(0, 0, FadeSquareSide(W, H), black, -1, 1.0f, 0.4f);
 }
 
 void PlaceScreenBitmapsAgain()

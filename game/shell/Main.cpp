@@ -21,13 +21,23 @@ static int RunGame(PlatformInstance* instance)
         PlatformMessageBox(DISPLAY_TOO_SMALL_TEXT, "Error");
         return 1;
     }
+    // Without a window system there is nothing to show the game on: said at once, on one line,
+    // before anything starts (the video subsystem comes up here, the rest after).
+    PlatformDisplayMode shown;
+    if (!PlatformDisplayNamed() || !PlatformGetCurrentDisplayMode(&shown)) {
+        std::fprintf(stderr, "Quillmoor: %s\n", PLATFORM_NO_DISPLAY_TEXT);
+        return 1;
+    }
 
     g_bFullScreen = gs.fullScreen != 0;
     // The sound, the music and the pictures get ready while the window and its context are made.
     StartAheadOfTheWindow();
     PlatformWindow* window = CreateMyWindow("Quillmoor", gs.width, gs.height, 0, g_bFullScreen, instance);
     if (!window) {
-        std::fprintf(stderr, "Quillmoor: cannot open a %d x %d window\n", gs.width, gs.height);
+        if (DesktopFullScreen(gs))
+            std::fprintf(stderr, "Quillmoor: cannot open a window over the desktop\n");
+        else
+            std::fprintf(stderr, "Quillmoor: cannot open a %d x %d window\n", gs.width, gs.height);
         DeInit();
         return 1;
     }

@@ -56,19 +56,8 @@ bool ReadSymbolMode(const char* path)
 
 bool WriteSymbolMode(const char* path, bool on)
 {
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) return false;
     const char* text = on ? "symbols on\n" : "symbols off\n";
-    bool ok = WriteAll(fd, text, std::strlen(text)) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path) == 0;
-    if (!ok) {
-        const int error = errno;
-        unlink(temp.c_str());
-        errno = error;
-    }
-    return ok;
+    return ReplaceFile(path, text, std::strlen(text));
 }
 
 void ToggleSymbolMode()

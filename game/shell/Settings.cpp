@@ -2,6 +2,7 @@
 #include "shell/Settings.h"
 
 #include "core/ByteOrder.h"
+#include "core/WriteAll.h"
 #include "platform/Platform.h"
 
 #include <cstring>
@@ -45,7 +46,38 @@ bool LoadDisplaySettings(const char* fileName, DisplaySettings* settings)
     return true;
 }
 
+void EncodeDisplaySettings(const DisplaySettings& settings, unsigned char bytes[DISPLAY_RECORD_BYTES])
+{
+    WriteLE32(bytes + 0, (uint32_t)settings.width);
+    WriteLE32(bytes + 4, (uint32_t)settings.height);
+    bytes[8] = settings.fullScreen;
+    bytes[9] = settings.bumpMapping;
+    bytes[10] = bytes[11] = 0;
+    WriteLE32(bytes + 12, (uint32_t)settings.colorBits);
+}
+
+bool SaveDisplaySettings(const char* fileName, const DisplaySettings& settings)
+{
+    unsigned char bytes[DISPLAY_RECORD_BYTES];
+    EncodeDisplaySettings(settings, bytes);
+    return ReplaceFile(fileName, bytes, sizeof bytes);
+}
+
 bool DisplaySizeUsable(const DisplaySettings& settings)
 {
-    return settings.width >= MIN_DISPLAY_WIDTH && settings.height >= MIN_DISPLAY_HEIGHT;
+    return RecordSizeUsable(settings.width, settings.height, settings.fullScreen);
+}
+
+bool DesktopFullScreen(const DisplaySettings& settings)
+{
+    return IsDesktopRecord(settings.width, settings.height, settings.fullScreen);
+}
+
+DisplaySettings DesktopSettingsFor(const DisplaySettings& settings)
+{
+    DisplaySettings desktop{};
+    desktop.fullScreen = 1;
+    desktop.bumpMapping = settings.bumpMapping != 0 ? 1 : 0;
+    desktop.colorBits = 32;
+    return desktop;
 }

@@ -4,11 +4,14 @@
 
 #include "core/Files.h"
 #include "core/Globals.h"
+#include "render/View.h"
+#include "shell/Settings.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 static const char kClassName[] = "Quillmoor";
 
@@ -21,6 +24,13 @@ PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigne
         style = WINDOW_STYLE_POPUP;
         ChangeToFullScreen();
         PlatformShowPointer(false);  // also when the switch failed
+        // Over the desktop's own mode the window takes the display's size, whatever it is given.
+        PlatformDisplayMode shown = {640, 480, 32, 0};
+        if (DesktopFullScreen(gs)) {
+            PlatformGetCurrentDisplayMode(&shown);
+            width = shown.width;
+            height = shown.height;
+        }
     } else if (style == 0) {
         style = WINDOW_STYLE_FRAMED;
     }
@@ -38,6 +48,11 @@ PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigne
 
 void ChangeToFullScreen()
 {
+    // The desktop's own resolution changes nothing of the display.
+    if (DesktopFullScreen(gs)) {
+        PlatformUseDesktopMode();
+        return;
+    }
     PlatformDisplayMode current;
     if (!PlatformGetCurrentDisplayMode(&current)) {
         PlatformMessageBox("Could Not Enum Display Settings", "Error");
@@ -45,7 +60,14 @@ void ChangeToFullScreen()
     }
     if (!PlatformChangeDisplayMode(gs.width, gs.height, gs.colorBits)) {
         PlatformMessageBox("Display Mode Not Compatible", "Error");
-        PlatformPostQuit(0);
+        // No dead end: the game plays full screen at the desktop's own resolution, and the
+        // settings say so from now on, so that the next start does not ask again for the mode
+        // this display refuses (the setup dialog then offers the desktop's entry first).
+        gs = DesktopSettingsFor(gs);
+        if (!SaveDisplaySettings(DISPLAY_SETTINGS_FILE, gs))
+            std::fprintf(stderr, "Quillmoor: cannot keep the desktop's resolution in \"%s\": %s\n",
+                         DISPLAY_SETTINGS_FILE, std::strerror(errno));
+        PlatformUseDesktopMode();
     }
 }
 
@@ -94,7 +116,8 @@ void SizeOpenGLScreen(int width, int height)
     glViewport(0, 0, viewW, viewH);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(kFieldOfViewY, (double)width / (double)height, 0.5, 150.0);
+    // The table's stage of the layout, whatever the window's shape (at 4:3: 45 degrees at its aspect).
+    MultSceneProjection(width, height, 0.5, 150.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -13,7 +13,9 @@ enum : unsigned long {
 // Opens the game window, client area width x height at the screen's top-left; null on failure.
 PlatformWindow* CreateMyWindow(const char* title, int width, int height, unsigned long style, bool fullScreen,
                                PlatformInstance* instance);
-// Asks for the full-screen display mode of gs; reports and posts quit 0 when refused.
+// Asks for the full-screen display mode of gs, or for the desktop's own resolution. A mode the
+// display refuses is reported, and the game then plays at the desktop's own resolution, which
+// the settings file keeps from then on.
 void ChangeToFullScreen();
 // Checks the surface's pixel format (double-buffered RGBA, colour and depth bits of gs).
 bool bSetupPixelFormat(PlatformWindow* dc);

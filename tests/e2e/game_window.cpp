@@ -21,6 +21,7 @@
 #include "core/AppId.h"
 #include "core/Files.h"
 #include "e2e/install_support.h"
+#include "render/OverlayLayout.h"
 #include "support/XServer.h"
 
 namespace fs = std::filesystem;
@@ -36,15 +37,15 @@ bool OnPath(const char* program)
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The screen bitmaps' squares by the placing rule, at a client size: x, y and side as
-// fractions of the width, height and width.
+// The screen bitmaps' squares where the layout puts them at a client size, and their centres.
 struct Square {
-    float x, y, side;
-    int Cx(int w) const { return (int)(x * w) + (int)(side * w) / 2; }
-    int Cy(int w, int h) const { return (int)(y * h) + (int)(side * w) / 2; }
+    const SquarePlace& place;
+    LayoutRect At(int w, int h) const { return PlaceSquare(place, w, h); }
+    int Cx(int w, int h) const { return At(w, h).x + At(w, h).w / 2; }
+    int Cy(int w, int h) const { return At(w, h).y + At(w, h).h / 2; }
 };
-const Square kLaunch = {0.92f, 0.49f, 0.075f};
-const Square kClose = {0.94f, 0.02f, 0.0625f};
+const Square kLaunch = {kLaunchSquare};
+const Square kClose = {kCloseSquare};
 
 class GameWindow : public ::testing::Test {
 protected:
@@ -150,7 +151,8 @@ protected:
     {
         int w, h;
         Size(&w, &h);
-        const int x0 = (int)(kLaunch.x * w), y0 = (int)(kLaunch.y * h), side = (int)(kLaunch.side * w);
+        const LayoutRect square = kLaunch.At(w, h);
+        const int x0 = square.x, y0 = square.y, side = square.w;
         double lo = 1e9, hi = -1;
         for (int i = 0; i < 12; i++) {
             double b = Brightness(x0, y0, std::min(w, x0 + side), std::min(h, y0 + side));
@@ -229,11 +231,11 @@ TEST_F(GameWindow, ResizedAndMaximisedTheButtonsAnswerWhereTheyAreDrawn)
     // The frame fills the new size: the table reaches beyond the old 640 x 480.
     EXPECT_GT(Brightness(0, 480, 700, 690), 5) << "the lower part of the window stays black";
     const double rest = LaunchSwing();
-    Click(kLaunch.Cx(w), kLaunch.Cy(w, h));
+    Click(kLaunch.Cx(w, h), kLaunch.Cy(w, h));
     const double armed = LaunchSwing();
     EXPECT_GT(armed, rest + 10) << "the launch button did not blink after a click on it (rest " << rest << ", armed "
                                 << armed << ")";
-    Click(kLaunch.Cx(w), kLaunch.Cy(w, h));
+    Click(kLaunch.Cx(w, h), kLaunch.Cy(w, h));
     Sleep(300);
     EXPECT_LT(LaunchSwing(), armed / 2) << "a second click did not disarm the launch";
 
@@ -246,7 +248,7 @@ TEST_F(GameWindow, ResizedAndMaximisedTheButtonsAnswerWhereTheyAreDrawn)
         << w << " x " << h;
     Sleep(500);
     Shot("game-window-maximised");
-    Click(kClose.Cx(w), kClose.Cy(w, h));
+    Click(kClose.Cx(w, h), kClose.Cy(w, h));
     int code = -1;
     ASSERT_TRUE(install::WaitChild(pid, 60, &code)) << "the close button did not end the game";
     pid = 0;

@@ -263,8 +263,8 @@ TEST_F(Launcher, OldSettingsFileIsKeptAsItIs)
 }
 
 // What the launcher takes for usable settings, judged by the record's size and values as the
-// game reads them: 16 bytes, a client area from 320 x 240 to 16384 x 16384, and in full
-// screen a colour depth a display mode has.
+// game reads them: 16 bytes, a client area from 320 x 240 to 16384 x 16384 or in full screen
+// the desktop's own resolution (0 x 0), and in full screen a colour depth a display mode has.
 struct RecordCase {
     const char* name;
     std::string bytes;
@@ -307,6 +307,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LauncherSettings,
                                            RecordCase{"SmallestClient", Record(320, 240, 0, 32), true},
                                            RecordCase{"LargestClient", Record(16384, 16384, 0, 32), true},
                                            RecordCase{"WindowAnyColourBits", Record(800, 600, 0, 0), true},
+                                           RecordCase{"DesktopsOwn", Record(0, 0, 1, 32), true},
+                                           RecordCase{"DesktopsOwnWithoutADepth", Record(0, 0, 1, 0), false},
+                                           RecordCase{"NoSizeInAWindow", Record(0, 0, 0, 32), false},
+                                           RecordCase{"NoWidthInFullScreen", Record(0, 480, 1, 32), false},
                                            RecordCase{"TooNarrow", Record(319, 480, 0, 32), false},
                                            RecordCase{"TooLow", Record(640, 239, 0, 32), false},
                                            RecordCase{"TooWide", Record(16385, 768, 0, 32), false},
@@ -363,13 +367,71 @@ TEST_F(Launcher, UnknownOptionsAreRefusedWithAUsageLine)
         std::string both, stdoutOnly;
         EXPECT_EQ(RunLauncher(&both, {}, options), 2) << options.back() << ": " << both;
         EXPECT_NE(both.find("usage: quillmoor"), std::string::npos) << both;
-        EXPECT_NE(Messages().find("unknown option"), std::string::npos) << "no box for " << options.back();
+        EXPECT_NE(both.find("unknown option"), std::string::npos) << both;
+        EXPECT_EQ(Messages(), "") << "a usage error opens no box: " << options.back();
         EXPECT_EQ(RunLauncher(&stdoutOnly, {}, options, {"sh", "-c", "exec \"$@\" 2>/dev/null", "sh"}), 2);
         EXPECT_EQ(stdoutOnly, "") << "a refusal goes to standard error";
         EXPECT_EQ(DialogFolder(), "");
         EXPECT_EQ(GameFolder(), "");
         EXPECT_FALSE(Exists(folder));
     }
+}
+
+// Without a Wayland or an X display the launcher says so on one line and ends with 1 at once:
+// no dialog, no game, no box (there is nothing to show one on), no folder. A display of any
+// kind is enough to go on: the game and the dialog try it themselves.
+TEST_F(Launcher, NoDisplayIsSaidAtOnce)
+{
+    const Env none{{"XDG_RUNTIME_DIR=" + tmp.path},
+                   {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}};
+    std::string out;
+    EXPECT_EQ(RunLauncher(&out, none), 1) << out;
+    EXPECT_EQ(out, "quillmoor: there is no display to open a window on (no Wayland or X display answers)\n");
+    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(DialogFolder(), "");
+    EXPECT_EQ(GameFolder(), "");
+    EXPECT_FALSE(Exists(folder));
+
+    struct Named {
+        const char* name;
+        Env env;
+    };
+    WriteFile(tmp.path + "/wayland-7", "");  // stands for a compositor's socket
+    const Named named[] = {
+        {"an X display", {{"XDG_RUNTIME_DIR=" + tmp.path, "DISPLAY=:99"}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}}},
+        {"a Wayland socket",
+         {{"XDG_RUNTIME_DIR=" + tmp.path, "WAYLAND_DISPLAY=wayland-7"}, {"DISPLAY", "SDL_VIDEODRIVER"}}},
+        {"a driver named",
+         {{"XDG_RUNTIME_DIR=" + tmp.path, "SDL_VIDEODRIVER=offscreen"}, {"DISPLAY", "WAYLAND_DISPLAY"}}},
+    };
+    for (const Named& n : named) {
+        SCOPED_TRACE(n.name);
+        ASSERT_EQ(RunLauncher(&out, n.env), 0) << out;
+        EXPECT_EQ(DialogFolder(), RealPath(folder));
+    }
+    // A Wayland name without its socket is no display.
+    EXPECT_EQ(RunLauncher(&out, {{"XDG_RUNTIME_DIR=" + tmp.path, "WAYLAND_DISPLAY=wayland-8"},
+                                 {"DISPLAY", "SDL_VIDEODRIVER", "WAYLAND_SOCKET"}}),
+              1)
+        << out;
+}
+
+// Started in a terminal (standard error one), the launcher says why it refuses there and opens
+// no box; started from the menu it opens one too.
+TEST_F(Launcher, InATerminalARefusalOpensNoBox)
+{
+    if (RunProgram({"script", "--version"}, {}, nullptr, 20) != 0) GTEST_SKIP() << "needs script (util-linux)";
+    // The launcher under a pseudo-terminal of its own; the wrapper keeps the folder's odd name
+    // out of script's command line.
+    const std::string wrapper = tmp.path + "/in-a-terminal";
+    WriteProgram(wrapper, "#!/bin/sh\nexec \"$QUILL_LAUNCHER\" \"$@\"\n");
+    Env env{{"HOME=home-relative", "QUILL_LAUNCHER=" + launcher}, {"XDG_DATA_HOME"}};
+    std::string out;
+    EXPECT_EQ(RunLauncher(&out, env, {}, {"sh", "-c", "exec script -q -e -c \"$0\" /dev/null", wrapper}), 1) << out;
+    EXPECT_NE(out.find("HOME is not an absolute path"), std::string::npos) << out;
+    EXPECT_EQ(Messages(), "") << "a box although standard error is a terminal";
+    EXPECT_EQ(RunLauncher(&out, env), 1) << out;
+    EXPECT_NE(Messages().find("HOME is not an absolute path"), std::string::npos) << "no box from the menu";
 }
 
 TEST_F(Launcher, UpgradeRefreshesTheLinks)

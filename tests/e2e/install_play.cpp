@@ -173,14 +173,21 @@ protected:
     }
 
     // Answers the dialog from the keyboard as a player would: the focus starts on the
-    // full-screen box (space toggles it), two tabs lead to OK, Return presses it. Should the
-    // keys go astray on the shared screen, OK is clicked instead. true once the dialog's
-    // window has gone (the game then takes the dialog's place).
-    bool AnswerDialog(const std::string& window, bool toggleFullScreen)
+    // full-screen box (space toggles it), three tabs lead to the resolution list (where `pick`
+    // is typed), two tabs or one back lead to OK, Return presses it. Should the keys go astray
+    // on the shared screen, OK is clicked instead. true once the dialog's window has gone (the
+    // game then takes the dialog's place).
+    bool AnswerDialog(const std::string& window, bool toggleFullScreen, const std::vector<std::string>& pick = {})
     {
-        std::vector<std::string> keys = {"xdotool", "windowfocus", "--sync", window, "key"};
+        std::vector<std::string> keys = {"xdotool", "windowfocus", "--sync", window, "key", "--delay", "30"};
         if (toggleFullScreen) keys.push_back("space");
-        keys.insert(keys.end(), {"Tab", "Tab", "Return"});
+        if (!pick.empty()) {
+            keys.insert(keys.end(), {"Tab", "Tab", "Tab"});
+            keys.insert(keys.end(), pick.begin(), pick.end());
+            keys.insert(keys.end(), {"shift+Tab", "Return"});
+        } else {
+            keys.insert(keys.end(), {"Tab", "Tab", "Return"});
+        }
         RunProgram(keys, {}, nullptr, 20);
         for (int attempt = 0; attempt < 4; ++attempt) {
             for (int i = 0; i < 100; i++) {
@@ -223,14 +230,15 @@ protected:
 
 TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
 {
-    // First run: an empty data home, the player unchecks full screen and presses OK.
+    // First run: an empty data home, the player unchecks full screen, picks 640x480 (the list's
+    // last entries are the classic three) and presses OK.
     std::string window = OpenDialog("first.log");
     ASSERT_NE(window, "") << "no setup dialog; the launcher said: " << ReadFile(dialogLog);
     // Docks tie the dialog to the menu entry by its class.
     EXPECT_EQ(WindowClass(window), QUILL_APP_ID);
     EXPECT_EQ(LinkTarget(folder + "/videosetup"), RealPath(prefix + "/" + InstallLayout().programdir + "/videosetup"));
     EXPECT_FALSE(Exists(folder + "/video.qm"));
-    ASSERT_TRUE(AnswerDialog(window, true)) << ReadFile(dialogLog);
+    ASSERT_TRUE(AnswerDialog(window, true, {"End", "Up", "Up"})) << ReadFile(dialogLog);
 
     ASSERT_TRUE(IsRegularFile(folder + "/video.qm"));
     EXPECT_EQ(ReadFile(folder + "/video.qm"), kWindowedSettings);
@@ -261,11 +269,11 @@ TEST_F(InstalledGame, FirstRunPlaysAndSecondRunKeepsTheSettings)
     EXPECT_NE(kill(gamePid, 0), 0) << "the game outlived its launcher";
     EndChild(gamePid);
 
-    // --setup (the menu's "Video setup"): the dialog, which always starts from its defaults;
-    // the same choice once more, and the game once more.
+    // --setup (the menu's "Video setup"): the dialog, which starts from the settings in use; OK
+    // at once keeps them, and the game comes once more.
     window = OpenDialog("setup.log", {"--setup"});
     ASSERT_NE(window, "") << "no setup dialog for --setup: " << ReadFile(dialogLog);
-    ASSERT_TRUE(AnswerDialog(window, true)) << ReadFile(dialogLog);
+    ASSERT_TRUE(AnswerDialog(window, false)) << ReadFile(dialogLog);
     EXPECT_EQ(ReadFile(folder + "/video.qm"), kWindowedSettings);
     GameAfterTheDialogEndsTheLauncher("after --setup");
 }

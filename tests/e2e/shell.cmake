@@ -12,4 +12,4 @@ quill_test(e2e_shell e2e
     ${CMAKE_SOURCE_DIR}/tests/gl/game_support.cpp
     ${CMAKE_SOURCE_DIR}/tests/gl/game_start.cpp)
 target_link_libraries(e2e_shell PRIVATE quill_xtest quill_png)
-add_dependencies(e2e_shell Quillmoor desktoprestore)
+add_dependencies(e2e_shell Quillmoor desktoprestore videosetup)

@@ -1,13 +1,16 @@
 // shell_desktop.cpp -- the real Quillmoor program in full screen on an Xorg that really switches
 // modes (the dummy driver): every terminating signal and a crash give the desktop back (the mode,
 // the screen and the outputs' gamma ramps read back exactly as before); a game killed outright
-// leaves "desktop.qm", from which the next start and the restorer put the display back; and a
-// mode another program sets lays the game out at the new size.
+// leaves "desktop.qm", from which the next start and the restorer put the display back; a mode
+// another program sets lays the game out at the new size; and on a display of one mode, as
+// today's are, the setup dialog's first choice and a refused mode both play over the desktop in
+// its own mode.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 
 #include "PngWriter.h"
 #include "platform/DesktopState.h"
@@ -18,6 +21,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -202,8 +206,9 @@ pid_t WindowPid(Display* d, Window w)
     return pid;
 }
 
-// The game window on the display (of the process pid, when given), 0 when it is not (yet) viewable.
-Window GameWindow(Display* d, pid_t pid = 0)
+// The first viewable top-level window of that name on the display (of the process pid, when
+// given), 0 when none shows.
+Window TopWindowNamed(Display* d, const char* wanted, pid_t pid = 0)
 {
     Window root, parent, *kids = nullptr;
     unsigned n = 0;
@@ -212,7 +217,7 @@ Window GameWindow(Display* d, pid_t pid = 0)
     for (unsigned i = 0; i < n && !found; i++) {
         char* name = nullptr;
         XWindowAttributes a;
-        if (XFetchName(d, kids[i], &name) && name && std::strcmp(name, "Quillmoor") == 0 &&
+        if (XFetchName(d, kids[i], &name) && name && std::strcmp(name, wanted) == 0 &&
             XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && (!pid || WindowPid(d, kids[i]) == pid))
             found = kids[i];
         if (name) XFree(name);
@@ -220,6 +225,9 @@ Window GameWindow(Display* d, pid_t pid = 0)
     if (kids) XFree(kids);
     return found;
 }
+
+// The game window on the display (of the process pid, when given), 0 when it is not (yet) viewable.
+Window GameWindow(Display* d, pid_t pid = 0) { return TopWindowNamed(d, "Quillmoor", pid); }
 
 bool Xdo(const std::string& display, const std::string& args)
 {
@@ -756,4 +764,136 @@ TEST_F(DesktopTest, AFullScreenWindowDestroyedFromOutsideGivesTheDesktopBack)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << GameErr();
     EXPECT_EQ(GameErr().find("X Error"), std::string::npos) << GameErr();
     ExpectDesktopBack("a window destroyed from outside");
+}
+
+// ---- a display of one mode, as today's are ------------------------------------------------
+
+namespace {
+
+std::string SettingsBytes(const std::string& dir)
+{
+    std::ifstream in(dir + "/video.qm", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The record of the desktop's own resolution: 0 x 0, full screen, bump mapping, 32 bits.
+const std::string kDesktopRecord("\0\0\0\0\0\0\0\0\1\1\0\0\x20\0\0\0", 16);
+
+// A game folder as the launcher makes one: the built programs and data linked in.
+class OneModeDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access(setup.c_str(), X_OK) != 0) GTEST_SKIP() << "videosetup is not built into " << QUILL_GAME_DIR;
+        XSetErrorHandler(IgnoreXError);
+        // Xvfb's one output has exactly one mode, its screen's (the dummy driver of Xorg always
+        // adds the VESA modes, 1024 x 768 among them).
+        server = xtest::StartXServer({"Xvfb", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"}, &name);
+        ASSERT_NE(server, 0) << "Xvfb did not start";
+        const Shown shown = ReadDisplay(name);
+        ASSERT_EQ(shown.modeW, 1920);
+        ASSERT_EQ(shown.modeH, 1080);
+        char tmpl[] = "/tmp/quill_onemode_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        for (const char* name : {"Tex", "snd", "Quillmoor", "videosetup"})
+            fs::create_symlink(std::string(QUILL_GAME_DIR) + "/" + name, dir + "/" + name);
+        // The game the dialog starts outlives the dialog: it becomes this test's child to reap.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        d = XOpenDisplay(name.c_str());
+        ASSERT_NE(d, nullptr);
+    }
+    void TearDown() override
+    {
+        if (d) XCloseDisplay(d);
+        xtest::EndProcess(server);
+        // Whatever is left of the game ends with the test.
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+
+    // Waits for the game's window; then the mode shown is still the display's own, no box has
+    // come, and the window covers the whole display. The window, 0 when it did not come.
+    Window ExpectGameOverTheDesktop(const char* what)
+    {
+        Window win = 0;
+        EXPECT_TRUE(Eventually([&] { return (win = TopWindowNamed(d, "Quillmoor")) != 0; }, 60))
+            << what << ": no game window\n"
+            << Slurp(dir + "/run.err");
+        if (!win) return 0;
+        // Past the first frames, where a box would have come.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        XWindowAttributes a{};
+        EXPECT_TRUE(XGetWindowAttributes(d, win, &a));
+        EXPECT_EQ(a.width, 1920) << what;
+        EXPECT_EQ(a.height, 1080) << what;
+        const Shown shown = ReadDisplay(name);
+        EXPECT_EQ(shown.modeW, 1920) << what << ": the mode is the display's own";
+        EXPECT_EQ(shown.modeH, 1080) << what;
+        return win;
+    }
+
+    // Closes the game by its close box and waits for its end (it may be a grandchild).
+    void CloseGame(Window win)
+    {
+        if (!win) return;
+        xtest::SendCloseRequest(d, win);
+        int status = 0;
+        EXPECT_TRUE(
+            Eventually([&] { return waitpid(-1, &status, WNOHANG) > 0 && !TopWindowNamed(d, "Quillmoor"); }, 30))
+            << "the game did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir + "/run.err");
+    }
+
+    const std::string setup = std::string(QUILL_GAME_DIR) + "/videosetup";
+    pid_t server = 0;
+    std::string name;  // the display
+    std::string dir;
+    Display* d = nullptr;
+};
+
+}  // namespace
+
+// A first start from the menu: the dialog's OK pressed at once plays full screen at the
+// display's own 1920 x 1080, with its mode as it was and no box.
+TEST_F(OneModeDisplay, TheDialogsOkAtOncePlaysAtTheDesktopsOwnResolution)
+{
+    pid_t dialog = Spawn(dir, name, {"/usr/bin/env", "GDK_BACKEND=x11", "NO_AT_BRIDGE=1", "./videosetup"}, "run.err");
+    Window win = 0;
+    ASSERT_TRUE(Eventually([&] { return (win = TopWindowNamed(d, "Video setup")) != 0; }, 30))
+        << Slurp(dir + "/run.err");
+    // The focus starts on the full-screen box; two tabs reach OK.
+    const std::string id = std::to_string(win);
+    ASSERT_TRUE(Xdo(name, "windowfocus --sync " + id + " key --delay 50 Tab Tab Return"));
+    // On OK the dialog's own process becomes the game.
+    const Window game = ExpectGameOverTheDesktop("after the dialog");
+    EXPECT_EQ(SettingsBytes(dir), kDesktopRecord);
+    EXPECT_EQ(TopWindowNamed(d, "Error"), 0ul) << "a box";
+    EXPECT_EQ(WindowPid(d, game), dialog) << "the game in the dialog's process";
+    CloseGame(game);
+    EXPECT_EQ(ReadDisplay(name).modeW, 1920);
+}
+
+// Settings that ask for 1024 x 768 full screen, a mode this display lacks: the box says so, then
+// the game plays at the desktop's own size; the next start plays so at once, without the box.
+TEST_F(OneModeDisplay, ARefusedModePlaysAtTheDesktopsSizeAndIsNotAskedForAgain)
+{
+    const auto record = SettingsRecord(1024, 768, 1, 1, 32);
+    std::ofstream(dir + "/video.qm", std::ios::binary).write((const char*)record.data(), 16);
+    pid_t game = Spawn(dir, name, {dir + "/Quillmoor"}, "run.err");
+    Window box = 0;
+    ASSERT_TRUE(Eventually([&] { return (box = TopWindowNamed(d, "Error")) != 0; }, 30)) << Slurp(dir + "/run.err");
+    EXPECT_EQ(ReadDisplay(name).modeW, 1920);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xtest::SendKey(d, box, XK_Return);
+    CloseGame(ExpectGameOverTheDesktop("after the box"));
+    (void)game;
+    EXPECT_EQ(SettingsBytes(dir), kDesktopRecord) << "the settings now say the desktop's own";
+
+    Spawn(dir, name, {dir + "/Quillmoor"}, "run.err");
+    const Window again = ExpectGameOverTheDesktop("the next start");
+    EXPECT_EQ(TopWindowNamed(d, "Error"), 0ul) << "the box came again";
+    CloseGame(again);
 }

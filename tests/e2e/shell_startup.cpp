@@ -196,6 +196,32 @@ TEST(GameStart, NoSettingsFileWithoutDisplayWritesTheMessageAndExits1)
     EXPECT_NE(r.err.find("Error: Please select display mode using 'Video setup'"), std::string::npos) << r.err;
 }
 
+// Without X or Wayland (and no driver named) the game says so on one line and ends with 1 before
+// it starts anything: no game runs on invisibly under SDL's offscreen driver. (Without settings
+// it says first that they are missing, as ever, on the same line a box would show.)
+TEST(GameStart, NoDisplayAtAllIsSaidOnOneLineAndExits1)
+{
+    const auto desktop = Settings(0, 0, 1, 1, 32), window = Settings(640, 480, 0, 1, 32);
+    for (const std::vector<unsigned char>* file : {&desktop, &window, (const std::vector<unsigned char>*)nullptr}) {
+        SCOPED_TRACE(file ? (file == &desktop ? "the desktop's own" : "a window") : "without settings");
+        std::string dir = MakeFolder(file);
+        const char* wayland = getenv("WAYLAND_DISPLAY");
+        const std::string saved = wayland ? wayland : "";
+        unsetenv("WAYLAND_DISPLAY");
+        const auto t0 = std::chrono::steady_clock::now();
+        GameRun r = Start(dir, nullptr, false, 20);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (wayland) setenv("WAYLAND_DISPLAY", saved.c_str(), 1);
+        std::printf("no display: the game ended after %.3f s\n", took);
+        EXPECT_TRUE(r.endedByItself);
+        EXPECT_EQ(r.exitCode, 1);
+        if (file)
+            EXPECT_EQ(r.err, "Quillmoor: there is no display to open a window on (no Wayland or X display answers)\n");
+        else
+            EXPECT_EQ(r.err, "Error: Please select display mode using 'Video setup'\n");
+    }
+}
+
 // Under X the message is a real box titled "Error"; no game window opens; OK ends with 1. A FIFO
 // nobody writes in place of the file is the same as no file, and is never waited for.
 TEST(GameStart, NoSettingsFileUnderXShowsTheBoxAndNoWindow)
@@ -279,14 +305,17 @@ TEST(GameStart, SettingsNoDisplayCanServe)
         {"8 bytes: no settings record", shortFile, false, 1, "Error: Please select display mode using 'Video setup'"},
         {"odd colour depth in a window", Settings(640, 480, 0, 0, 7), true, 0, nullptr},
         {"larger than the display, window", Settings(100000, 100000, 0, 0, 32), true, 0, nullptr},
-        {"full screen, no such mode", Settings(desk.width + 17, 333, 1, 0, 32), false, 0,
+        // A mode the display refuses is said, and the game plays at the desktop's own resolution.
+        {"full screen, no such mode", Settings(desk.width + 17, 333, 1, 0, 32), true, 0,
          "Error: Display Mode Not Compatible"},
-        {"full screen, odd depth", Settings(desk.width, desk.height, 0x80, 0, 7), false, 0,
+        {"full screen, odd depth", Settings(desk.width, desk.height, 0x80, 0, 7), true, 0,
          "Error: Display Mode Not Compatible"},
-        {"full screen, larger than any mode", Settings(1 << 20, 1 << 20, 1, 0, 32), false, 0,
+        {"full screen, larger than any mode", Settings(1 << 20, 1 << 20, 1, 0, 32), true, 0,
          "Error: Display Mode Not Compatible"},
         {"full screen in the display's mode, flag 0xFF", Settings(desk.width, desk.height, 0xFF, 0xFF, 32), true, 0,
          nullptr},
+        {"the desktop's own resolution", Settings(0, 0, 1, 1, 32), true, 0, nullptr},
+        {"no size in a window", Settings(0, 0, 0, 1, 32), false, 1, "Error: Display mode too small"},
     };
     for (const Case& c : cases) {
         std::string dir = MakeFolder(&c.file);
@@ -330,8 +359,48 @@ TEST(GameStart, X11WindowExactSizeAndCloseExits0)
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+namespace {
+
+// What a start that refuses its mode shows: the box, then the game over the whole screen.
+struct BoxThenGame {
+    bool sawBox = false, sawGame = false;
+    int gameW = 0, gameH = 0;          // the game window's size
+    std::vector<pid_t> childrenAtBox;  // the game's child processes while the box shows
+};
+
+// The check of Start for such a start on a display: answers the box with Return, then waits for
+// the game window, notes its size (after `then`, which may look at the display meanwhile) and
+// closes it.
+std::function<bool(pid_t)> AnswerTheBoxThenClose(BoxThenGame* seen, const char* display = nullptr,
+                                                 std::function<void()> then = nullptr)
+{
+    return [=](pid_t pid) {
+        X x(display);
+        if (!seen->sawBox) {
+            Window box = x.Find("Error");
+            if (!box || !x.Viewable(box)) return false;
+            seen->sawBox = true;
+            seen->childrenAtBox = proctree::ChildrenOf(pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            x.PressReturn(box);
+            return false;
+        }
+        Window w = x.Find("Quillmoor");
+        if (!w || !x.Viewable(w)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        int gx = 0, gy = 0;
+        seen->sawGame = x.Geometry(w, &gx, &gy, &seen->gameW, &seen->gameH);
+        if (then) then();
+        x.Close(w);
+        return true;
+    };
+}
+
+}  // namespace
+
 // Full screen under X in a mode the screen has: an undecorated window covering the screen.
-// A mode the screen lacks: the "Display Mode Not Compatible" box, then the end with code 0.
+// A mode the screen lacks: the "Display Mode Not Compatible" box, then the game over the whole
+// screen in the desktop's own mode.
 TEST(GameStart, X11FullScreen)
 {
     if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
@@ -362,23 +431,16 @@ TEST(GameStart, X11FullScreen)
     {
         auto s = Settings(sw - 1, sh - 1, 1, 0, 32);
         std::string dir = MakeFolder(&s);
-        bool sawBox = false;
-        std::vector<pid_t> children;
-        GameRun r = Start(dir, "x11", true, 60, [&](pid_t pid) {
-            X x;
-            Window box = x.Find("Error");
-            if (!box || !x.Viewable(box)) return false;
-            sawBox = true;
-            children = proctree::ChildrenOf(pid);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            x.PressReturn(box);
-            return false;  // the game then ends by itself
-        });
-        EXPECT_TRUE(sawBox);
+        BoxThenGame seen;
+        GameRun r = Start(dir, "x11", true, 60, AnswerTheBoxThenClose(&seen));
+        EXPECT_TRUE(seen.sawBox);
         // The game's threads (the sound, the pictures, the GL driver's loading) run by now: a
         // child forked to draw the box could inherit a lock one of them holds and never show it.
-        EXPECT_TRUE(children.empty()) << "the box is drawn by a child process";
-        EXPECT_TRUE(r.endedByItself);
+        EXPECT_TRUE(seen.childrenAtBox.empty()) << "the box is drawn by a child process";
+        EXPECT_TRUE(seen.sawGame) << "no game after the box\n" << r.err;
+        EXPECT_EQ(seen.gameW, sw);
+        EXPECT_EQ(seen.gameH, sh);
+        EXPECT_FALSE(r.endedByItself);
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
     EXPECT_EQ(DisplayWidth(x0.d, DefaultScreen(x0.d)), sw);
@@ -716,7 +778,8 @@ TEST(GameStart, OpenboxWindowAndFullScreen)
 using xtest::DummyXorg;
 
 // The display really switches to the settings' mode while the game runs full screen and is
-// back in its own mode when the game has ended; a mode it lacks is refused with the box.
+// back in its own mode when the game has ended; a mode it lacks is refused with the box, and the
+// game then covers the desktop without changing the mode.
 TEST(GameStart, DummyXorgModeSwitchAndBack)
 {
     if (geteuid() != 0 || !OnPath("Xorg") || access("/usr/lib/xorg/modules/drivers/dummy_drv.so", F_OK) != 0)
@@ -763,22 +826,16 @@ TEST(GameStart, DummyXorgModeSwitchAndBack)
     }
     auto s = Settings(1000, 700, 1, 0, 32);  // no such mode
     std::string dir = MakeFolder(&s);
-    bool sawBox = false;
-    GameRun r = Start(
-        dir, "x11", true, 60,
-        [&](pid_t) {
-            X x(xorg.name.c_str());
-            Window box = x.Find("Error");
-            if (!box || !x.Viewable(box)) return false;
-            sawBox = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            x.PressReturn(box);
-            return false;
-        },
-        xorg.name.c_str());
-    EXPECT_TRUE(sawBox) << "Display Mode Not Compatible";
-    EXPECT_TRUE(r.endedByItself);
+    BoxThenGame seen;
+    int sw = 0, sh = 0;
+    GameRun r = Start(dir, "x11", true, 60,
+                      AnswerTheBoxThenClose(&seen, xorg.name.c_str(), [&] { xorg.Size(&sw, &sh); }), xorg.name.c_str());
+    EXPECT_TRUE(seen.sawBox) << "Display Mode Not Compatible";
+    EXPECT_FALSE(r.endedByItself) << "the game plays on after the box\n" << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(seen.gameW, 1024) << "over the desktop in its own mode";
+    EXPECT_EQ(seen.gameH, 768);
+    EXPECT_EQ(sw, 1024) << "the mode never changed";
     int w2 = 0, h2 = 0;
     xorg.Size(&w2, &h2);
     EXPECT_EQ(w2, 1024);

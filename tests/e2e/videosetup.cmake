@@ -7,6 +7,12 @@ target_link_libraries(e2e_videosetup PRIVATE quill_xtest GTest::gtest GTest::gte
 target_compile_definitions(e2e_videosetup PRIVATE VIDEOSETUP_PROGRAM="$<TARGET_FILE:videosetup>"
                                                   QUILL_GAME_DIR="${QUILL_GAME_DIR}")
 target_include_directories(e2e_videosetup PRIVATE ${CMAKE_SOURCE_DIR}/game)
+# What assistive technology finds in the dialog, read through AT-SPI where its library is there.
+pkg_check_modules(ATSPI IMPORTED_TARGET atspi-2 gobject-2.0)
+if(ATSPI_FOUND)
+    target_link_libraries(e2e_videosetup PRIVATE PkgConfig::ATSPI)
+    target_compile_definitions(e2e_videosetup PRIVATE QUILL_HAVE_ATSPI=1)
+endif()
 add_dependencies(e2e_videosetup videosetup)
 gtest_discover_tests(e2e_videosetup
     DISCOVERY_MODE PRE_TEST

@@ -5,8 +5,13 @@
 
 #include <X11/Xlib.h>
 
+#include "core/AppId.h"
 #include "core/Files.h"
 #include "support/XServer.h"
+
+#ifdef QUILL_HAVE_ATSPI
+#include <atspi/atspi.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -17,6 +22,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,7 +33,8 @@
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-static const Bytes DEFAULT_RECORD = {0x80, 0x02, 0, 0, 0xe0, 0x01, 0, 0, 1, 1, 0, 0, 32, 0, 0, 0};
+// Full screen at the desktop's own resolution, bump mapping, 32 bits: OK from a first start.
+static const Bytes DEFAULT_RECORD = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 32, 0, 0, 0};
 
 static Bytes Record(int width, int height, int fullScreen, int bump, int colorBits)
 {
@@ -89,7 +96,13 @@ class VideoSetupDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under scripts/with-xvfb.sh";
+        // A display of its own, as a desktop of 1280 x 1024 whose monitor also shows the classic
+        // three modes: the dialog's full-screen list is the desktop's own, 640x480, 800x600 and
+        // 1024x768; its window list 1280x1024, 1280x960, 1280x800, 1280x720, 1152x864 and the
+        // classic three.
+        server = std::make_unique<xtest::ScopedXvfb>(std::vector<std::string>{}, "1280x1024x24");
+        ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+        ASSERT_TRUE(xtest::AddModes(server->name, {{1024, 768}, {800, 600}, {640, 480}})) << "needs xrandr";
         char name[] = "/tmp/videosetup-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = name;
@@ -134,7 +147,7 @@ protected:
                 if (setgid((gid_t)asUser) != 0 || setuid((uid_t)asUser) != 0) _exit(125);
                 setenv("HOME", "/nonexistent", 1);
             }
-            setenv("NO_AT_BRIDGE", "1", 1);
+            if (!accessible) setenv("NO_AT_BRIDGE", "1", 1);
             setenv("GDK_BACKEND", "x11", 1);
             execl(VIDEOSETUP_PROGRAM, "videosetup", (char*)nullptr);
             _exit(127);
@@ -250,45 +263,73 @@ protected:
         return fs::exists(Path("started"));
     }
 
+    std::unique_ptr<xtest::ScopedXvfb> server;
     std::string dir;
     pid_t pid = -1;
-    int asUser = -1;  // the user id the dialog runs as, -1 for this process's own
+    int asUser = -1;          // the user id the dialog runs as, -1 for this process's own
+    bool accessible = false;  // the dialog speaks to assistive technology (the bus of this process)
     unsigned long window = 0;
     Display* display = nullptr;
 };
 
 // Keys pressed from the opening state (focus on the full-screen box; the tab order is
 // full screen, Cancel, OK, the resolution list, the colour list, bump mapping), each
-// ending on OK, and the record that must be written.
+// ending on OK, and the record that must be written; saved, when not empty, is the settings
+// file the dialog finds.
 struct OkCase {
     const char* name;
     std::vector<std::string> keys;
     Bytes expected;
+    Bytes saved = {};
 };
 
 static const std::vector<OkCase> okCases = {
     {"OK untouched, by Enter", {"Tab", "Tab", "Return"}, DEFAULT_RECORD},
     {"OK by the space bar", {"Tab", "Tab", "space"}, DEFAULT_RECORD},
     {"OK by the mouse", {"click:OK"}, DEFAULT_RECORD},
-    {"Good (16-bit) and OK by the mouse", {"click:Good", "click:OK"}, Record(640, 480, 1, 1, 16)},
-    {"full screen off", {"space", "Tab", "Tab", "Return"}, Record(640, 480, 0, 1, 32)},
-    {"800x600", {"Tab", "Tab", "Tab", "Down", "shift+Tab", "Return"}, Record(800, 600, 1, 1, 32)},
+    {"640x480 Good (16-bit), OK by the mouse",
+     {"Tab", "Tab", "Tab", "Down", "click:Good", "click:OK"},
+     Record(640, 480, 1, 1, 16)},
+    // A window starts at the largest size that fits the desktop.
+    {"full screen off", {"space", "Tab", "Tab", "Return"}, Record(1280, 1024, 0, 1, 32)},
+    {"800x600", {"Tab", "Tab", "Tab", "Down", "Down", "shift+Tab", "Return"}, Record(800, 600, 1, 1, 32)},
     {"1024x768 Good (16-bit)",
-     {"Tab", "Tab", "Tab", "Down", "Down", "Tab", "Up", "shift+Tab", "shift+Tab", "Return"},
+     {"Tab", "Tab", "Tab", "Down", "Down", "Down", "Tab", "Up", "shift+Tab", "shift+Tab", "Return"},
      Record(1024, 768, 1, 1, 16)},
     {"16-bit forgotten by unchecking and checking",
-     {"Tab", "Tab", "Tab", "Tab", "Up", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space", "space", "Tab",
-      "Tab", "Return"},
-     DEFAULT_RECORD},
+     {"Tab", "Tab", "Tab", "Down", "Tab", "Up", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space", "space",
+      "Tab", "Tab", "Return"},
+     Record(640, 480, 1, 1, 32)},
     // Windowed, the colour list is disabled and Tab passes it by, to bump mapping.
     {"windowed without bump mapping",
      {"space", "Tab", "Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "Return"},
-     Record(640, 480, 0, 0, 32)},
+     Record(1280, 1024, 0, 0, 32)},
+    {"a smaller window",
+     {"space", "Tab", "Tab", "Tab", "Down", "Down", "shift+Tab", "Return"},
+     Record(1280, 800, 0, 1, 32)},
     // Escape does nothing; Enter on the check box neither toggles it nor ends the dialog,
     // nor does Enter on a list.
     {"Escape and Enter off the buttons do nothing",
      {"Escape", "Return", "Tab", "Tab", "Tab", "Return", "Escape", "shift+Tab", "Return"},
      DEFAULT_RECORD},
+    // The settings in use are where the dialog starts.
+    {"the settings in use: a window",
+     {"Tab", "Tab", "Return"},
+     Record(1152, 864, 0, 0, 32),
+     Record(1152, 864, 0, 0, 32)},
+    {"the settings in use: a mode in 16 bits",
+     {"Tab", "Tab", "Return"},
+     Record(800, 600, 1, 1, 16),
+     Record(800, 600, 1, 1, 16)},
+    {"the settings in use, one row up",
+     {"Tab", "Tab", "Tab", "Up", "shift+Tab", "Return"},
+     Record(640, 480, 1, 0, 16),
+     Record(800, 600, 1, 0, 16)},
+    {"a mode this display lacks: the desktop's own",
+     {"Tab", "Tab", "Return"},
+     Record(0, 0, 1, 1, 32),
+     Record(1600, 1200, 1, 1, 16)},
+    {"an unusable file: the first start's", {"Tab", "Tab", "Return"}, DEFAULT_RECORD, Record(100, 100, 0, 0, 32)},
 };
 
 TEST_F(VideoSetupDialog, OkWritesTheRecordAndStartsTheGame)
@@ -298,6 +339,10 @@ TEST_F(VideoSetupDialog, OkWritesTheRecordAndStartsTheGame)
         fs::remove(Path("video.qm"));
         fs::remove(Path("seen.qm"));
         fs::remove(Path("started"));
+        if (!c.saved.empty()) {
+            std::ofstream old(Path("video.qm"), std::ios::binary);
+            old.write((const char*)c.saved.data(), (std::streamsize)c.saved.size());
+        }
         MakeFakeGame();
         ASSERT_NO_FATAL_FAILURE(StartDialog());
         ASSERT_NO_FATAL_FAILURE(Keys(window, c.keys));
@@ -487,3 +532,113 @@ TEST_F(VideoSetupDialog, TheIconIsShownAndAFifoInItsPlaceHoldsNothing)
         EXPECT_EQ(WaitForExit(), 0);
     }
 }
+
+#ifdef QUILL_HAVE_ATSPI
+// What a screen reader finds: each list carries its label's text as its name (without the
+// colon) and is labelled by the label; the box says "Recommended". Through AT-SPI, on a session
+// bus of the test's own.
+namespace {
+
+std::string NameOf(AtspiAccessible* a)
+{
+    gchar* name = atspi_accessible_get_name(a, nullptr);
+    std::string s = name ? name : "";
+    g_free(name);
+    return s;
+}
+
+// Every accessible below `a` (the rows of tables left out) with the role, by name.
+void Collect(AtspiAccessible* a, AtspiRole role, std::vector<AtspiAccessible*>* found, int depth = 0)
+{
+    const gint n = atspi_accessible_get_child_count(a, nullptr);
+    for (gint i = 0; i < n && depth < 16; i++) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(a, i, nullptr);
+        if (!child) continue;
+        const AtspiRole r = atspi_accessible_get_role(child, nullptr);
+        if (r == role) {
+            g_object_ref(child);
+            found->push_back(child);
+        }
+        if (r != ATSPI_ROLE_TABLE_CELL && r != ATSPI_ROLE_TABLE) Collect(child, role, found, depth + 1);
+        g_object_unref(child);
+    }
+}
+
+// The names of the accessibles that label `a`.
+std::vector<std::string> LabelledBy(AtspiAccessible* a)
+{
+    std::vector<std::string> names;
+    GArray* relations = atspi_accessible_get_relation_set(a, nullptr);
+    for (guint i = 0; relations && i < relations->len; i++) {
+        AtspiRelation* r = g_array_index(relations, AtspiRelation*, i);
+        if (atspi_relation_get_relation_type(r) == ATSPI_RELATION_LABELLED_BY)
+            for (gint t = 0; t < atspi_relation_get_n_targets(r); t++) {
+                AtspiAccessible* target = atspi_relation_get_target(r, t);
+                names.push_back(NameOf(target));
+                g_object_unref(target);
+            }
+        g_object_unref(r);
+    }
+    if (relations) g_array_free(relations, TRUE);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(VideoSetupDialog, TheListsAreNamedForAssistiveTechnology)
+{
+    int status = 0;
+    const std::string bus =
+        RunHelper({"dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1", "--print-pid=1"}, &status);
+    if (status != 0 || bus.empty()) GTEST_SKIP() << "needs dbus-daemon";
+    const std::string address = bus.substr(0, bus.find('\n'));
+    const pid_t daemon = (pid_t)std::atoi(bus.c_str() + bus.find('\n') + 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    accessible = true;
+    MakeFakeGame();
+    ASSERT_NO_FATAL_FAILURE(StartDialog());
+    ASSERT_EQ(atspi_init(), 0);
+
+    // The dialog's frame, once the accessibility bus knows it.
+    std::vector<AtspiAccessible*> tables, boxes;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (tables.size() < 2 && std::chrono::steady_clock::now() < end) {
+        for (AtspiAccessible* t : tables) g_object_unref(t);
+        for (AtspiAccessible* b : boxes) g_object_unref(b);
+        tables.clear();
+        boxes.clear();
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+        for (gint i = 0; i < apps; i++) {
+            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            if (!app) continue;
+            if (NameOf(app) == QUILL_APPLICATION_ID) {
+                Collect(app, ATSPI_ROLE_TABLE, &tables);
+                Collect(app, ATSPI_ROLE_CHECK_BOX, &boxes);
+            }
+            g_object_unref(app);
+        }
+        g_object_unref(desktop);
+        if (tables.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::vector<std::string> names, labels, boxNames;
+    for (AtspiAccessible* t : tables) {
+        names.push_back(NameOf(t));
+        for (const std::string& l : LabelledBy(t)) labels.push_back(l);
+        g_object_unref(t);
+    }
+    for (AtspiAccessible* b : boxes) {
+        boxNames.push_back(NameOf(b));
+        g_object_unref(b);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Display resolution", "Color quality"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Display resolution:", "Color quality:"}));
+    EXPECT_EQ(boxNames,
+              (std::vector<std::string>{"Run in full screen (Recommended)", "Use bump-mapping (If supported)"}));
+    ASSERT_NO_FATAL_FAILURE(CloseBox(window));
+    EXPECT_EQ(WaitForExit(), 0);
+    atspi_exit();
+    // The bus's own helpers (the accessibility bus and its registry) end with it.
+    kill(daemon, SIGTERM);
+}
+#endif

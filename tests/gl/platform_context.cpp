@@ -4,12 +4,17 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "gl/GLContext.h"
+#include "support/XServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 // Whether a thread of this process carries the name.
 static bool ThreadNamed(const std::string& name)
@@ -127,4 +132,47 @@ TEST(PlatformWindow, X11DriverWarmUpEndsOnceTheContextHoldsTheDriver)
     PlatformDeleteContext(context);
     PlatformDestroyWindow(window);
     PlatformShutdown();
+}
+
+// On an X desktop that scales its programs (Xft.dpi 192: twice the pixels of 96), a window has
+// its size in the desktop's units: 320 x 200 of them are 640 x 400 device pixels, which the
+// client size, the drawable and every later position then count in. Xft.dpi 144 (1.5) rounds
+// down to 1; without the resource a unit is a pixel.
+TEST(PlatformWindow, X11WindowSizeIsInTheDesktopsUnits)
+{
+    xtest::ScopedXvfb server({}, "1280x1024x24");
+    ASSERT_TRUE(server.ok());
+    struct Case {
+        const char* resources;  // the root window's RESOURCE_MANAGER, null for none
+        int scale;
+    };
+    const Case cases[] = {{"Xft.dpi:\t192\n", 2},
+                          {"Xft.antialias:\t1\nXft.dpi:\t288\n", 3},
+                          {"Xft.dpi:\t144\n", 1},
+                          {"Xft.dpi:\tlarge\n", 1},
+                          {nullptr, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resources ? c.resources : "no resources");
+        Display* d = XOpenDisplay(server.name.c_str());
+        ASSERT_NE(d, nullptr);
+        const Atom resources = XInternAtom(d, "RESOURCE_MANAGER", False);
+        if (c.resources)
+            XChangeProperty(d, DefaultRootWindow(d), resources, XA_STRING, 8, PropModeReplace,
+                            (const unsigned char*)c.resources, (int)std::strlen(c.resources));
+        else
+            XDeleteProperty(d, DefaultRootWindow(d), resources);
+        XSync(d, False);
+        XCloseDisplay(d);
+
+        TestGLContext gl(320, 200, "x11");
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        EXPECT_EQ(PlatformDesktopScale(), c.scale);
+        int w = 0, h = 0, dw = 0, dh = 0;
+        PlatformGetClientSize(gl.window(), &w, &h);
+        PlatformGetDrawableSize(gl.window(), &dw, &dh);
+        EXPECT_EQ(w, 320 * c.scale);
+        EXPECT_EQ(h, 200 * c.scale);
+        EXPECT_EQ(dw, w);
+        EXPECT_EQ(dh, h);
+    }
 }

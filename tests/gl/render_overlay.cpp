@@ -404,8 +404,8 @@ TEST_F(FrameOverlay, ScoreShowsTheGamesPointsRightAligned)
         game.score = points;
         const Frame f = OverlayOnly();
         const std::string digits = std::to_string(points);
-        const int s = OverlayTextSize(kScoreDigits, kH), y = OverlayTextY(kScoreDigits, kH);
-        const int x0 = ScoreTextX(kW, s, (int)digits.size());
+        const int s = OverlayTextSize(kScoreDigits, kW, kH), y = OverlayTextY(kScoreDigits, kW, kH);
+        const int x0 = ScoreTextX(kW, kH, s, (int)digits.size());
         for (size_t k = 0; k < digits.size(); k++) ExpectGlyph(f, x0 + (int)k * s, y, s, digits[k], kOverlayGrey);
         EXPECT_EQ(f.at(x0 - s / 2, y + s / 4)[2], 0) << "no glyph before the first digit";
         EXPECT_LE(x0 + (int)digits.size() * s, (int)(kW * 0.995f)) << "the digits end at 0.995 of the width";
@@ -455,7 +455,7 @@ TEST_F(FrameOverlay, HoverLabelOfTheButtonUnderThePointer)
         const Frame f = OverlayOnly();
         for (int k = 1; k <= 5; k++) {
             const OverlayText& l = kHoverLabels[k - 1];
-            const int x = OverlayTextX(l, kW), y = OverlayTextY(l, kH), s = OverlayTextSize(l, kH);
+            const int x = OverlayTextX(l, kW, kH), y = OverlayTextY(l, kW, kH), s = OverlayTextSize(l, kW, kH);
             // The labels overlap one another's places; only one is ever shown.
             if (k == label) {
                 for (size_t i = 0; l.text[i]; i++) ExpectGlyph(f, x + (int)i * s, y, s, l.text[i], kOverlayHover);

@@ -229,11 +229,11 @@ TEST_P(Shots, OverlayTextAndButtonsStandWhereTheLayoutPutsThem)
     // The synthetic font draws every glyph in a 42-texel cell with a frame from texel 6 to 36:
     // "SCORE" at the layout's (819, 230) at this size, 42 pixels a glyph = one texel per pixel,
     // would end at 1029, past the right edge; it ends at 0.995 W instead, from x 808.
-    ASSERT_EQ(OverlayTextX(kScoreLabel, kW), 819);
-    const int x = FittedTextX(kScoreLabel, 5, kW, kH), y = OverlayTextY(kScoreLabel, kH);
+    ASSERT_EQ(OverlayTextX(kScoreLabel, kW, kH), 819);
+    const int x = FittedTextX(kScoreLabel, 5, kW, kH), y = OverlayTextY(kScoreLabel, kW, kH);
     ASSERT_EQ(x, 808);
     ASSERT_EQ(y, 230);
-    ASSERT_EQ(OverlayTextSize(kScoreLabel, kH), 42);
+    ASSERT_EQ(OverlayTextSize(kScoreLabel, kW, kH), 42);
     auto lit = [&](int px, int py) { return f.at(px, py)[0] > 150; };
     EXPECT_TRUE(lit(x + 8, y + 20)) << "left bar of the S";
     EXPECT_TRUE(lit(x + 42 * 4 + 8, y + 20)) << "left bar of the E";

@@ -169,7 +169,7 @@ protected:
     // one lit run as long as its glyphs. Returns the run, first and last pixel.
     std::pair<int, int> ExpectWhole(const Frame& f, const OverlayText& label)
     {
-        const int size = OverlayTextSize(label, H()), y = OverlayTextY(label, H()) + size / 2;
+        const int size = OverlayTextSize(label, W(), H()), y = OverlayTextY(label, W(), H()) + size / 2;
         const auto runs = Runs(f, y, W() * 7 / 10, W());
         EXPECT_EQ(runs.size(), 1u) << label.text;
         if (runs.size() != 1) return {0, 0};
@@ -181,7 +181,7 @@ protected:
     // score does.
     void ExpectPlaced(const OverlayText& label, std::pair<int, int> run)
     {
-        const int partX = OverlayTextX(label, W());
+        const int partX = OverlayTextX(label, W(), H());
         if (partX + (run.second - run.first + 1) <= W())
             EXPECT_EQ(run.first, partX) << label.text;
         else
@@ -202,8 +202,8 @@ TEST_P(Sizes, EveryTextLiesWholeInsideTheWindow)
     EXPECT_LT(launch.second, sbLaunch.x) << "LAUNCH runs under the launch button";
     // The score's digits and the launches left.
     for (const OverlayText* counter : {&kScoreDigits, &kLaunchCount}) {
-        const int size = OverlayTextSize(*counter, H());
-        const auto runs = Runs(f, OverlayTextY(*counter, H()) + size / 2, W() * 7 / 10, W());
+        const int size = OverlayTextSize(*counter, W(), H());
+        const auto runs = Runs(f, OverlayTextY(*counter, W(), H()) + size / 2, W() * 7 / 10, W());
         ASSERT_FALSE(runs.empty());
         EXPECT_EQ(runs.back().second - runs.back().first + 1, size) << "one digit, whole";
     }
@@ -215,8 +215,8 @@ TEST_P(Sizes, EveryTextLiesWholeInsideTheWindow)
         const Frame hover = ReadFrame(W(), H());
         // The labels' row holds nothing else.
         const OverlayText& l = kHoverLabels[label - 1];
-        const int size = OverlayTextSize(l, H());
-        const auto runs = Runs(hover, OverlayTextY(l, H()) + size / 2, 0, W());
+        const int size = OverlayTextSize(l, W(), H());
+        const auto runs = Runs(hover, OverlayTextY(l, W(), H()) + size / 2, 0, W());
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].second - runs[0].first + 1, (int)std::strlen(l.text) * size);
     }

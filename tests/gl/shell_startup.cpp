@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "shell/Window.h"
 #include "shell/Settings.h"
@@ -188,9 +191,11 @@ TEST(StartUp, X11WindowClientSizeExact)
 }
 
 // Full screen in a mode the display has: the window covers it and the mode is back at exit.
-// A size the display has no mode for is refused (message and a posted quit 0) and start-up
-// goes on. Run without an X display so that the message goes to standard error instead of a
-// box that would wait for a press.
+// A size the display has no mode for is refused (the message), and the game then covers the
+// desktop in its own mode; the settings file says so from then on, keeping the bump mapping.
+// The desktop's own resolution changes no mode at all. Run without an X display so that the
+// message goes to standard error instead of a box that would wait for a press, in a folder of
+// its own, where the settings file is written.
 class NoDisplay {
 public:
     NoDisplay()
@@ -209,45 +214,96 @@ private:
     bool had_ = false;
 };
 
-TEST(StartUp, FullScreenInTheDisplaysModeAndRefusedMode)
+class InFolder {
+public:
+    InFolder()
+    {
+        char name[] = "/tmp/quill_startup_XXXXXX";
+        dir_ = mkdtemp(name) ? name : "";
+        old_ = getcwd(nullptr, 0);
+        if (!dir_.empty() && chdir(dir_.c_str()) != 0) dir_.clear();
+    }
+    ~InFolder()
+    {
+        if (old_ && chdir(old_) != 0) std::abort();
+        std::free(old_);
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    bool ok() const { return !dir_.empty(); }
+    // The settings file the game left, "" without one.
+    std::string Settings() const
+    {
+        std::ifstream in(dir_ + "/video.qm", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::string dir_;
+    char* old_ = nullptr;
+};
+
+TEST(StartUp, FullScreenInTheDisplaysModeTheDesktopsOwnAndARefusedMode)
 {
     NoDisplay noBoxes;
+    InFolder folder;
+    ASSERT_TRUE(folder.ok());
     PlatformDisplayMode desk{};
     PlatformShutdown();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_TRUE(PlatformGetCurrentDisplayMode(&desk));
     PlatformShutdown();
+    auto covers = [&](const char* what) {
+        int w = 0, h = 0;
+        PlatformGetClientSize(g_hWnd, &w, &h);
+        EXPECT_EQ(w, desk.width) << what;
+        EXPECT_EQ(h, desk.height) << what;
+        EXPECT_EQ(g_rRect.right, desk.width) << what;
+        int code = -1;
+        EXPECT_FALSE(QuitPosted(&code)) << what << ": the game goes on";
+    };
     {
         StartUp s("offscreen", Settings(desk.width, desk.height, 2, 32));
         ASSERT_NE(g_hWnd, nullptr);
         EXPECT_TRUE(PlatformDisplayModeChanged());
-        int w = 0, h = 0;
-        PlatformGetClientSize(g_hWnd, &w, &h);
-        EXPECT_EQ(w, desk.width);
-        EXPECT_EQ(h, desk.height);
-        int code = -1;
-        EXPECT_FALSE(QuitPosted(&code));
+        covers("the display's mode");
     }
     EXPECT_FALSE(PlatformDisplayModeChanged()) << "DeInit put the mode back";
-    for (int bits : {32, 7}) {
+    {
+        ::testing::internal::CaptureStderr();
+        StartUp s("offscreen", Settings(0, 0, 1, 32));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(g_hWnd, nullptr);
+        EXPECT_FALSE(PlatformDisplayModeChanged()) << "no mode change";
+        covers("the desktop's own");
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(folder.Settings(), "") << "nothing written";
+    }
+    struct Refused {
+        const char* name;
+        DisplaySettings settings;
+    };
+    DisplaySettings bumped = Settings(desk.width + 1, 333, 1, 32);
+    bumped.bumpMapping = 7;
+    const Refused refused[] = {
+        {"no such size", bumped},
+        {"no such depth", Settings(desk.width, desk.height, 1, 7)},
+        {"16 bits, no such size", Settings(desk.width, desk.height + 333, 1, 16)},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
         ::testing::internal::CaptureStderr();
         {
-            StartUp s("offscreen",
-                      Settings(bits == 32 ? desk.width + 1 : desk.width, 333 + (bits == 7 ? desk.height : 0), 1, bits));
+            StartUp s("offscreen", r.settings);
             ASSERT_NE(g_hWnd, nullptr) << "the pop-up window is still made";
             EXPECT_FALSE(PlatformDisplayModeChanged());
-            int code = -1;
-            EXPECT_TRUE(QuitPosted(&code));
-            EXPECT_EQ(code, 0);
+            covers("after the refusal");
+            EXPECT_TRUE(DesktopFullScreen(gs));
         }
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("Error: Display Mode Not Compatible"), std::string::npos) << err;
-    }
-    {
-        // An odd colour depth in a mode of the right size is refused too.
-        ::testing::internal::CaptureStderr();
-        StartUp s("offscreen", Settings(desk.width, desk.height, 1, 7));
-        std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("Display Mode Not Compatible"), std::string::npos) << err;
+        const std::string bump(1, r.settings.bumpMapping ? '\1' : '\0');
+        EXPECT_EQ(folder.Settings(), std::string("\0\0\0\0\0\0\0\0\1", 9) + bump + std::string("\0\0\x20\0\0\0", 6))
+            << "the next start plays at the desktop's own resolution at once";
     }
 }

@@ -50,24 +50,32 @@ TEST_F(WindowSize, TheSceneAndTheOverlayAreLaidOutAgainAtOnce)
     // gluPerspective: the first column is f / aspect, the second row f.
     EXPECT_NEAR(projection[5] / projection[0], 1000.0 / 700.0, 1e-4);
 
-    // Where the placing rule puts each square at the new size: fractions of the client's width
-    // (x, side) and height (y).
+    // Where the layout puts each square at the new size: in the overlay's frame (933 x 700 at the
+    // right edge), the logo at the corner, the fade over the whole client area.
     struct {
         const ScreenBitmap& b;
-        float x, y, side;
+        LayoutRect r;
     } placed[] = {
-        {sbLaunch, 0.92f, 0.49f, 0.075f},    {sbHiScore, 0.78f, 0.02f, 0.0625f},  {sbNewGame, 0.86f, 0.02f, 0.0625f},
-        {sbGameOver, 0.94f, 0.02f, 0.0625f}, {sbSound, 0.9f, 0.14f, 0.0625f},     {sbSoundOff, 0.9f, 0.14f, 0.0625f},
-        {sbMusic, 0.82f, 0.14f, 0.0625f},    {sbMusicOff, 0.82f, 0.14f, 0.0625f}, {sbMaster, 0, 0, 1},
+        {sbLaunch, PlaceSquare(kLaunchSquare, 1000, 700)},
+        {sbHiScore, PlaceSquare(kHiScoreSquare, 1000, 700)},
+        {sbNewGame, PlaceSquare(kNewGameSquare, 1000, 700)},
+        {sbGameOver, PlaceSquare(kCloseSquare, 1000, 700)},
+        {sbSound, PlaceSquare(kSoundSquare, 1000, 700)},
+        {sbSoundOff, PlaceSquare(kSoundSquare, 1000, 700)},
+        {sbMusic, PlaceSquare(kMusicSquare, 1000, 700)},
+        {sbMusicOff, PlaceSquare(kMusicSquare, 1000, 700)},
+        {sbUndo, PlaceSquare(kUndoSquare, 1000, 700)},
+        {sbLogo, LogoSquare(1000, 700)},
+        {sbMaster, {0, 0, 1000, 1000}},
     };
     for (const auto& p : placed) {
-        EXPECT_EQ(p.b.x, ScreenFraction(p.x, 1000));
-        EXPECT_EQ(p.b.y, ScreenFraction(p.y, 700));
-        EXPECT_EQ(p.b.side, ScreenFraction(p.side, 1000));
+        EXPECT_EQ(p.b.x, p.r.x);
+        EXPECT_EQ(p.b.y, p.r.y);
+        EXPECT_EQ(p.b.side, p.r.w);
     }
-    EXPECT_EQ(sbLogo.x, -ScreenFraction(0.005f, 1000));
-    EXPECT_EQ(sbLogo.y, -ScreenFraction(0.07f, 700));
-    EXPECT_EQ(sbLogo.side, ScreenFraction(0.16f, 1000));
+    EXPECT_EQ(sbGameOver.x, 67 + ScreenFraction(0.94f, 933));
+    EXPECT_EQ(sbGameOver.y, ScreenFraction(0.02f, 700));
+    EXPECT_EQ(sbGameOver.side, ScreenFraction(0.0625f, 933));
     EXPECT_GE(sbLaunch.x, 900);  // moved from its place at 640 x 480 (588)
     EXPECT_EQ(sbNewGame.texture, TEX_NEWGAME) << "the hovered button lost its look";
     EXPECT_EQ(sbGameOver.texture, TEX_GAMEOVER_GRAY);
@@ -81,8 +89,8 @@ TEST_F(WindowSize, TheSceneAndTheOverlayAreLaidOutAgainAtOnce)
     // The next frame fills the new size, and the launch button takes a click at its new place.
     Frames(1);
     ASSERT_TRUE(game.rrr);
-    const int launchX = ScreenFraction(0.92f, 1000) + ScreenFraction(0.075f, 1000) / 2;
-    const int launchY = ScreenFraction(0.49f, 700) + ScreenFraction(0.075f, 1000) / 2;
+    const LayoutRect launch = PlaceSquare(kLaunchSquare, 1000, 700);
+    const int launchX = launch.x + launch.w / 2, launchY = launch.y + launch.h / 2;
     ClickAt(launchX, launchY);
     EXPECT_FALSE(game.rrr) << "a click on the launch button where it is drawn did not arm the launch";
     ClickAt(launchX, launchY);
@@ -97,13 +105,17 @@ TEST_F(WindowSize, ShrinkingPlacesTheSquaresByTheSameRule)
     Resize(700, 500);
     EXPECT_EQ(g_rRect.right, 700);
     EXPECT_EQ(g_rRect.bottom, 500);
-    EXPECT_EQ(sbGameOver.x, ScreenFraction(0.94f, 700));
+    // 700 x 500 is wider than 4:3: the frame is 666 x 500 at the right edge.
+    EXPECT_EQ(sbGameOver.x, 34 + ScreenFraction(0.94f, 666));
     EXPECT_EQ(sbGameOver.y, ScreenFraction(0.02f, 500));
-    EXPECT_EQ(sbGameOver.side, ScreenFraction(0.0625f, 700));
-    EXPECT_LE(sbGameOver.x + sbGameOver.side, 700) << "the close button left the window";
+    EXPECT_EQ(sbGameOver.side, ScreenFraction(0.0625f, 666));
+    // Its square reaches past the edge by no more than at 4:3 (0.94 + 0.0625 of the frame: into
+    // the picture's clear margin); what it shows stays inside (render_shapes).
+    EXPECT_LE(sbGameOver.x + sbGameOver.side, 700 + ScreenFraction(0.0025f, 666) + 1)
+        << "the close button left the window";
     EXPECT_EQ(sbMaster.side, 700);
     // A click inside the close button's new square starts the closing fade.
-    ClickAt(ScreenFraction(0.94f, 700) + 20, ScreenFraction(0.02f, 500) + 20);
+    ClickAt(sbGameOver.x + 20, sbGameOver.y + 20);
     EXPECT_EQ(t.state, GS_FADE_OUT);
     EXPECT_TRUE(quitGame);
     quitGame = false;

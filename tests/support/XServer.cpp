@@ -1,8 +1,10 @@
 // XServer.cpp -- private X servers for the end-to-end tests, and the window manager's close request.
 #include "support/XServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
@@ -102,9 +104,50 @@ void SendKey(Display* display, Window window, KeySym key)
     XFlush(display);
 }
 
-ScopedXvfb::ScopedXvfb(const std::vector<std::string>& extraOptions)
+namespace {
+
+// The timings of a mode of the size at about 60 Hz (the CVT rule's blanking, roughly): what a
+// modeline needs besides its size. The dummy driver and Xvfb show any of them.
+struct Timing {
+    double clockMHz;
+    int hTotal, vTotal;
+};
+Timing TimingOf(const Mode& m)
 {
-    std::vector<std::string> command = {"Xvfb", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"};
+    const int hTotal = m.width + m.width / 4 + 32, vTotal = m.height + m.height / 25 + 10;
+    return {hTotal * vTotal * 60.0 / 1e6, hTotal, vTotal};
+}
+
+std::string ModeName(const Mode& m) { return std::to_string(m.width) + "x" + std::to_string(m.height); }
+
+// The modeline of a mode for xorg.conf and xrandr: clock, then the horizontal and the vertical
+// display, sync start, sync end and total.
+std::string Modeline(const Mode& m)
+{
+    const Timing t = TimingOf(m);
+    char line[200];
+    std::snprintf(line, sizeof line, "%.2f %d %d %d %d %d %d %d %d -hsync +vsync", t.clockMHz, m.width, m.width + 8,
+                  m.width + 40, t.hTotal, m.height, m.height + 3, m.height + 7, t.vTotal);
+    return line;
+}
+
+}  // namespace
+
+bool AddModes(const std::string& display, const std::vector<Mode>& modes)
+{
+    for (const Mode& m : modes) {
+        const std::string name = "quill_" + ModeName(m);
+        const std::string xrandr = "DISPLAY=" + display + " xrandr";
+        // The mode may be there from an earlier call: --newmode then fails, --addmode does not.
+        std::system((xrandr + " --newmode " + name + " " + Modeline(m) + " >/dev/null 2>&1").c_str());
+        if (std::system((xrandr + " --addmode screen " + name + " >/dev/null 2>&1").c_str()) != 0) return false;
+    }
+    return true;
+}
+
+ScopedXvfb::ScopedXvfb(const std::vector<std::string>& extraOptions, const std::string& screen)
+{
+    std::vector<std::string> command = {"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     command.insert(command.end(), extraOptions.begin(), extraOptions.end());
     pid = StartXServer(command, &name);
     if (!pid) return;

@@ -26,13 +26,23 @@ void SendCloseRequest(Display* display, Window window);
 // A key pressed and released, sent to the window itself (as to a window with the focus).
 void SendKey(Display* display, Window window, KeySym key);
 
+// A display mode of a test server: its size, with the timings a monitor of 60 Hz would give it.
+struct Mode {
+    int width, height;
+};
+
+// Gives the X server's first output more modes it may show, through RandR (as xrandr --newmode
+// and --addmode do); the server's own mode stays the one it shows. Xvfb switches between them as
+// a real server does. false when the server has no RandR 1.2 output.
+bool AddModes(const std::string& display, const std::vector<Mode>& modes);
+
 // A private Xvfb of a test's own, made the display of the process (DISPLAY) while it lives:
-// a server whose gamma ramps or extensions no other test shares. extraOptions go to Xvfb
-// (for example {"-extension", "RANDR"} for a server without RandR).
+// a server whose gamma ramps, modes or extensions no other test shares. extraOptions go to Xvfb
+// (for example {"-extension", "RANDR"} for a server without RandR); screen is its size and depth.
 struct ScopedXvfb {
     std::string name;
     pid_t pid = 0;
-    explicit ScopedXvfb(const std::vector<std::string>& extraOptions = {});
+    explicit ScopedXvfb(const std::vector<std::string>& extraOptions = {}, const std::string& screen = "640x480x24");
     ~ScopedXvfb();
     ScopedXvfb(const ScopedXvfb&) = delete;
     ScopedXvfb& operator=(const ScopedXvfb&) = delete;

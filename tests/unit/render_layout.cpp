@@ -1,8 +1,11 @@
 // render_layout.cpp -- the overlay's layout at a client size: positions as exact fractions of
-// it, texts kept inside the client area and "LAUNCH" clear of the launch button.
+// its frame, the frame and the scene's stage of every shape, texts kept inside the client area,
+// "LAUNCH" clear of the launch button, the preview below its label, the scene's perspective.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "render/OverlayLayout.h"
 
@@ -29,17 +32,138 @@ int Glyphs(const OverlayText& t) { return (int)std::strlen(t.text); }
 
 TEST(Layout, TextsThatFitKeepTheirPlaceTheOthersEndAtTheRightEnd)
 {
-    // On a wide client area every label fits where the layout puts it.
-    for (const auto& [w, h] : {std::pair{1280, 720}, {1920, 1080}})
-        for (const OverlayText* t : kLabels)
-            EXPECT_EQ(FittedTextX(*t, Glyphs(*t), w, h), OverlayTextX(*t, w)) << t->text << " at " << w << "x" << h;
     // At 1024 x 768 "SCORE" (819 + 5 x 42) would cross the edge; "INCOMING" (808 + 8 x 27)
     // just fits and stays.
     EXPECT_EQ(FittedTextX(kScoreLabel, 5, 1024, 768), 808);
     EXPECT_EQ(FittedTextX(kIncomingLabel, 8, 1024, 768), 808);
+    for (const OverlayText* t : kLabels)
+        if (OverlayTextX(*t, 1024, 768) + Glyphs(*t) * OverlayTextSize(*t, 1024, 768) <= 1024) {
+            EXPECT_EQ(FittedTextX(*t, Glyphs(*t), 1024, 768), OverlayTextX(*t, 1024, 768)) << t->text;
+        }
     // A counter of more digits moves left as it grows past the edge.
     EXPECT_EQ(FittedTextX(kLaunchCount, 1, 1024, 768), 983);
     EXPECT_EQ(FittedTextX(kLaunchCount, 3, 1024, 768), 1018 - 3 * 27);
+}
+
+// The overlay's frame is the client area at 4:3, the right-most 4:3 part of a wider one and the
+// top of a taller one; the scene's stage is as large, centred in the longer direction.
+TEST(Layout, TheFrameAndTheStageOfEachShape)
+{
+    struct Case {
+        int w, h;
+        LayoutRect frame, stage;
+    };
+    const Case cases[] = {
+        {1024, 768, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+        {640, 480, {0, 0, 640, 480}, {0, 0, 640, 480}},
+        {1920, 1080, {480, 0, 1440, 1080}, {240, 0, 1440, 1080}},
+        {2560, 1080, {1120, 0, 1440, 1080}, {560, 0, 1440, 1080}},
+        {1270, 480, {630, 0, 640, 480}, {315, 0, 640, 480}},
+        {1280, 1024, {0, 0, 1280, 960}, {0, 32, 1280, 960}},
+        {700, 1000, {0, 0, 700, 525}, {0, 237, 700, 525}},
+        {1080, 1920, {0, 0, 1080, 810}, {0, 555, 1080, 810}},
+        {1025, 768, {1, 0, 1024, 768}, {0, 0, 1024, 768}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const LayoutRect f = OverlayFrame(c.w, c.h), s = SceneStage(c.w, c.h);
+        EXPECT_EQ(f.x, c.frame.x);
+        EXPECT_EQ(f.y, c.frame.y);
+        EXPECT_EQ(f.w, c.frame.w);
+        EXPECT_EQ(f.h, c.frame.h);
+        EXPECT_EQ(s.x, c.stage.x);
+        EXPECT_EQ(s.y, c.stage.y);
+        EXPECT_EQ(s.w, c.stage.w);
+        EXPECT_EQ(s.h, c.stage.h);
+    }
+}
+
+// In every shape the overlay is the layout of its frame's own 4:3 size, moved to the frame: the
+// buttons, the texts, the launch count beside the button and the preview's row keep their
+// places to one another (only the logo keeps to the client area's corner).
+TEST(Layout, EveryShapeHasTheLayoutOfItsFrameMovedThere)
+{
+    for (const auto& [w, h] : {std::pair{1920, 1080}, {2560, 1080}, {1270, 480}, {700, 1000}, {1080, 1920}}) {
+        const LayoutRect f = OverlayFrame(w, h);
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        for (const SquarePlace* p : {&kLaunchSquare, &kHiScoreSquare, &kNewGameSquare, &kCloseSquare, &kSoundSquare,
+                                     &kMusicSquare, &kUndoSquare}) {
+            const LayoutRect there = PlaceSquare(*p, w, h), own = PlaceSquare(*p, f.w, f.h);
+            EXPECT_EQ(there.x, own.x + f.x);
+            EXPECT_EQ(there.y, own.y + f.y);
+            EXPECT_EQ(there.w, own.w);
+        }
+        for (const OverlayText* t : {&kScoreLabel, &kIncomingLabel, &kLaunchLabel, &kLaunchCount, &kHoverLabels[0]}) {
+            const int glyphs = t->text ? Glyphs(*t) : 1;
+            EXPECT_EQ(FittedTextX(*t, glyphs, w, h), FittedTextX(*t, glyphs, f.w, f.h) + f.x);
+            EXPECT_EQ(OverlayTextY(*t, w, h), OverlayTextY(*t, f.w, f.h) + f.y);
+            EXPECT_EQ(OverlayTextSize(*t, w, h), OverlayTextSize(*t, f.w, f.h));
+        }
+        EXPECT_EQ(ScoreTextX(w, h, 30, 4), ScoreTextX(f.w, f.h, 30, 4) + f.x);
+        EXPECT_EQ(PreviewRight(w, h), PreviewRight(f.w, f.h) + f.x);
+        EXPECT_EQ(PreviewTop(w, h), PreviewTop(f.w, f.h) + f.y);
+        const LayoutRect logo = LogoSquare(w, h), ownLogo = LogoSquare(f.w, f.h);
+        EXPECT_EQ(logo.x, ownLogo.x);
+        EXPECT_EQ(logo.y, ownLogo.y);
+        EXPECT_EQ(logo.w, ownLogo.w);
+        EXPECT_EQ(FadeSquareSide(w, h), w > h ? w : h) << "the fade covers a tall window too";
+    }
+}
+
+// The preview's row starts below "INCOMING": at 1024 x 768 the label (size 27) ends at 579, the
+// row's top is a quarter of the label lower.
+TEST(Layout, ThePreviewStandsBelowItsLabel)
+{
+    EXPECT_EQ(PreviewTop(1024, 768), 552 + 27 + 6);
+    EXPECT_EQ(PreviewRight(1024, 768), 1018);
+    EXPECT_EQ(PreviewTop(640, 480), 345 + 17 + 4);
+}
+
+// The scene's perspective: at 4:3 the frustum of 45 degrees at the client's aspect; elsewhere
+// the 4:3 stage's, reaching out to the client's edges, so that a wide window keeps the height's
+// scale and a tall one the width's.
+TEST(Layout, TheScenesFrustumIsTheStages)
+{
+    const double top = std::tan(22.5 * 3.14159265358979323846 / 180);
+    const SceneFrustum square = SceneFrustumAt(1024, 768);
+    EXPECT_TRUE(SceneFrustumIsSymmetric(1024, 768));
+    EXPECT_DOUBLE_EQ(square.top, top);
+    EXPECT_DOUBLE_EQ(square.right, top * 4 / 3);
+    EXPECT_DOUBLE_EQ(square.left, -square.right);
+    // 1920 x 1080: the stage 1440 wide from 240; the frustum as high as the stage's and as wide
+    // as the window, off-centre by the stage's shift.
+    EXPECT_FALSE(SceneFrustumIsSymmetric(1920, 1080));
+    const SceneFrustum wide = SceneFrustumAt(1920, 1080);
+    EXPECT_NEAR(wide.top, top, 1e-12);
+    EXPECT_NEAR(wide.bottom, -top, 1e-12);
+    EXPECT_NEAR(wide.right - wide.left, 2 * top * 1920 / 1080, 1e-9);
+    EXPECT_NEAR((wide.right + wide.left) / 2, top * 4 / 3 * (2.0 * (960 - 240) / 1440 - 1), 1e-9);
+    // 700 x 1000: as wide as the stage's; taller.
+    const SceneFrustum tall = SceneFrustumAt(700, 1000);
+    EXPECT_NEAR(tall.right, top * 4 / 3, 1e-12);
+    EXPECT_NEAR(tall.left, -top * 4 / 3, 1e-12);
+    EXPECT_NEAR(tall.top - tall.bottom, 2 * top * 1000 / 525, 1e-9);
+    // The frame's frustum is as the stage's, moved to the frame.
+    const SceneFrustum frame = FrameFrustumAt(1920, 1080);
+    EXPECT_NEAR(frame.right - frame.left, wide.right - wide.left, 1e-9);
+    EXPECT_NEAR(frame.right, top * 4 / 3, 1e-12);
+}
+
+// A sphere moved by SphereShiftTo touches the ray through the wanted pixels on its right and on
+// its top.
+TEST(Layout, ASphereIsShiftedToTouchTheWantedEdges)
+{
+    for (const auto& [w, h] : {std::pair{1024, 768}, {1920, 1080}, {700, 1000}}) {
+        const SceneFrustum f = FrameFrustumAt(w, h);
+        float dx = 0, dy = 0;
+        const float cx = 1, cy = -2, cz = -15, r = 0.5f;
+        SphereShiftTo(f, w, h, cx, cy, cz, r, w - 10, h / 2, &dx, &dy);
+        // The distance from the moved centre to the plane through the eye along the edge ray is r.
+        const double kx = f.left + (f.right - f.left) * (w - 10) / w, ky = f.top - (f.top - f.bottom) * (h / 2) / h;
+        const double x = cx + dx, y = cy + dy, d = -cz;
+        EXPECT_NEAR((kx * d - x) / std::sqrt(1 + kx * kx), r, 1e-4) << w << "x" << h;
+        EXPECT_NEAR((ky * d - y) / std::sqrt(1 + ky * ky), r, 1e-4) << w << "x" << h;
+    }
 }
 
 TEST(Layout, LaunchEndsHalfAGlyphBeforeTheLaunchButton)
@@ -61,8 +185,8 @@ TEST(Layout, LaunchEndsHalfAGlyphBeforeTheLaunchButton)
 TEST(Score, DigitsGrowToTheLeftFromAFixedRightEdge)
 {
     // 1024 x 768: digits of size 38, right edge at 0.995 W = 1018.
-    EXPECT_EQ(ScoreTextX(1024, 38, 1), 980);
-    EXPECT_EQ(ScoreTextX(1024, 38, 2), 942);
-    EXPECT_EQ(ScoreTextX(1024, 38, 3), 904);
-    EXPECT_EQ(ScoreTextX(640, 24, 1), 612);
+    EXPECT_EQ(ScoreTextX(1024, 768, 38, 1), 980);
+    EXPECT_EQ(ScoreTextX(1024, 768, 38, 2), 942);
+    EXPECT_EQ(ScoreTextX(1024, 768, 38, 3), 904);
+    EXPECT_EQ(ScoreTextX(640, 480, 24, 1), 612);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -178,4 +179,37 @@ TEST(DisplaySettingsFile, SizesBelow320x240AreNotUsable)
         DisplaySettings s = DecodeDisplaySettings(Record(c.w, c.h, 0, 0, 32).data(), 16);
         EXPECT_EQ(DisplaySizeUsable(s), c.usable) << c.w << " x " << c.h;
     }
+}
+
+// The desktop's own resolution is the record 0 x 0 in full screen; the same size in a window is
+// still too small, and so is any other size below 320 x 240 in full screen.
+TEST(DisplaySettingsFile, TheDesktopsOwnResolution)
+{
+    struct {
+        int32_t w, h;
+        uint8_t full;
+        bool desktop, usable;
+    } cases[] = {
+        {0, 0, 1, true, true},     {0, 0, 0xFF, true, true},  {0, 0, 0, false, false},    {0, 240, 1, false, false},
+        {320, 0, 1, false, false}, {-1, -1, 1, false, false}, {640, 480, 1, false, true},
+    };
+    for (auto c : cases) {
+        DisplaySettings s = DecodeDisplaySettings(Record(c.w, c.h, c.full, 0, 32).data(), 16);
+        EXPECT_EQ(DesktopFullScreen(s), c.desktop) << c.w << " x " << c.h << " full " << (int)c.full;
+        EXPECT_EQ(DisplaySizeUsable(s), c.usable) << c.w << " x " << c.h << " full " << (int)c.full;
+    }
+    // What the game plays at in place of a refused mode, and writes for the next start.
+    DisplaySettings refused = DecodeDisplaySettings(Record(1024, 768, 1, 1, 16).data(), 16);
+    unsigned char bytes[DISPLAY_RECORD_BYTES];
+    EncodeDisplaySettings(DesktopSettingsFor(refused), bytes);
+    EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 16), SettingsRecord(0, 0, 1, 1, 32));
+}
+
+// Xft.dpi over 96, the nearest whole number with a half rounding down, never below 1.
+TEST(DisplaySettingsFile, TheDesktopsScaleFromItsFontResolution)
+{
+    const std::pair<double, int> cases[] = {{96, 1},  {0, 1},   {-192, 1}, {120, 1}, {144, 1}, {145, 2},
+                                            {168, 2}, {192, 2}, {240, 2},  {241, 3}, {288, 3}, {1e9, 16}};
+    for (auto c : cases) EXPECT_EQ(DesktopScaleFromDpi(c.first), c.second) << c.first;
+    EXPECT_EQ(DesktopScaleFromDpi(std::nan("")), 1);
 }

@@ -29,75 +29,268 @@ static std::vector<unsigned char> Bytes(const SettingsRecord& record)
     return out;
 }
 
-TEST(VideoSetupChoices, OpensAt640x480FullScreenBumpMappedBest32)
+namespace {
+
+// ---- the displays the dialog meets ---------------------------------------------------------
+
+// Xorg with the dummy driver: a desktop of 1024 x 768 whose other modes are the classic two.
+DisplayFacts DummyXorg()
 {
-    DialogControls d;
-    d.resolution = 2;
-    d.colorItems = {"left over"};
-    InitDialog(d);
-    EXPECT_EQ(d.resolution, 0);
-    EXPECT_TRUE(d.fullScreen);
-    EXPECT_TRUE(d.bumpMapping);
-    EXPECT_EQ(d.colorItems, (std::vector<std::string>{"Good (16-bit)", "Best (32-bit)"}));
-    EXPECT_EQ(d.colorSelection, 1);
-    EXPECT_TRUE(d.colorEnabled);
+    DisplayFacts d;
+    d.desktopWidth = 1024;
+    d.desktopHeight = 768;
+    d.modes = {{1024, 768}, {800, 600}, {640, 480}};
+    d.windowAreaWidth = 1024;
+    d.windowAreaHeight = 768;
+    return d;
 }
 
-TEST(VideoSetupChoices, ResolutionEntriesKeepTheirSpacing)
+// Today's monitor: one native mode of 1920 x 1080 (twice, at two refresh rates) and the modes
+// monitors list below it, a panel of 40 pixels on the desktop.
+DisplayFacts Monitor1080()
+{
+    DisplayFacts d;
+    d.desktopWidth = 1920;
+    d.desktopHeight = 1080;
+    d.modes = {{1920, 1080}, {1920, 1080}, {1280, 1024}, {1680, 1050}, {1280, 720},
+               {1024, 768},  {800, 600},   {720, 400},   {640, 480},   {1280, 1024}};
+    d.windowAreaWidth = 1920;
+    d.windowAreaHeight = 1040;
+    return d;
+}
+
+// A Wayland desktop at scale 2: it tells of no modes; windows have 1200 x 900 of its units.
+DisplayFacts Wayland()
+{
+    DisplayFacts d;
+    d.desktopWidth = 2400;
+    d.desktopHeight = 1800;
+    d.windowAreaWidth = 1200;
+    d.windowAreaHeight = 900;
+    return d;
+}
+
+using Sizes = std::vector<std::pair<int, int>>;
+
+Sizes SizesOf(const std::vector<ResolutionEntry>& items)
+{
+    Sizes sizes;
+    for (const ResolutionEntry& e : items) sizes.push_back({e.width, e.height});
+    return sizes;
+}
+
+DialogControls Opened(const DisplayFacts& display, const SettingsRecord* saved = nullptr)
+{
+    DialogControls d;
+    d.colorItems = {"left over"};
+    InitDialog(d, display, saved);
+    return d;
+}
+
+const std::vector<std::string> kFullScreenColors = {"Good (16-bit)", "Best (32-bit)"};
+const std::vector<std::string> kDesktopColors = {"As desktop"};
+
+}  // namespace
+
+TEST(VideoSetupChoices, ClassicEntriesKeepTheirTextsAndTheBoxIsSpelledRight)
 {
     EXPECT_STREQ(resolutions[0].text, "640x480       (good for slowest computers)");
     EXPECT_STREQ(resolutions[1].text, "800x600       (good for mid-range computers)");
     EXPECT_STREQ(resolutions[2].text, "1024x768     (for fast computers)");
+    EXPECT_STREQ(FULL_SCREEN_TEXT, "Run in full screen (Recommended)");
+    const auto items = FullScreenResolutions(DummyXorg());
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].text, "1024x768  (the desktop's own, no mode change)");
+    for (int i = 0; i < RESOLUTION_COUNT; i++) EXPECT_EQ(items[1 + i].text, resolutions[i].text);
 }
 
-// What the player does before OK, and the record OK must write.
+// Both forms of the resolution list on each display: in full screen the desktop's own first,
+// the display's other modes from 640 x 480 up largest first, the classic entries it has last; in
+// a window the larger usual sizes that fit largest first, then the classic entries that fit.
+TEST(VideoSetupChoices, TheListsOfEachDisplay)
+{
+    struct Case {
+        const char* name;
+        DisplayFacts display;
+        Sizes fullScreen, window;
+    };
+    DisplayFacts small = DummyXorg();
+    small.windowAreaWidth = 600;  // no room even for 640 x 480: it is offered all the same
+    small.windowAreaHeight = 400;
+    const Sizes classic = {{640, 480}, {800, 600}, {1024, 768}};
+    const Case cases[] = {
+        {"dummy Xorg", DummyXorg(), {{0, 0}, {640, 480}, {800, 600}, {1024, 768}}, classic},
+        // 1920 x 1080 rows do not fit the 1040 the panel leaves.
+        {"1920x1080 monitor",
+         Monitor1080(),
+         {{0, 0}, {1680, 1050}, {1280, 1024}, {1280, 720}, {640, 480}, {800, 600}, {1024, 768}},
+         {{1600, 900},
+          {1440, 900},
+          {1366, 768},
+          {1280, 1024},
+          {1280, 960},
+          {1280, 800},
+          {1280, 720},
+          {1152, 864},
+          {640, 480},
+          {800, 600},
+          {1024, 768}}},
+        {"Wayland", Wayland(), {{0, 0}}, {{1152, 864}, {640, 480}, {800, 600}, {1024, 768}}},
+        {"no room", small, {{0, 0}, {640, 480}, {800, 600}, {1024, 768}}, {{640, 480}}},
+        {"nothing known", DisplayFacts(), {{0, 0}}, classic},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SizesOf(FullScreenResolutions(c.display)), c.fullScreen);
+        EXPECT_EQ(SizesOf(WindowResolutions(c.display)), c.window);
+    }
+    EXPECT_EQ(FullScreenResolutions(DisplayFacts())[0].text, "The desktop's own resolution  (no mode change)");
+}
+
+// Without usable settings the dialog opens at the desktop's own resolution, full screen, bump
+// mapped, the colour list "As desktop" and disabled: nothing about the display changes.
+TEST(VideoSetupChoices, OpensAtTheDesktopsOwnResolution)
+{
+    for (const DisplayFacts& display : {DummyXorg(), Monitor1080(), Wayland(), DisplayFacts()}) {
+        const DialogControls d = Opened(display);
+        EXPECT_EQ(d.resolution, 0);
+        ASSERT_FALSE(d.resolutionItems.empty());
+        EXPECT_TRUE(d.resolutionItems[0].Desktop());
+        EXPECT_TRUE(d.fullScreen);
+        EXPECT_TRUE(d.bumpMapping);
+        EXPECT_EQ(d.colorItems, kDesktopColors);
+        EXPECT_EQ(d.colorSelection, -1);
+        EXPECT_FALSE(d.colorEnabled);
+        const SettingsRecord r = BuildRecord(d);
+        EXPECT_EQ(r.width, 0);
+        EXPECT_EQ(r.height, 0);
+        EXPECT_EQ(r.fullScreen, 1);
+        EXPECT_EQ(r.bumpMapping, 1);
+        EXPECT_EQ(r.colorBits, 32);
+    }
+}
+
+// A usable "video.qm" preselects the settings in use; OK untouched writes them again, except
+// where this display cannot give them: a mode it lacks becomes the desktop's own resolution, a
+// window larger than the room the largest size within it.
+TEST(VideoSetupChoices, OpensAtTheSettingsInUse)
+{
+    struct Case {
+        const char* name;
+        SettingsRecord saved;
+        SettingsRecord ok;  // what OK untouched writes
+        std::vector<std::string> colors;
+    };
+    const Case cases[] = {
+        {"a window of 1280x720", {1280, 720, 0, 0, 32}, {1280, 720, 0, 0, 32}, kDesktopColors},
+        {"a classic window", {1024, 768, 0, 1, 16}, {1024, 768, 0, 1, 32}, kDesktopColors},
+        {"a mode of the display, 16-bit", {1280, 1024, 1, 0, 16}, {1280, 1024, 1, 0, 16}, kFullScreenColors},
+        {"a classic mode, 15-bit", {800, 600, 1, 1, 15}, {800, 600, 1, 1, 16}, kFullScreenColors},
+        {"a classic mode, 24-bit", {640, 480, 1, 1, 24}, {640, 480, 1, 1, 32}, kFullScreenColors},
+        {"the desktop's own", {0, 0, 1, 0, 32}, {0, 0, 1, 0, 32}, kDesktopColors},
+        {"a mode the display lacks", {1600, 1200, 1, 1, 16}, {0, 0, 1, 1, 32}, kDesktopColors},
+        {"a window of no listed size", {1500, 1000, 0, 1, 32}, {1440, 900, 0, 1, 32}, kDesktopColors},
+        {"a window larger than the room", {3840, 2160, 0, 1, 32}, {1600, 900, 0, 1, 32}, kDesktopColors},
+        {"a window smaller than any", {400, 300, 0, 1, 32}, {640, 480, 0, 1, 32}, kDesktopColors},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DialogControls d = Opened(Monitor1080(), &c.saved);
+        EXPECT_EQ(d.fullScreen, c.saved.fullScreen != 0);
+        EXPECT_EQ(d.bumpMapping, c.saved.bumpMapping != 0);
+        EXPECT_EQ(d.colorItems, c.colors);
+        EXPECT_EQ(d.colorEnabled, c.colors == kFullScreenColors);
+        const SettingsRecord r = BuildRecord(d);
+        EXPECT_EQ(r.width, c.ok.width);
+        EXPECT_EQ(r.height, c.ok.height);
+        EXPECT_EQ(r.fullScreen, c.ok.fullScreen);
+        EXPECT_EQ(r.bumpMapping, c.ok.bumpMapping);
+        EXPECT_EQ(r.colorBits, c.ok.colorBits);
+    }
+}
+
+// What the player does before OK on the dummy Xorg (full screen: the desktop's own, 640x480,
+// 800x600, 1024x768), and the record OK must write.
 struct RecordCase {
     const char* name;
     std::function<void(DialogControls&)> play;
     SettingsRecord expected;
 };
 
-static const RecordCase recordCases[] = {
-    {"untouched", [](DialogControls&) {}, {640, 480, 1, 1, 32}},
-    {"full screen off", [](DialogControls& d) { FullScreenClicked(d, false); }, {640, 480, 0, 1, 32}},
+const RecordCase recordCases[] = {
+    {"untouched", [](DialogControls&) {}, {0, 0, 1, 1, 32}},
+    {"640x480", [](DialogControls& d) { ASSERT_TRUE(SelectResolution(d, 1)); }, {640, 480, 1, 1, 32}},
+    {"full screen off: the largest window",
+     [](DialogControls& d) { FullScreenClicked(d, false); },
+     {1024, 768, 0, 1, 32}},
     {"full screen off after choosing 16-bit",
      [](DialogControls& d) {
+         ASSERT_TRUE(SelectResolution(d, 2));
          ASSERT_TRUE(SelectColor(d, 0));
          FullScreenClicked(d, false);
      },
-     {640, 480, 0, 1, 32}},
-    {"Good (16-bit)", [](DialogControls& d) { ASSERT_TRUE(SelectColor(d, 0)); }, {640, 480, 1, 1, 16}},
+     {800, 600, 0, 1, 32}},
+    {"Good (16-bit)",
+     [](DialogControls& d) {
+         ASSERT_TRUE(SelectResolution(d, 1));
+         ASSERT_TRUE(SelectColor(d, 0));
+     },
+     {640, 480, 1, 1, 16}},
     {"Good then Best",
      [](DialogControls& d) {
+         ASSERT_TRUE(SelectResolution(d, 1));
          ASSERT_TRUE(SelectColor(d, 0));
          ASSERT_TRUE(SelectColor(d, 1));
      },
      {640, 480, 1, 1, 32}},
     {"16-bit forgotten by unchecking and checking",
      [](DialogControls& d) {
+         ASSERT_TRUE(SelectResolution(d, 1));
          ASSERT_TRUE(SelectColor(d, 0));
          FullScreenClicked(d, false);
          FullScreenClicked(d, true);
      },
      {640, 480, 1, 1, 32}},
-    {"800x600", [](DialogControls& d) { ASSERT_TRUE(SelectResolution(d, 1)); }, {800, 600, 1, 1, 32}},
+    {"16-bit forgotten by the desktop's own and back",
+     [](DialogControls& d) {
+         ASSERT_TRUE(SelectResolution(d, 3));
+         ASSERT_TRUE(SelectColor(d, 0));
+         ASSERT_TRUE(SelectResolution(d, 0));
+         EXPECT_FALSE(SelectColor(d, 0)) << "the desktop's colours";
+         ASSERT_TRUE(SelectResolution(d, 3));
+     },
+     {1024, 768, 1, 1, 32}},
+    {"16-bit kept from one mode to another",
+     [](DialogControls& d) {
+         ASSERT_TRUE(SelectResolution(d, 3));
+         ASSERT_TRUE(SelectColor(d, 0));
+         ASSERT_TRUE(SelectResolution(d, 2));
+     },
+     {800, 600, 1, 1, 16}},
     {"1024x768 16-bit no bump mapping",
      [](DialogControls& d) {
-         ASSERT_TRUE(SelectResolution(d, 2));
+         ASSERT_TRUE(SelectResolution(d, 3));
          ASSERT_TRUE(SelectColor(d, 0));
          d.bumpMapping = false;
      },
      {1024, 768, 1, 0, 16}},
+    {"a window and back: the size is kept",
+     [](DialogControls& d) {
+         ASSERT_TRUE(SelectResolution(d, 2));
+         FullScreenClicked(d, false);
+         FullScreenClicked(d, true);
+     },
+     {800, 600, 1, 1, 32}},
     {"windowed list cannot be chosen",
      [](DialogControls& d) {
          FullScreenClicked(d, false);
          EXPECT_FALSE(SelectColor(d, 0));
      },
-     {640, 480, 0, 1, 32}},
+     {1024, 768, 0, 1, 32}},
     {"a resolution the list lacks is refused",
      [](DialogControls& d) {
-         ASSERT_TRUE(SelectResolution(d, 1));
-         EXPECT_FALSE(SelectResolution(d, 3));
+         ASSERT_TRUE(SelectResolution(d, 2));
+         EXPECT_FALSE(SelectResolution(d, 4));
          EXPECT_FALSE(SelectResolution(d, -1));
      },
      {800, 600, 1, 1, 32}},
@@ -107,8 +300,7 @@ TEST(VideoSetupChoices, RecordForOk)
 {
     for (const RecordCase& c : recordCases) {
         SCOPED_TRACE(c.name);
-        DialogControls d;
-        InitDialog(d);
+        DialogControls d = Opened(DummyXorg());
         c.play(d);
         SettingsRecord r = BuildRecord(d);
         EXPECT_EQ(r.width, c.expected.width);
@@ -121,19 +313,23 @@ TEST(VideoSetupChoices, RecordForOk)
 
 TEST(VideoSetupChoices, UncheckingShowsAsDesktopDisabledAndCheckingRefillsWithBest)
 {
-    DialogControls d;
-    InitDialog(d);
+    DialogControls d = Opened(DummyXorg());
+    ASSERT_TRUE(SelectResolution(d, 1));
+    EXPECT_EQ(d.colorItems, kFullScreenColors);
+    EXPECT_EQ(d.colorSelection, 1);
     ASSERT_TRUE(SelectColor(d, 0));
 
     FullScreenClicked(d, false);
     EXPECT_FALSE(d.fullScreen);
-    EXPECT_EQ(d.colorItems, (std::vector<std::string>{"As desktop"}));
+    EXPECT_EQ(SizesOf(d.resolutionItems), SizesOf(WindowResolutions(DummyXorg())));
+    EXPECT_EQ(d.colorItems, kDesktopColors);
     EXPECT_EQ(d.colorSelection, -1);
     EXPECT_FALSE(d.colorEnabled);
 
     FullScreenClicked(d, true);
     EXPECT_TRUE(d.fullScreen);
-    EXPECT_EQ(d.colorItems, (std::vector<std::string>{"Good (16-bit)", "Best (32-bit)"}));
+    EXPECT_EQ(SizesOf(d.resolutionItems), SizesOf(FullScreenResolutions(DummyXorg())));
+    EXPECT_EQ(d.colorItems, kFullScreenColors);
     EXPECT_EQ(d.colorSelection, 1);
     EXPECT_TRUE(d.colorEnabled);
 }
@@ -144,6 +340,43 @@ TEST(VideoSetupChoices, SetListItemsAppendsWithoutClearing)
     SetListItems(d, 0);
     SetListItems(d, 7);
     EXPECT_EQ(d.colorItems, (std::vector<std::string>{"As desktop", "Good (16-bit)", "Best (32-bit)"}));
+}
+
+// Which files count as the settings in use: those the launcher starts the game with.
+TEST(VideoSetupChoices, OnlyAUsableFileIsRead)
+{
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool usable;
+    };
+    auto file = [](int32_t w, int32_t h, uint8_t full, int32_t bits) { return Bytes({w, h, full, 1, bits}); };
+    std::vector<unsigned char> longer = file(640, 480, 0, 32), shorter = longer;
+    longer.push_back(0);
+    shorter.resize(12);
+    const Case cases[] = {
+        {"a window", file(640, 480, 0, 32), true},
+        {"the smallest", file(320, 240, 0, 0), true},
+        {"the desktop's own", file(0, 0, 1, 32), true},
+        {"a mode", file(1024, 768, 1, 16), true},
+        {"0 x 0 in a window", file(0, 0, 0, 32), false},
+        {"too small", file(319, 240, 0, 32), false},
+        {"negative", file(-640, 480, 0, 32), false},
+        {"too large", file(16385, 480, 0, 32), false},
+        {"full screen, 8 bits", file(640, 480, 1, 8), false},
+        {"the desktop's own, 0 bits", file(0, 0, 1, 0), false},
+        {"short", shorter, false},
+        {"long", longer, false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRecord r{1, 2, 3, 4, 5};
+        EXPECT_EQ(DecodeUsableSettings(c.bytes, &r), c.usable);
+        if (c.usable) {
+            EXPECT_EQ(Bytes(r), c.bytes) << "read back as written";
+        }
+    }
 }
 
 TEST(VideoSetupChoices, EncodesTheSixteenLittleEndianBytes)
