@@ -1,7 +1,7 @@
 // OverlayLayout.cpp -- the positions, sizes and colours of the overlay's texts.
 #include "render/OverlayLayout.h"
 
-#include <cstring>
+#include "core/GlyphSheet.h"
 
 const OverlayText kScoreLabel = {"SCORE", 0.8f, 0.3f, 18};
 const OverlayText kScoreDigits = {nullptr, kOverlayRightEnd, 0.36f, 20};
@@ -36,7 +36,7 @@ int FittedTextX(const OverlayText& t, int glyphs, int clientWidth, int clientHei
 
 int LaunchLabelX(int clientWidth, int clientHeight, int buttonLeft)
 {
-    const int glyphs = (int)std::strlen(kLaunchLabel.text);
+    const int glyphs = GlyphCount(kLaunchLabel.text);
     const int size = OverlayTextSize(kLaunchLabel, clientHeight);
     const int x = FittedTextX(kLaunchLabel, glyphs, clientWidth, clientHeight);
     const int end = buttonLeft - size / 2;

@@ -5,7 +5,9 @@
 #include "core/Files.h"
 #include "rules/Game.h"
 #include "rules/HiScoreFile.h"
+#include "rules/PlayerName.h"
 
+#include <cstring>
 #include <ctime>
 
 int gameEnd = GE_RUNNING;
@@ -17,6 +19,7 @@ namespace {
 // read-only folder). Every later write takes them along; the shown table includes them.
 HiScoreEntry pending[kHiScoreEntries];
 int nPending = 0;
+HiScoreWriteError lastFailure = {HSW_NONE, 0};  // of the last write, while games wait
 
 // This run's newest entry, and how many equal entries stood before it when it entered: later
 // equal games go behind it and earlier ones stay in front, so it is found again by that count.
@@ -26,7 +29,7 @@ int newestEqualBefore = 0;
 
 bool Same(const HiScoreEntry& a, const HiScoreEntry& b)
 {
-    return a.points == b.points && a.date == b.date && a.turns == b.turns;
+    return a.points == b.points && a.date == b.date && a.turns == b.turns && std::strcmp(a.name, b.name) == 0;
 }
 
 void KeepPending(const HiScoreEntry& e)
@@ -57,7 +60,9 @@ int RecordRunningGame(int how)
 {
     if (gameEnd != GE_RUNNING) return 0;
     gameEnd = how;
-    const HiScoreEntry played = {game.score, Today(), game.turns};
+    HiScoreEntry played = {game.score, Today(), game.turns};
+    const char* name = PlayerName();
+    HiScoreCleanName(name, std::strlen(name), played.name);
     if (!HiScoreValid(played)) return 0;
 
     HiScoreEntry games[kHiScoreEntries + 1];
@@ -65,10 +70,12 @@ int RecordRunningGame(int how)
     games[nPending] = played;
     HiScoreTable merged;
     int rank = 0;
-    if (HiScoreAddToFile(hiScorePath, games, nPending + 1, merged, rank))
+    HiScoreWriteError why = {HSW_NONE, 0};
+    if (HiScoreAddToFile(hiScorePath, games, nPending + 1, merged, rank, &why))
         nPending = 0;
     else if (rank > 0)
         KeepPending(played);
+    lastFailure = nPending > 0 ? why : HiScoreWriteError{HSW_NONE, 0};
     if (rank > 0) {
         newest = played;
         hasNewest = true;
@@ -77,6 +84,8 @@ int RecordRunningGame(int how)
     }
     return rank;
 }
+
+HiScoreWriteError UnsavedGamesReason() { return lastFailure; }
 
 void ReadShownTable(HiScoreTable& table, int& shown)
 {
