@@ -29,6 +29,7 @@ bool HelpHintShowing();
 // One frame of the hint: draws it and runs its time down (normal frames only).
 void UpdateHelpHint();
 
-// Test seam, never changed by the game: false keeps the start from showing the hint (and from
-// noting in the player's options that it was shown), so that the tests' frames are the game's.
+// Test and benchmark seam, never changed by the game: false keeps the start from showing the
+// hint (and from noting in the player's options that it was shown), so that the frames the
+// tests and the benchmarks look at are those of the game itself.
 extern bool helpHintAllowed;
