@@ -66,4 +66,11 @@ void DrawFadeSquare(bool fadingIn)
     sbMaster.Display();
 }
 
+void DrawPointerOnTop()
+{
+    if (!g_bFullScreen) return;
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    sbMouse.Display();
+}
+
 void EndOverlay() { glBlendFunc(GL_ONE, GL_SRC_COLOR); }

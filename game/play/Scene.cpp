@@ -34,6 +34,7 @@ void DrawOverlay()
         UpdateFadeOut();
     if (hiScoresShown) DrawHiScoreTable(shownTable, shownNewest, shownNotice[0] ? shownNotice : nullptr);
     if (helpShown) DrawHelpPage(kHelpPage);
+    if (GamePaused()) DrawPointerOnTop();
     EndOverlay();
 }
 

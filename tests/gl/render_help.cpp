@@ -1,7 +1,7 @@
 // render_help.cpp -- the help page and the first start's hint in the game's frame on real Mesa, at
 // every shape of window: every line inside the panel and the window and drawn, the keys in the
-// hover colour, the panel hiding the frame behind it; the hint under the board, fading out. The
-// pictures go to <build>/shots/help-*.png.
+// hover colour, the panel hiding the frame behind it, the full screen's pointer over it; the hint
+// under the board, fading out. The pictures go to <build>/shots/help-*.png.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,7 +11,9 @@
 #include <string>
 
 #include "core/Globals.h"
+#include "core/Files.h"
 #include "core/GlyphSheet.h"
+#include "effects/Overlay.h"
 #include "gl/render_support.h"
 #include "play/GameOver.h"
 #include "play/Help.h"
@@ -151,3 +153,21 @@ INSTANTIATE_TEST_SUITE_P(Render, HelpView, ::testing::Values(Size{640, 480}, Siz
                          [](const ::testing::TestParamInfo<Size>& i) {
                              return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
                          });
+
+// In full screen the game draws the pointer itself: it stays over the page's panel.
+TEST_P(HelpView, InFullScreenThePointerStandsOverThePage)
+{
+    const HelpLayout l = LayOutHelp(kHelpPage, W(), H());
+    const int px = (l.panelLeft + l.panelRight) / 2, py = l.panelBottom - 48;
+    sbMouse.Set(px, py, 32, white, TEX_MOUSE, 1.0f, 0.4f);
+    delta = matrixDelta = 0;
+    helpShown = true;
+    const Frame window = DrawFrame(W(), H());
+    g_bFullScreen = true;
+    const Frame full = DrawFrame(W(), H());
+    g_bFullScreen = false;
+    int differs = 0;
+    for (int y = py; y < py + 32; y++)
+        for (int x = px; x < px + 32; x++) differs += std::memcmp(window.at(x, y), full.at(x, y), 3) != 0;
+    EXPECT_GT(differs, 32) << "the pointer over the panel";
+}
