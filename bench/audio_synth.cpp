@@ -62,8 +62,9 @@ Bytes ChordTune()
 
 int main()
 {
-    const char* sf = FindMidiSoundfont();
-    if (!sf) {
+    const std::string soundfont = FindMidiSoundfont();
+    const char* sf = soundfont.c_str();
+    if (soundfont.empty()) {
         printf("no General MIDI soundfont found: nothing to measure\n");
         return 0;
     }

@@ -38,17 +38,23 @@
 #include "shell/MainLoop.h"
 #include "shell/Init.h"
 #include "shell/WinProc.h"
+#include "render/Bump.h"
+#include "render/GLExt.h"
 
 #include <GL/glu.h>
+#include <GL/glx.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,6 +96,73 @@ void Memory(long* rss, long* hwm)
         if (!std::strncmp(line, "VmHWM:", 6)) *hwm = std::atol(line + 6);
     }
     std::fclose(f);
+}
+
+// The process's own memory by kind, KiB: the allocator's bytes in use (every arena, and the
+// blocks it maps on its own), what its arenas hold free, the resident part of the main arena's
+// segment ("[heap]"), and the resident anonymous mappings (the other arenas, thread stacks, the
+// renderer's buffers and compiled code).
+struct OwnMemory {
+    long inUse = -1, arenaFree = -1, heapRss = -1, anonRss = -1;
+};
+
+OwnMemory ReadOwnMemory()
+{
+    OwnMemory m;
+    struct mallinfo2 mi = mallinfo2();
+    m.inUse = (long)((mi.uordblks + mi.hblkhd) / 1024);
+    m.arenaFree = (long)(mi.fordblks / 1024);
+    FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return m;
+    m.heapRss = m.anonRss = 0;
+    char line[512];
+    long* kind = nullptr;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long a, b;
+        char perms[8];
+        int name = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &a, &b, perms, &name) == 3 && name > 0) {
+            const char* n = line + name;
+            if (!std::strncmp(n, "[heap]", 6))
+                kind = &m.heapRss;
+            else if (*n == '\n' || *n == 0 || !std::strncmp(n, "[stack", 6) || !std::strncmp(n, "[anon", 5))
+                kind = &m.anonRss;
+            else
+                kind = nullptr;
+            continue;
+        }
+        if (kind && !std::strncmp(line, "Rss:", 4)) *kind += std::atol(line + 4);
+    }
+    std::fclose(f);
+    return m;
+}
+
+// The renderer's shader compiling: Mesa's llvmpipe has LLVM optimise one module for every shader it
+// compiles for a new state. This program's definition comes first in the lookup (it is exported:
+// game.cmake) and hands the call on; the game itself is not built with it.
+long shaderModules = 0;
+
+}  // namespace
+
+extern "C" void* LLVMRunPasses(void* module, const char* passes, void* machine, void* options)
+{
+    static void* (*real)(void*, const char*, void*, void*) =
+        (void* (*)(void*, const char*, void*, void*))dlsym(RTLD_NEXT, "LLVMRunPasses");
+    __atomic_add_fetch(&shaderModules, 1, __ATOMIC_RELAXED);
+    return real ? real(module, passes, machine, options) : nullptr;
+}
+
+namespace {
+
+void PrintMemory(const char* when)
+{
+    long rss, hwm;
+    Memory(&rss, &hwm);
+    OwnMemory m = ReadOwnMemory();
+    std::printf("  %-22s heap in use %6.1f MB (free in its arenas %5.1f)  [heap] resident %6.1f MB  anonymous %6.1f MB"
+                "  VmRSS %6.1f MB  shader modules compiled %ld\n",
+                when, m.inUse / 1024.0, m.arenaFree / 1024.0, m.heapRss / 1024.0, m.anonRss / 1024.0, rss / 1024.0,
+                __atomic_load_n(&shaderModules, __ATOMIC_RELAXED));
 }
 
 struct Stats {
@@ -191,12 +264,14 @@ void Click(int x, int y) { WinProc(window, PM_LBUTTONDOWN, 0, PlatformPackParam(
 // From the program's entry to the first presented frame, in a fresh process each time (the
 // first frame compiles Mesa's shaders; a second start in the same process would not), in
 // WinMain's order: the sound, the music and the pictures begun, the window, Init, the first
-// frame, then the rest of the set-up that only later frames need (not in the total). The
-// process is forked, not run anew: the program's own loading is not in the figures.
-void StartUp()
+// frame, then the rest of the set-up that only later frames need (not in the total), then the
+// second frame: the first that draws the scene (under the fade-in's all but opaque square), with
+// the renderer's compiling. The process is forked, not run anew: the program's own loading is
+// not in the figures.
+void StartUp(int width, int height)
 {
     const int runs = 5;
-    std::vector<double> total, win, init, first, rest;
+    std::vector<double> total, win, init, first, rest, second;
     for (int i = 0; i < runs; i++) {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -206,10 +281,10 @@ void StartUp()
             Environment();
             auto t0 = Clock::now();
             bool ok = false;
-            double r[5] = {0, 0, 0, 0, 0};
-            gs = DisplaySettings{640, 480, 0, 1, {0, 0}, 32};
+            double r[6] = {0, 0, 0, 0, 0, 0};
+            gs = DisplaySettings{width, height, 0, 1, {0, 0}, 32};
             StartAheadOfTheWindow();
-            window = CreateMyWindow("Quillmoor", 640, 480, 0, false, PlatformCurrentInstance());
+            window = CreateMyWindow("Quillmoor", width, height, 0, false, PlatformCurrentInstance());
             auto t1 = Clock::now();
             if (window) {
                 Init(window);
@@ -219,15 +294,19 @@ void StartUp()
                 auto t3 = Clock::now();
                 FinishStartUp();
                 auto t4 = Clock::now();
+                delta = matrixDelta = (float)(Seconds(t2, t3) * 32);  // the time step the loop would give it
+                RenderScene();
+                glFinish();
+                auto t5 = Clock::now();
                 r[0] = Seconds(t0, t3), r[1] = Seconds(t0, t1), r[2] = Seconds(t1, t2), r[3] = Seconds(t2, t3);
-                r[4] = Seconds(t3, t4);
+                r[4] = Seconds(t3, t4), r[5] = Seconds(t4, t5);
                 ok = true;
             }
             if (ok && write(fds[1], r, sizeof r) != (ssize_t)sizeof r) ok = false;
             _exit(ok ? 0 : 1);
         }
         close(fds[1]);
-        double r[5];
+        double r[6];
         bool got = read(fds[0], r, sizeof r) == (ssize_t)sizeof r;
         close(fds[0]);
         int status;
@@ -237,14 +316,17 @@ void StartUp()
             continue;
         }
         total.push_back(r[0] * 1000), win.push_back(r[1] * 1000), init.push_back(r[2] * 1000),
-            first.push_back(r[3] * 1000), rest.push_back(r[4] * 1000);
+            first.push_back(r[3] * 1000), rest.push_back(r[4] * 1000), second.push_back(r[5] * 1000);
     }
     if (total.empty()) return;
-    std::printf("startup (640x480, bump on, %s, %zu fresh processes), median ms:\n", Driver(), total.size());
+    std::printf("startup (%dx%d, bump on, %s, %zu fresh processes), median ms:\n", width, height, Driver(),
+                total.size());
     std::printf("  entry to first presented frame %.1f  (window %.1f, scene set-up %.1f, first frame %.1f)\n",
                 Summary(total).median, Summary(win).median, Summary(init).median, Summary(first).median);
     std::printf("  the rest of the set-up after the first frame %.1f\n", Summary(rest).median);
-    std::printf("  slowest run %.1f ms\n", Summary(total).max);
+    std::printf("  the second frame, the first that draws the scene (with the renderer's compiling) %.1f\n",
+                Summary(second).median);
+    std::printf("  slowest run to the first presented frame %.1f ms\n", Summary(total).max);
 }
 
 // Keeps the picture last drawn as <build>/shots/bench-<name>.ppm, to look at what was
@@ -360,6 +442,135 @@ double ProcessCpu()
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 }
 
+// The X server the window is on, whose CPU the figures include where the benchmark names it
+// (BENCH_XSERVER_PID, set by bench/beside-peers); 0 when it is not known.
+pid_t xServer = 0;
+
+// CPU seconds of a process's threads from schedstat (nanoseconds); those named `only` alone when
+// it is given, those not so named when `except` is.
+double ThreadsCpu(const std::string& proc, const char* only = nullptr, const char* except = nullptr,
+                  int* count = nullptr, long* switches = nullptr)
+{
+    double sum = 0;
+    if (count) *count = 0;
+    if (switches) *switches = 0;
+    DIR* d = opendir((proc + "/task").c_str());
+    if (!d) return 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string task = proc + "/task/" + e->d_name;
+        char comm[64] = "";
+        if (FILE* f = std::fopen((task + "/comm").c_str(), "r")) {
+            if (!std::fgets(comm, sizeof comm, f)) comm[0] = 0;
+            std::fclose(f);
+        }
+        const bool named = (only && !std::strncmp(comm, only, std::strlen(only))) ||
+                           (except && !std::strncmp(comm, except, std::strlen(except)));
+        if (only ? !named : (except && named)) continue;
+        if (FILE* f = std::fopen((task + "/schedstat").c_str(), "r")) {
+            unsigned long long ns = 0;
+            if (std::fscanf(f, "%llu", &ns) == 1) sum += ns * 1e-9;
+            std::fclose(f);
+        }
+        if (count) (*count)++;
+        if (switches) {
+            if (FILE* f = std::fopen((task + "/status").c_str(), "r")) {
+                char line[128];
+                while (std::fgets(line, sizeof line, f))
+                    if (!std::strncmp(line, "voluntary_ctxt_switches:", 24)) *switches += std::atol(line + 24);
+                std::fclose(f);
+            }
+        }
+    }
+    closedir(d);
+    return sum;
+}
+
+double ServerCpu() { return xServer > 0 ? ThreadsCpu("/proc/" + std::to_string(xServer)) : 0; }
+
+// Waits until the X server has done what the frame asked of it (the presented picture), so that
+// its CPU is counted with the frame that caused it.
+void SyncServer()
+{
+    if (Display* d = glXGetCurrentDisplay()) XSync(d, False);
+}
+
+// The CPU of the program and of the X server, read together.
+struct Cpu {
+    double own = 0, server = 0;
+    static Cpu Now() { return Cpu{ProcessCpu(), ServerCpu()}; }
+    Cpu operator-(const Cpu& o) const { return Cpu{own - o.own, server - o.server}; }
+    Cpu& operator+=(const Cpu& o)
+    {
+        own += o.own, server += o.server;
+        return *this;
+    }
+};
+
+// What the renderer did for the drawing between Begin and End, counted by the driver
+// (GL_ARB_pipeline_statistics_query): vertices and primitives sent, primitives that reached the
+// clipper, fragments shaded. Unknown (-1) where the driver does not count.
+struct Pipeline {
+    long long vertices = -1, primitives = -1, clipped = -1, fragments = -1;
+};
+
+class PipelineCount {
+public:
+    PipelineCount()
+    {
+        if (!CheckExtensionFor("GL_ARB_pipeline_statistics_query")) return;
+        gen = (PFNGLGENQUERIESPROC)PlatformGetProcAddress("glGenQueries");
+        begin = (PFNGLBEGINQUERYPROC)PlatformGetProcAddress("glBeginQuery");
+        end = (PFNGLENDQUERYPROC)PlatformGetProcAddress("glEndQuery");
+        result = (PFNGLGETQUERYOBJECTUI64VPROC)PlatformGetProcAddress("glGetQueryObjectui64v");
+        if (gen && begin && end && result) gen(4, ids);
+        ok = gen && begin && end && result;
+    }
+    void Begin()
+    {
+        if (!ok) return;
+        // One query of each kind may run at a time; the four kinds run together.
+        for (int k = 0; k < 4; k++) begin(kinds[k], ids[k]);
+    }
+    Pipeline End()
+    {
+        Pipeline p;
+        if (!ok) return p;
+        for (int k = 0; k < 4; k++) end(kinds[k]);
+        GLuint64 v[4] = {};
+        for (int k = 0; k < 4; k++) result(ids[k], GL_QUERY_RESULT, &v[k]);
+        p.vertices = (long long)v[0], p.primitives = (long long)v[1], p.clipped = (long long)v[2];
+        p.fragments = (long long)v[3];
+        return p;
+    }
+    bool ok = false;
+
+private:
+    static bool CheckExtensionFor(const char* name)
+    {
+        const char* all = (const char*)glGetString(GL_EXTENSIONS);
+        if (!all) return false;
+        const size_t n = std::strlen(name);
+        for (const char* at = std::strstr(all, name); at; at = std::strstr(at + 1, name))
+            if ((at == all || at[-1] == ' ') && (at[n] == ' ' || at[n] == 0)) return true;
+        return false;
+    }
+    const GLenum kinds[4] = {GL_VERTICES_SUBMITTED_ARB, GL_PRIMITIVES_SUBMITTED_ARB, GL_CLIPPING_INPUT_PRIMITIVES_ARB,
+                             GL_FRAGMENT_SHADER_INVOCATIONS_ARB};
+    GLuint ids[4] = {};
+    PFNGLGENQUERIESPROC gen = nullptr;
+    PFNGLBEGINQUERYPROC begin = nullptr;
+    PFNGLENDQUERYPROC end = nullptr;
+    PFNGLGETQUERYOBJECTUI64VPROC result = nullptr;
+};
+
+void PrintPipeline(const char* name, const Pipeline& p)
+{
+    if (p.fragments < 0) return;
+    std::printf("    %-44s vertices %7lld  primitives %6lld  at the clipper %6lld  fragments shaded %9lld\n", name,
+                p.vertices, p.primitives, p.clipped, p.fragments);
+}
+
 // The overlay's quads drawn plainly: one draw per picture, the glyphs of all texts in one.
 void BareOverlay(int W, int H)
 {
@@ -417,8 +628,17 @@ void BareOverlay(int W, int H)
     glMatrixMode(GL_MODELVIEW);
 }
 
-// The bare workload of the frame just drawn: its geometry once each, nothing advanced.
-void BareFrame()
+// How the bare frames draw the table: the table's way of drawing a field once.
+enum BareTable {
+    BARE_LIT,   // the game's one pass: the main light's bump stages, the picture and the shadow together
+    BARE_PLAIN  // the plain table: the picture and the shadow, lit per vertex, no bump stages
+};
+
+// The bare workload of the frame just drawn: its geometry once each, nothing advanced. Every
+// field in one pass (the effects' lights, which add a pass over the whole table each, are left
+// out), the balls, the sparks as the busy frame left them, the preview and the overlay's pictures
+// and glyphs.
+void BareFrame(BareTable table)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadMatrixf(gameStartMatrix);
@@ -426,7 +646,10 @@ void BareFrame()
     DrawBoardBalls();
     bool active[8];
     for (int k = 0; k < 8; k++) active[k] = fire[k].active, fire[k].active = false;
-    DrawTable();  // the lit surface once: the main light alone
+    const bool dot3 = hasDot3;
+    if (table == BARE_PLAIN) hasDot3 = false;
+    DrawTable();
+    hasDot3 = dot3;
     for (int k = 0; k < 8; k++) fire[k].active = active[k];
     glPushMatrix();
     glEnable(GL_BLEND);
@@ -449,8 +672,13 @@ void BareFrame()
     PlatformSwapBuffers(g_hDC);
 }
 
-// The waiting board of a new game (five balls, the preview turning, the overlay): the CPU of
-// the whole frame, and piece by piece (each finished before the next), at the window's size.
+// The threads of this process that Mesa's llvmpipe rasterizes on.
+const char* kRasterThreads = "llvmpipe";
+
+// The waiting board of a new game (five balls, the preview turning, the overlay): the CPU of a
+// frame drawn in part and of a whole one, of the program and of the X server, split into the
+// main thread and the renderer's raster threads; what each sends to the renderer; then the
+// whole frame piece by piece (each finished before the next), at the window's size.
 void Idle()
 {
     t.Init();
@@ -458,20 +686,100 @@ void Idle()
     sbMaster.rgba[3] = 0;
     for (auto& f : fire) f.active = false;
     const int warm = 20, frames = 200;
-    // The frame function as the game runs it: drawn in part where the renderer allows, and whole.
-    double inPart = 0, whole = 0;
-    const long long parts0 = framesDrawnInPart;
-    for (bool parts : {true, false}) {
-        framePartsAllowed = parts;
+    struct Kind {
+        const char* name;
+        bool parts;
+        Cpu cpu;
+        double raster = 0;
+        long switches = 0;
+        Pipeline sent;
+        long long drawnInPart = 0;
+    } kinds[2] = {{"drawn as the game draws it", true, {}, 0, 0, {}, 0}, {"drawn whole", false, {}, 0, 0, {}, 0}};
+    PipelineCount count;
+    int rasterThreads = 0;
+    GLint rect[4] = {0, 0, 0, 0};
+    for (Kind& k : kinds) {
+        framePartsAllowed = k.parts;
+        const long long parts0 = framesDrawnInPart;
         for (int i = 0; i < warm + frames; i++) {
-            double c0 = ProcessCpu();
+            if (i == warm - 1) {
+                // One frame counted by the driver, the same kind as those timed.
+                count.Begin();
+                Frame(1.0f);
+                k.sent = count.End();
+                if (k.parts) glGetIntegerv(GL_SCISSOR_BOX, rect);
+                SyncServer();
+                continue;
+            }
+            long sw0 = 0, sw1 = 0;
+            const double r0 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, &rasterThreads, &sw0);
+            const Cpu c0 = Cpu::Now();
             Frame(1.0f);
             glFinish();
-            if (i >= warm) (parts ? inPart : whole) += ProcessCpu() - c0;
+            SyncServer();
+            const Cpu c1 = Cpu::Now();
+            const double r1 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw1);
+            if (i < warm) continue;
+            k.cpu += c1 - c0;
+            k.raster += r1 - r0;
+            k.switches += sw1 - sw0;
         }
+        k.drawnInPart = framesDrawnInPart - parts0;
     }
     framePartsAllowed = true;
-    const long long drawnInPart = framesDrawnInPart - parts0;
+    std::printf("waiting board of a new game at %dx%d, %s, %d raster threads of llvmpipe (LP_NUM_THREADS %s), "
+                "%d frames each:\n",
+                g_rRect.right, g_rRect.bottom, Driver(), rasterThreads,
+                std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "not set", frames);
+    for (const Kind& k : kinds) {
+        const double own = k.cpu.own / frames * 1000, server = k.cpu.server / frames * 1000;
+        std::printf("  %-28s CPU %6.2f ms a frame: the program %6.2f (its raster threads %5.2f, sleeping and woken %.1f times a "
+                    "frame), the X server %5.2f%s; %lld of %d frames in part; at 60 frames a second %.3f cores\n",
+                    k.name, own + server, own, k.raster / frames * 1000, (double)k.switches / frames, server,
+                    xServer > 0 ? "" : " (not known)", k.drawnInPart, warm + frames, (own + server) * 60 / 1000);
+    }
+    // What the rectangle alone would cost: its own drawing (the preview balls and the overlay, whose
+    // blinking button is the rest of the rectangle) under the part frame's scissor, presented as
+    // the part frame presents it, without the rest of the scene's geometry.
+    Kind alone{"the rectangle's own drawing", true, {}, 0, 0, {}, 0};
+    for (int i = 0; i < warm + frames; i++) {
+        const bool counted = i == warm - 1;
+        long sw0 = 0, sw1 = 0;
+        const double r0 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw0);
+        const Cpu c0 = Cpu::Now();
+        if (counted) count.Begin();
+        glScissor(rect[0], rect[1], rect[2], rect[3]);
+        glEnable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadMatrixf(gameStartMatrix);
+        COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
+        DrawNext(next, nextRot, 1);
+        DrawOverlay();
+        glDisable(GL_SCISSOR_TEST);
+        PlatformSwapRect(g_hDC, rect[0], rect[1], rect[2], rect[3]);
+        if (counted) alone.sent = count.End();
+        glFinish();
+        SyncServer();
+        const Cpu c1 = Cpu::Now();
+        const double r1 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw1);
+        if (i < warm) continue;
+        alone.cpu += c1 - c0;
+        alone.raster += r1 - r0;
+        alone.switches += sw1 - sw0;
+    }
+    {
+        const double own = alone.cpu.own / frames * 1000, server = alone.cpu.server / frames * 1000;
+        std::printf("  %-28s CPU %6.2f ms a frame: the program %6.2f (its raster threads %5.2f, sleeping and woken %.1f times a "
+                    "frame), the X server %5.2f; at 60 frames a second %.3f cores\n",
+                    alone.name, own + server, own, alone.raster / frames * 1000, (double)alone.switches / frames, server,
+                    (own + server) * 60 / 1000);
+    }
+    if (count.ok) {
+        std::printf("  what one frame sends to the renderer (the part frame's rectangle %dx%d at (%d, %d)):\n", rect[2],
+                    rect[3], rect[0], rect[1]);
+        for (const Kind& k : kinds) PrintPipeline(k.name, k.sent);
+        PrintPipeline(alone.name, alone.sent);
+    }
     const char* names[] = {"clear", "balls", "table", "preview", "overlay", "swap"};
     double part[6] = {};
     for (int i = 0; i < warm + frames; i++) {
@@ -501,52 +809,249 @@ void Idle()
         if (i >= warm)
             for (int k = 0; k < 6; k++) part[k] += c[k + 1] - c[k];
     }
-    std::printf("waiting board of a new game at %dx%d, %s: CPU %.2f ms a frame (every thread)\n", g_rRect.right,
-                g_rRect.bottom, Driver(), whole / frames * 1000);
-    std::printf("  as the game draws it: %.2f ms a frame, %lld of %d frames drawn in part\n", inPart / frames * 1000,
-                drawnInPart, warm + frames);
-    std::printf("  the whole frame piece by piece:");
+    std::printf("  the whole frame piece by piece (the program):");
     for (int k = 0; k < 6; k++) std::printf("  %s %.2f", names[k], part[k] / frames * 1000);
     std::printf(" ms\n");
 }
 
-// The busy frame against the bare workload of its geometry, frame by frame in turn.
+// The main light's colour on the bump-mapped table.
+const float kMainLightColour[4] = {1.0f, 0.85f, 0.75f, 1.0f};
+
+// The light of effect k on the table, where and as bright as the frame's pass puts it.
+void ExplosionLight(int k)
+{
+    TableLight lights[8];
+    if (k < EffectTableLights(lights)) AimBumpLight(lights[k]);
+}
+
+int ActiveEffects()
+{
+    int n = 0;
+    while (n < 8 && fire[n].active) n++;
+    return n;
+}
+
+// The CPU of the lit surface of the frame just drawn, drawn as the frame draws it (after the
+// balls, under the same depth state): the main light's pass, and the effects' lights' passes.
+void SurfacePassesCpu(double* mainPass, double* lightPasses)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadMatrixf(gameStartMatrix);
+    glMultMatrixf(tableRotationMatrix);
+    DrawBoardBalls();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    qglActiveTextureARB(GL_TEXTURE1_ARB);
+    glBindTexture(GL_TEXTURE_2D, bumpStageTexture);
+    for (int i = 0; i < 4; i++) bumplightColor[i] = kMainLightColour[i];
+    glDisable(GL_BLEND);
+    glFinish();
+    const double c0 = ProcessCpu();
+    DrawBumpField(true);
+    glFinish();
+    const double c1 = ProcessCpu();
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_BLEND);
+    for (int k = 0; k < ActiveEffects(); k++) {
+        ExplosionLight(k);
+        qglActiveTextureARB(GL_TEXTURE1_ARB);
+        glBindTexture(GL_TEXTURE_2D, bumpStageTexture);
+        DrawBumpField(false);
+    }
+    glFinish();
+    const double c2 = ProcessCpu();
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LESS);
+    qglActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    *mainPass = c1 - c0;
+    *lightPasses = c2 - c1;
+}
+
+// The table of the frame just drawn (the balls, then the table as DrawTable draws it) read back,
+// RGB rows from the bottom.
+std::vector<unsigned char> TablePicture(int w, int h)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadMatrixf(gameStartMatrix);
+    glMultMatrixf(tableRotationMatrix);
+    DrawBoardBalls();
+    TableLight lights[8];
+    DrawTable(lights, EffectTableLights(lights));
+    std::vector<unsigned char> rgb((size_t)w * h * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// Which field each pixel of the table shows (1 + its index; 0 for none): the fields drawn flat
+// in their index, behind the balls as the frame has them.
+std::vector<unsigned char> FieldPicture(int w, int h)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadMatrixf(gameStartMatrix);
+    glMultMatrixf(tableRotationMatrix);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    DrawBoardBalls();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+    for (GLenum unit : {GL_TEXTURE3_ARB, GL_TEXTURE2_ARB, GL_TEXTURE1_ARB, GL_TEXTURE0_ARB}) {
+        qglActiveTextureARB(unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LEQUAL);
+    glBegin(GL_QUADS);
+    for (int row = 0; row < 9; row++)
+        for (int col = 0; col < 9; col++) {
+            glColor3ub((GLubyte)(1 + 9 * row + col), 0, 0);
+            glVertex3i(row, col, 0), glVertex3i(row + 1, col, 0), glVertex3i(row + 1, col + 1, 0),
+                glVertex3i(row, col + 1, 0);
+        }
+    glEnd();
+    glPopAttrib();
+    qglActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    std::vector<unsigned char> rgb((size_t)w * h * 3), id((size_t)w * h);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    for (size_t i = 0; i < id.size(); i++) id[i] = rgb[3 * i] <= 81 ? rgb[3 * i] : 0;
+    return id;
+}
+
+struct LightFields {
+    long passes = 0;        // effect lights' passes drawn
+    long fieldPasses = 0;   // of them, fields drawn (81 a pass)
+    long changed = 0;       // fields whose picture a light's pass changes by a colour level or more
+    long pixelsChanged = 0; // pixels so changed
+};
+
+// For every running effect's light in the frame just drawn: the fields whose picture its pass
+// changes by at least one colour level in one channel (the table drawn with it and without it, its
+// brightness at 0, compared pixel by pixel).
+void CountLitFields(LightFields& out)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int w = viewport[2], h = viewport[3];
+    const std::vector<unsigned char> field = FieldPicture(w, h);
+    const std::vector<unsigned char> all = TablePicture(w, h);
+    for (int k = 0; k < ActiveEffects(); k++) {
+        const float glow = fire[k].glow;
+        fire[k].glow = 0;
+        const std::vector<unsigned char> without = TablePicture(w, h);
+        fire[k].glow = glow;
+        bool changed[82] = {};
+        for (size_t i = 0; i < field.size(); i++) {
+            int d = 0;
+            for (int c = 0; c < 3; c++) d = std::max(d, std::abs((int)all[3 * i + c] - (int)without[3 * i + c]));
+            if (d >= 1) {
+                changed[field[i]] = true;
+                out.pixelsChanged++;
+            }
+        }
+        out.passes++;
+        out.fieldPasses += 81;
+        for (int f = 1; f <= 81; f++) out.changed += changed[f];
+    }
+}
+
+// The busy frame against the bare workload of its geometry, frame by frame in turn: the CPU of the
+// program and of the X server; then what the effects' lights' passes take of it and how many of
+// the fields they draw they change.
 void Busy()
 {
-    const int warm = 20, frames = 300;
-    std::vector<double> busyCpu, bareCpu, busyWall, bareWall;
+    const int warm = 20, frames = g_rRect.right * g_rRect.bottom > 1024 * 768 ? 150 : 300;
+    struct Kind {
+        const char* name;
+        Cpu cpu;
+        std::vector<double> wall;
+        Pipeline sent;
+    } kinds[3] = {{"busy frame", {}, {}, {}},
+                  {"bare, the table in one lit pass", {}, {}, {}},
+                  {"bare, the table in one plain pass", {}, {}, {}}};
+    PipelineCount count;
+    int lights = 0;
     ExplodingBoard();
     for (int i = 0; i < warm + frames; i++) {
         if (t.state != GS_EXPLODING) ExplodingBoard();
-        double c0 = ProcessCpu();
-        auto a = Clock::now();
+        const bool counted = i == warm + 5;
+        for (int k = 0; k < 3; k++) {
+            const Cpu c0 = Cpu::Now();
+            auto a = Clock::now();
+            if (counted) count.Begin();
+            if (k == 0)
+                Frame(1.0f);
+            else
+                BareFrame(k == 1 ? BARE_LIT : BARE_PLAIN);
+            if (counted) kinds[k].sent = count.End();
+            glFinish();
+            SyncServer();
+            auto b = Clock::now();
+            const Cpu c1 = Cpu::Now();
+            if (counted) SaveFrame(k == 0 ? "busy" : k == 1 ? "bare-lit" : "bare-plain");
+            if (k == 0 && i >= warm) lights += ActiveEffects();
+            if (i < warm) continue;
+            kinds[k].cpu += c1 - c0;
+            kinds[k].wall.push_back(Seconds(a, b) * 1000);
+        }
+    }
+    std::printf("busy frame at %dx%d, bump on, %s (full board, explosion waves of 8 fields, %.1f effects' lights on "
+                "the table on average, the overlay), %d frames of each, in turn:\n",
+                g_rRect.right, g_rRect.bottom, Driver(), (double)lights / frames, frames);
+    const double busy = (kinds[0].cpu.own + kinds[0].cpu.server) / frames * 1000;
+    for (const Kind& k : kinds) {
+        const double own = k.cpu.own / frames * 1000, server = k.cpu.server / frames * 1000;
+        std::printf("  %-34s CPU %6.2f ms a frame (the program %6.2f, the X server %5.2f%s)  wall median %6.2f ms",
+                    k.name, own + server, own, server, xServer > 0 ? "" : ", not known", Summary(k.wall).median);
+        if (&k != &kinds[0])
+            std::printf("  busy / this: CPU %.2f (the program alone %.2f)", busy / (own + server),
+                        kinds[0].cpu.own / k.cpu.own);
+        std::printf("\n");
+    }
+    if (count.ok) {
+        std::printf("  what one frame sends to the renderer:\n");
+        for (const Kind& k : kinds) PrintPipeline(k.name, k.sent);
+    }
+
+    // The lights' passes: their CPU beside the main light's pass, and the fields they change.
+    double mainPass = 0, lightPasses = 0;
+    int samples = 0;
+    LightFields lit;
+    ExplodingBoard();
+    for (int i = 0; i < 120; i++) {
+        if (t.state != GS_EXPLODING) ExplodingBoard();
         Frame(1.0f);
         glFinish();
-        double c1 = ProcessCpu();
-        auto b = Clock::now();
-        if (i == warm + 5) SaveFrame("busy");
-        BareFrame();
-        glFinish();
-        double c2 = ProcessCpu();
-        auto c = Clock::now();
-        if (i == warm + 5) SaveFrame("bare");
-        if (i < warm) continue;
-        busyCpu.push_back((c1 - c0) * 1000), bareCpu.push_back((c2 - c1) * 1000);
-        busyWall.push_back(Seconds(a, b) * 1000), bareWall.push_back(Seconds(b, c) * 1000);
+        if (i % 4 || !ActiveEffects()) continue;
+        double m = 0, l = 0;
+        SurfacePassesCpu(&m, &l);
+        mainPass += m, lightPasses += l;
+        samples++;
+        if (i % 12 == 0) CountLitFields(lit);
     }
-    double busy = 0, bare = 0;
-    for (double v : busyCpu) busy += v;
-    for (double v : bareCpu) bare += v;
-    busy /= busyCpu.size(), bare /= bareCpu.size();
-    std::printf(
-        "busy frame at 1024x768, bump on, %s (full board, explosion waves of 8 fields, the overlay), %d frames:\n",
-        Driver(), frames);
-    std::printf("  busy frame     CPU %6.2f ms a frame (every thread)  wall median %6.2f ms\n", busy,
-                Summary(busyWall).median);
-    std::printf("  bare workload  CPU %6.2f ms a frame (every thread)  wall median %6.2f ms\n", bare,
-                Summary(bareWall).median);
-    std::printf("  busy / bare    CPU %.2f  wall %.2f\n", busy / bare,
-                Summary(busyWall).median / Summary(bareWall).median);
+    if (samples) {
+        std::printf("  the lit surface, drawn as the busy frame draws it (after the balls), %d frames: the main light's "
+                    "pass %.2f ms, the effects' lights' passes %.2f ms a frame (the program), %.0f %% of the busy "
+                    "frame's CPU (the program and the X server), %.0f %% of the program's\n",
+                    samples, mainPass / samples * 1000, lightPasses / samples * 1000,
+                    lightPasses / samples * 1000 / busy * 100, lightPasses / samples / (kinds[0].cpu.own / frames) * 100);
+    }
+    if (lit.passes) {
+        std::printf("  the effects' lights' passes in %ld passes over 81 fields each: %ld of %ld fields drawn (%.0f %%) "
+                    "change the table's picture by less than one colour level; %.1f fields a pass change it "
+                    "(%.0f pixels a pass)\n",
+                    lit.passes, lit.fieldPasses - lit.changed, lit.fieldPasses,
+                    100.0 * (lit.fieldPasses - lit.changed) / lit.fieldPasses, (double)lit.changed / lit.passes,
+                    (double)lit.pixelsChanged / lit.passes);
+    }
 }
 
 // A scripted move through the real main loop (its frame clock, the swap's pacing): the ball
@@ -648,13 +1153,24 @@ int Target(int from)
 // directly; full tables start new games by themselves.
 void Play(double seconds, bool byPixels)
 {
-    long rss0, hwm0;
-    Memory(&rss0, &hwm0);
-    std::printf("memory at 1024x768, %s, %.0f s of play with the real frame clock, clicks %s:\n", Driver(), seconds,
+    std::printf("memory at %dx%d, %s, %.0f s of play with the real frame clock, clicks %s:\n", g_rRect.right,
+                g_rRect.bottom, Driver(), seconds,
                 byPixels ? "by pixels through the input handler and its picking pass" : "set up directly, no picking");
-    std::printf("  after the scene set-up      VmRSS %6ld KiB  VmHWM %6ld KiB\n", rss0, hwm0);
+    // The game as it stands after its start: the fade-in over and the board waiting, three
+    // seconds of frames with the real frame clock (the renderer has compiled what the waiting
+    // board draws).
+    for (auto rest = Clock::now(); Seconds(rest, Clock::now()) < 3;) {
+        auto a = Clock::now();
+        RenderScene();
+        ComputeTimeStep(Seconds(a, Clock::now()));
+    }
+    PrintMemory("after the start");
     long frames = 0, moves = 0, launchesDone = 0, games = 1, misses = 0;
-    auto start = Clock::now(), last = start, report = start;
+    auto start = Clock::now(), last = start;
+    // Reported after 10 and 30 s, then every minute.
+    const double reports[] = {10, 30};
+    size_t nextReport = 0;
+    double reportAt = reports[0];
     int prevState = t.state;
     while (Seconds(start, Clock::now()) < seconds) {
         if (t.state == GS_WAIT) {
@@ -696,22 +1212,23 @@ void Play(double seconds, bool byPixels)
         frames++;
         if (prevState == GS_FADE_OUT && t.state == GS_FADE_IN) games++;
         prevState = t.state;
-        if (Seconds(report, b) >= 10) {
-            long rss, hwm;
-            Memory(&rss, &hwm);
-            std::printf("  after %3.0f s                VmRSS %6ld KiB  VmHWM %6ld KiB  (%ld frames)\n",
-                        Seconds(start, b), rss, hwm, frames);
-            std::fflush(stdout);
-            report = b;
+        if (Seconds(start, b) >= reportAt) {
+            char when[64];
+            std::snprintf(when, sizeof when, "after %.0f s (%ld games)", reportAt, games);
+            PrintMemory(when);
+            nextReport++;
+            reportAt = nextReport < sizeof reports / sizeof reports[0] ? reports[nextReport] : 60.0 * (nextReport - 1);
         }
         last = b;
     }
+    PrintMemory("at the end");
     long rss, hwm;
     Memory(&rss, &hwm);
-    std::printf("  after %.0f s of play: VmRSS %ld KiB (%.1f MiB), VmHWM %ld KiB; %ld frames (%.1f fps), %ld moves, "
-                "%ld launches, %ld games; %ld clicks that the picking did not resolve\n",
-                Seconds(start, last), rss, rss / 1024.0, hwm, frames, frames / Seconds(start, last), moves,
-                launchesDone, games, misses);
+    std::printf("  %.0f s of play: VmHWM %.1f MB; %ld frames (%.1f fps), %ld moves, %ld launches, %ld games; %ld clicks "
+                "that the picking did not resolve\n",
+                Seconds(start, last), hwm / 1024.0, frames, frames ? frames / Seconds(start, last) : 0.0, moves,
+                launchesDone, games,
+                misses);
 }
 
 }  // namespace
@@ -720,12 +1237,15 @@ int main(int argc, char** argv)
 {
     std::string what = argc > 1 ? argv[1] : "all";
     double seconds = argc > 2 ? std::atof(argv[2]) : 60;
+    int width = 1024, height = 768;
+    if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) width = 1024, height = 768;
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (what == "startup" || what == "all") StartUp();
+    if (const char* x = std::getenv("BENCH_XSERVER_PID")) xServer = (pid_t)std::atoi(x);
+    if (what == "startup" || what == "all") StartUp(width, height);
     if (what == "startup") return 0;
     Environment();
-    if (!Open(1024, 768)) {
-        std::printf("bench_game: could not open a 1024x768 game window (%s)\n", Driver());
+    if (!Open(width, height)) {
+        std::printf("bench_game: could not open a %dx%d game window (%s)\n", width, height, Driver());
         return 0;
     }
     Frame(1.0f);  // the first frame compiles the shaders

@@ -1,9 +1,10 @@
 # The game beside the peers (Five or More, KLines, GtkBalls) on the same virtual X servers: one
 # command runs it all, installing the peers from Debian for the benchmark alone:
 #   bench/beside-peers [rounds] [seconds]
-# bench_peers drives the programs; the swap probe, preloaded into the game by it alone, sees the
-# game's buffer swaps (first frame, frame gaps).
-pkg_check_modules(BENCH_X11 IMPORTED_TARGET x11)
+# bench_peers drives the programs and grabs their windows (MIT-SHM, told by XDamage when they
+# are drawn); the swap probe, preloaded into the game by it alone, sees the game's buffer swaps
+# (first frame, frame gaps) and the steps of its start.
+pkg_check_modules(BENCH_X11 IMPORTED_TARGET x11 xext xdamage)
 if(BENCH_X11_FOUND)
     add_library(quill_swap_probe SHARED ${CMAKE_CURRENT_LIST_DIR}/swap_probe.c)
     target_link_libraries(quill_swap_probe PRIVATE ${CMAKE_DL_LIBS})

@@ -1,12 +1,17 @@
 // peers.cpp -- the real game beside the three peers (Five or More, KLines, GtkBalls) on the same
-// virtual X servers and cores: exec to window mapped, exec to first frame (the game's first
-// buffer swap, seen by the preloaded swap probe), resident memory and PSS after start, CPU of ten
-// seconds with nobody playing (visible, fully covered, minimised), threads, the longest frame gap,
-// the music thread's CPU while no song sounds and the longest frame gap with a dense tune. Rounds
-// interleave the programs; each figure is printed as the median and as the median of the ratios
-// per round. It prints figures and never fails. bench/beside-peers runs it (and says how).
+// virtual X servers and cores, every figure taken the same way for each program: exec to window
+// mapped; exec to the first picture with content, read back from the X server (the window grabbed
+// whenever the server reports it drawn, and every 20 ms besides, until more than 1 % of its pixels
+// are off the picture's clear colour); for the game also its first presented frame (its first
+// buffer swap, seen by the preloaded swap probe) and the steps of its start; resident memory and
+// PSS after start; CPU of ten seconds with nobody playing (visible, fully covered, minimised), of
+// the program alone and with the X server's; threads; the longest frame gap; the music thread's
+// CPU while no song sounds and the longest frame gap with a dense tune. Rounds interleave the
+// programs, each round starting one program further on; each figure is printed as the median and
+// as the median of the ratios per round, with the ratios of every round. It prints figures and
+// never fails. bench/beside-peers runs it (and says how).
 //
-//   bench_peers GAME_DIR PROBE_LIBRARY SCRATCH PLAIN_DISPLAY WM_DISPLAY ROUNDS SECONDS
+//   bench_peers GAME_DIR PROBE_LIBRARY SCRATCH SHOTS PLAIN_DISPLAY PLAIN_XPID WM_DISPLAY WM_XPID ROUNDS SECONDS
 #include "process_files.h"
 #include "swap_probe.h"
 
@@ -15,6 +20,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,8 +34,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <poll.h>
 #include <string>
+#include <sys/ipc.h>
 #include <sys/mman.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,12 +52,12 @@ using bench::ReadText;
 using bench::Sleep;
 using bench::WriteBytes;
 
-
 // ---- the processes --------------------------------------------------------------------------
 
 // CPU seconds of the whole process (every thread, living or ended) from /proc/PID/stat.
 double ProcessCpu(pid_t pid)
 {
+    if (pid <= 0) return -1;
     std::string s = ReadText("/proc/" + std::to_string(pid) + "/stat");
     size_t close = s.rfind(')');
     if (close == std::string::npos) return -1;
@@ -158,14 +168,27 @@ Memory ReadMemory(pid_t pid, const std::string& exe)
 struct Server {
     Display* dpy = nullptr;
     std::string name;
+    pid_t pid = -1;  // the X server's process, whose CPU the figures include
+    int damageEvent = 0, damageError = 0;
+    bool damage = false, shm = false;
 };
 
-bool OpenServer(Server& s, const std::string& name)
+int xErrors = 0;
+int CountXError(Display*, XErrorEvent*)
+{
+    xErrors++;
+    return 0;
+}
+
+bool OpenServer(Server& s, const std::string& name, pid_t pid)
 {
     s.name = name;
+    s.pid = pid;
     s.dpy = XOpenDisplay(name.c_str());
     if (!s.dpy) return false;
     XSelectInput(s.dpy, DefaultRootWindow(s.dpy), SubstructureNotifyMask);
+    s.damage = XDamageQueryExtension(s.dpy, &s.damageEvent, &s.damageError);
+    s.shm = XShmQueryExtension(s.dpy);
     XSync(s.dpy, True);
     return true;
 }
@@ -194,6 +217,188 @@ void DrainEvents(Server& s)
         XEvent e;
         XNextEvent(s.dpy, &e);
     }
+}
+
+// ---- the first picture with content ---------------------------------------------------------
+
+// A pixel is off the clear colour when one of its channels differs from it by at least the
+// threshold; a picture has content when more than 1 % of its pixels are. The clear colour is the
+// picture's most common colour: a window cleared to any one colour has no content, whatever the
+// colour. Two thresholds: any difference at all (1 level of 255), and an eighth of the range (32
+// levels), which tells a picture the player sees from one all but black.
+const int kContentLevels[2] = {1, 32};
+const double kContentShare = 0.01;
+
+struct Grabber {
+    Server* server = nullptr;
+    XShmSegmentInfo segment{};
+    XImage* image = nullptr;
+    int width = 0, height = 0;
+    size_t capacity = 0;
+    bool attached = false;
+};
+
+void ReleaseGrabber(Grabber& g)
+{
+    if (g.image) {
+        g.image->data = nullptr;
+        XDestroyImage(g.image);
+        g.image = nullptr;
+    }
+    if (g.attached) {
+        XShmDetach(g.server->dpy, &g.segment);
+        XSync(g.server->dpy, False);
+        shmdt(g.segment.shmaddr);
+        g.attached = false;
+    }
+}
+
+// The window's picture as the server holds it now, into g.image (32 bits a pixel); false when it
+// could not be read (the window is gone or unmapped, or its format is not 32 bits a pixel).
+bool Grab(Grabber& g, Window w)
+{
+    Display* dpy = g.server->dpy;
+    XWindowAttributes a;
+    int before = xErrors;
+    if (!XGetWindowAttributes(dpy, w, &a) || xErrors != before || a.map_state != IsViewable) return false;
+    if (!g.server->shm) return false;
+    if (!g.image || g.width != a.width || g.height != a.height) {
+        if (g.image) {
+            g.image->data = nullptr;
+            XDestroyImage(g.image);
+            g.image = nullptr;
+        }
+        const size_t need = (size_t)a.width * a.height * 4;
+        if (need > g.capacity) {
+            ReleaseGrabber(g);
+            g.segment.shmid = shmget(IPC_PRIVATE, need, IPC_CREAT | 0600);
+            if (g.segment.shmid < 0) return false;
+            g.segment.shmaddr = (char*)shmat(g.segment.shmid, nullptr, 0);
+            shmctl(g.segment.shmid, IPC_RMID, nullptr);  // gone once both sides detach
+            g.segment.readOnly = False;
+            if (!XShmAttach(dpy, &g.segment)) return false;
+            XSync(dpy, False);
+            g.attached = true;
+            g.capacity = need;
+        }
+        g.image = XShmCreateImage(dpy, a.visual, a.depth, ZPixmap, nullptr, &g.segment, a.width, a.height);
+        if (!g.image) return false;
+        g.image->data = g.segment.shmaddr;
+        g.width = a.width, g.height = a.height;
+    }
+    if (g.image->bits_per_pixel != 32) return false;
+    before = xErrors;
+    return XShmGetImage(dpy, w, g.image, 0, 0, AllPlanes) && xErrors == before;
+}
+
+// The share of the picture's pixels off its most common colour, for each threshold.
+void Content(const Grabber& g, double share[2])
+{
+    share[0] = share[1] = 0;
+    const uint32_t* px = (const uint32_t*)g.image->data;
+    const size_t n = (size_t)g.width * g.height;
+    if (n == 0) return;
+    // The most common colour among a sample of 4096 pixels spread over the picture.
+    std::vector<uint32_t> sample;
+    const size_t step = std::max<size_t>(1, n / 4096);
+    for (size_t i = 0; i < n; i += step) sample.push_back(px[i] & 0xFFFFFF);
+    std::sort(sample.begin(), sample.end());
+    uint32_t clear = sample[0];
+    size_t best = 0;
+    for (size_t i = 0; i < sample.size();) {
+        size_t j = i;
+        while (j < sample.size() && sample[j] == sample[i]) j++;
+        if (j - i > best) best = j - i, clear = sample[i];
+        i = j;
+    }
+    size_t off[2] = {0, 0};
+    for (size_t i = 0; i < n; i++) {
+        const uint32_t p = px[i];
+        int d = 0;
+        for (int c = 0; c < 24; c += 8) d = std::max(d, std::abs((int)((p >> c) & 255) - (int)((clear >> c) & 255)));
+        off[0] += d >= kContentLevels[0];
+        off[1] += d >= kContentLevels[1];
+    }
+    share[0] = (double)off[0] / n;
+    share[1] = (double)off[1] / n;
+}
+
+// The picture as a PPM file, to look at what was measured.
+void SavePicture(const Grabber& g, const std::string& file)
+{
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", g.width, g.height);
+    const uint32_t* px = (const uint32_t*)g.image->data;
+    std::vector<unsigned char> row((size_t)g.width * 3);
+    for (int y = 0; y < g.height; y++) {
+        for (int x = 0; x < g.width; x++) {
+            uint32_t p = px[(size_t)y * g.width + x];
+            row[3 * x] = (p >> 16) & 255, row[3 * x + 1] = (p >> 8) & 255, row[3 * x + 2] = p & 255;
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    std::fclose(f);
+}
+
+struct FirstContent {
+    double at[2] = {-1, -1};  // when the grab that showed content was asked for, per threshold
+    int grabs = 0;            // grabs taken
+    int byDamage = 0;         // of them, after the server reported the window drawn
+    double grabMs = 0;        // the longest grab, ms
+};
+
+// Grabs the window whenever the server reports it drawn (XDamage) and at least every 20 ms, up to
+// `limit` seconds, until it shows content at both thresholds. The time of content is the moment
+// the grab was asked for: the picture was there by then or a grab's round trip later.
+FirstContent WaitForContent(Server& s, Window w, double limit, const std::string& shot)
+{
+    FirstContent fc;
+    Grabber g;
+    g.server = &s;
+    Damage damage = 0;
+    int before = xErrors;
+    if (s.damage) damage = XDamageCreate(s.dpy, w, XDamageReportNonEmpty);
+    XSync(s.dpy, False);
+    if (xErrors != before) damage = 0;
+    bool damaged = true;  // what was drawn before the damage existed is grabbed at once
+    double lastGrab = 0;
+    const double until = Now() + limit;
+    while (Now() < until && (fc.at[0] < 0 || fc.at[1] < 0)) {
+        while (XPending(s.dpy)) {
+            XEvent e;
+            XNextEvent(s.dpy, &e);
+            if (damage && e.type == s.damageEvent + XDamageNotify) damaged = true;
+        }
+        const double now = Now();
+        if (damaged || now - lastGrab >= 0.02) {
+            if (damage && damaged) XDamageSubtract(s.dpy, damage, None, None);
+            const bool afterDamage = damaged;
+            damaged = false;
+            lastGrab = now;
+            if (Grab(g, w)) {
+                const double took = Now() - now;
+                fc.grabs++;
+                fc.byDamage += afterDamage;
+                fc.grabMs = std::max(fc.grabMs, took * 1000);
+                double share[2];
+                Content(g, share);
+                for (int k = 0; k < 2; k++)
+                    if (fc.at[k] < 0 && share[k] > kContentShare) {
+                        fc.at[k] = now;
+                        if (!shot.empty()) SavePicture(g, shot + (k == 0 ? "-content.ppm" : "-content32.ppm"));
+                    }
+            }
+            continue;
+        }
+        pollfd p{ConnectionNumber(s.dpy), POLLIN, 0};
+        poll(&p, 1, 2);
+    }
+    if (damage) XDamageDestroy(s.dpy, damage);
+    ReleaseGrabber(g);
+    XSync(s.dpy, False);
+    DrainEvents(s);
+    return fc;
 }
 
 // The managed client window of pid, through the window manager's _NET_CLIENT_LIST.
@@ -246,6 +451,7 @@ struct Program {
     std::string dir;  // working directory
     bool game = false;
     bool dbus = false;
+    std::string shot;  // file name stem of the pictures kept from the first round
 };
 
 struct Running {
@@ -255,7 +461,7 @@ struct Running {
     std::string probeFile;
 };
 
-std::string scratch, probeLibrary;
+std::string scratch, probeLibrary, shots;
 int launches = 0;
 
 Running Launch(const Program& p, Server& s)
@@ -349,7 +555,8 @@ double FirstSwap(Running& r, double limit)
 }
 
 struct Window10 {
-    double cpu = -1;      // CPU seconds in the window
+    double cpu = -1;      // CPU seconds of the program in the window
+    double server = -1;   // CPU seconds of the X server in the window
     double frames = -1;   // swaps in the window (the game only)
     double longest = -1;  // longest frame gap, ms (the game only)
     double music = -1;    // CPU seconds of the music thread
@@ -357,22 +564,23 @@ struct Window10 {
 
 const char* musicThread = "quill-music";
 
-Window10 Measure(Running& r, double seconds)
+Window10 Measure(Running& r, Server& s, double seconds)
 {
     Window10 w;
     int found = 0;
     double m0 = ThreadsCpu(r.pid, musicThread, &found);
-    double c0 = ProcessCpu(r.pid);
+    double c0 = ProcessCpu(r.pid), x0 = ProcessCpu(s.pid);
     unsigned long long s0 = 0;
     if (r.probe) {
         __atomic_add_fetch(&r.probe->resetRequest, 1, __ATOMIC_RELEASE);
         s0 = __atomic_load_n(&r.probe->swaps, __ATOMIC_ACQUIRE);
     }
     Sleep(seconds);
-    double c1 = ProcessCpu(r.pid);
+    double c1 = ProcessCpu(r.pid), x1 = ProcessCpu(s.pid);
     int found1 = 0;
     double m1 = ThreadsCpu(r.pid, musicThread, &found1);
     if (c0 >= 0 && c1 >= 0) w.cpu = c1 - c0;
+    if (x0 >= 0 && x1 >= 0) w.server = x1 - x0;
     if (found && found1) w.music = m1 - m0;
     if (r.probe) {
         w.frames = (double)(__atomic_load_n(&r.probe->swaps, __ATOMIC_ACQUIRE) - s0);
@@ -400,7 +608,7 @@ Window10 MeasureCovered(Server& s, Running& r, double seconds)
 {
     Window cover = Cover(s);
     Sleep(1);
-    Window10 covered = Measure(r, seconds);
+    Window10 covered = Measure(r, s, seconds);
     XDestroyWindow(s.dpy, cover);
     XSync(s.dpy, False);
     return covered;
@@ -408,28 +616,46 @@ Window10 MeasureCovered(Server& s, Running& r, double seconds)
 
 // ---- the figures ----------------------------------------------------------------------------
 
+std::vector<std::string> order;                                             // figures as first noted
 std::map<std::string, std::map<std::string, std::vector<double>>> figures;  // figure -> program -> per round
+std::map<std::string, std::string> units;                                   // figure -> unit of a ratio against 0
+std::map<std::string, bool> noRatio;  // figures that tell how a figure was taken, not how a program does
 
-void Note(const std::string& figure, const std::string& program, double value)
+void Note(const std::string& figure, const std::string& program, double value, const char* unit = "")
 {
-    if (value >= 0 && std::isfinite(value)) figures[figure][program].push_back(value);
+    if (!figures.count(figure)) order.push_back(figure), units[figure] = unit, noRatio[figure] = !std::strcmp(unit, "-");
+    // A figure a program could not give in a round keeps its place as NAN, so that the rounds of
+    // two programs stay paired.
+    figures[figure][program].push_back(value >= 0 && std::isfinite(value) ? value : NAN);
+}
+
+std::vector<double> Known(const std::vector<double>& v)
+{
+    std::vector<double> k;
+    for (double x : v)
+        if (std::isfinite(x)) k.push_back(x);
+    return k;
 }
 
 double Median(std::vector<double> v)
 {
+    v = Known(v);
     if (v.empty()) return NAN;
     std::sort(v.begin(), v.end());
     size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-std::string Range(const std::vector<double>& v)
+std::string Range(const std::vector<double>& all)
 {
-    if (v.empty()) return "-";
+    std::vector<double> v = Known(all);
+    if (v.empty()) return "none";
     char buf[96];
     auto mm = std::minmax_element(v.begin(), v.end());
     std::snprintf(buf, sizeof buf, "%.3g (%.3g-%.3g)", Median(v), *mm.first, *mm.second);
-    return buf;
+    std::string s = buf;
+    if (v.size() < all.size()) s += " [" + std::to_string(all.size() - v.size()) + " rounds without]";
+    return s;
 }
 
 // Program in a settings folder of its own: a copy of the game's data and its "video.qm".
@@ -478,67 +704,198 @@ std::vector<unsigned char> DenseTune()
     return f;
 }
 
+// The steps of the game's start the probe saw, as ms from exec; -1 for a step not reached.
+void NoteStartSteps(const Program& p, const Running& r, double content, double content32)
+{
+    if (!r.probe) return;
+    static const char* names[PROBE_STEPS] = {
+        "program and libraries loaded",
+        "SDL's video subsystem up",
+        "window made (SDL_CreateWindow)",
+        "GL context asked for",
+        "GL context made",
+        "first texture upload begun",
+        "last texture upload before the first frame done",
+        "first frame's drawing begun (first glClear)",
+        "effects' sound device open",
+        "music's soundfont loaded",
+        "the tune's first note",
+    };
+    auto ms = [&](unsigned long long ns) { return ns ? (ns * 1e-9 - r.start) * 1000 : -1.0; };
+    const std::string prefix = "start, step by step (ms from exec): ";
+    for (int k = 0; k < PROBE_STEPS; k++) Note(prefix + names[k], p.label, ms(r.probe->stepNs[k]));
+    for (int k = 0; k < 4; k++) {
+        Note(prefix + "frame " + std::to_string(k + 1) + " drawn (its swap called)", p.label,
+             ms(r.probe->swapCalledNs[k]));
+        Note(prefix + "frame " + std::to_string(k + 1) + " presented (its swap returned)", p.label,
+             ms(r.probe->swapReturnedNs[k]));
+    }
+    for (int k = 0; k < 4; k++) {
+        Note(prefix + "shader modules compiled by frame " + std::to_string(k + 1) + "'s presentation", p.label,
+             r.probe->swapReturnedNs[k] ? (double)r.probe->compilesBySwap[k] : -1);
+        Note(prefix + "time in LLVM's compiling by frame " + std::to_string(k + 1) + "'s presentation, ms", p.label,
+             r.probe->swapReturnedNs[k] ? r.probe->compileNsBySwap[k] * 1e-6 : -1);
+    }
+    Note(prefix + "shader modules compiled by the end of the visible and covered windows", p.label,
+         (double)r.probe->compiles);
+    Note(prefix + "first picture with content", p.label, content);
+    Note(prefix + "first picture with content at 32 levels", p.label, content32);
+    // The frame whose presentation the first picture with content came after.
+    int shown = -1;
+    for (int k = 0; k < PROBE_SWAPS && content > 0; k++)
+        if (r.probe->swapReturnedNs[k] && ms(r.probe->swapCalledNs[k]) <= content) shown = k + 1;
+    Note(prefix + "frames presented (swaps begun) by the first picture with content", p.label, shown);
+    Note(prefix + "textures uploaded before the first frame", p.label, (double)r.probe->texturesBeforeSwap);
+}
+
+void PrintRatios(const std::vector<std::string>& games, const std::vector<std::string>& peers)
+{
+    std::printf("\nthe game against each peer: the median of the per-round ratios, then each round's ratio; where the\n"
+                "peer's figure is 0 the game's figure is written against 0\n");
+    for (const std::string& f : order) {
+        auto& byProgram = figures[f];
+        if (noRatio[f]) continue;
+        bool any = false;
+        for (const std::string& peer : peers) any = any || byProgram.count(peer);
+        if (!any) continue;
+        std::printf("%s\n", f.c_str());
+        for (const std::string& g : games) {
+            if (!byProgram.count(g)) continue;
+            std::printf("  %s\n", g.c_str());
+            for (const std::string& peer : peers) {
+                auto pi = byProgram.find(peer);
+                if (pi == byProgram.end()) continue;
+                const std::vector<double>& a = byProgram[g];
+                const std::vector<double>& b = pi->second;
+                std::vector<double> ratios;
+                std::string each;
+                int zero = 0;
+                for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+                    char buf[48];
+                    if (!std::isfinite(a[i]) || !std::isfinite(b[i])) {
+                        std::snprintf(buf, sizeof buf, " -");
+                    } else if (b[i] > 0) {
+                        ratios.push_back(a[i] / b[i]);
+                        std::snprintf(buf, sizeof buf, " %.2f", a[i] / b[i]);
+                    } else {
+                        zero++;
+                        std::snprintf(buf, sizeof buf, " %.3g:0", a[i]);
+                    }
+                    each += buf;
+                }
+                std::printf("    / %-14s", peer.c_str());
+                if (ratios.empty()) {
+                    // Against nothing, a ratio says nothing: the game's figure, against 0.
+                    const double m = Median(a);
+                    if (units[f] == std::string("cores"))
+                        std::printf("%.3g s in 10 s (%.3g cores) against 0", m, m / 10);
+                    else
+                        std::printf("%.3g against 0", m);
+                } else {
+                    std::printf("%.2f", Median(ratios));
+                    if (zero) std::printf(" (and %d rounds against 0)", zero);
+                }
+                std::printf("   rounds:%s\n", each.c_str());
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 8) {
-        std::fprintf(stderr, "usage: %s GAME_DIR PROBE_LIBRARY SCRATCH PLAIN_DISPLAY WM_DISPLAY ROUNDS SECONDS\n",
+    if (argc < 11) {
+        std::fprintf(stderr,
+                     "usage: %s GAME_DIR PROBE_LIBRARY SCRATCH SHOTS PLAIN_DISPLAY PLAIN_XPID WM_DISPLAY WM_XPID ROUNDS "
+                     "SECONDS\n",
                      argv[0]);
         return 0;
     }
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    XSetErrorHandler(CountXError);
     std::string gameDir = argv[1];
     probeLibrary = argv[2];
     scratch = argv[3];
+    shots = argv[4];
     Server plain, managed;
-    if (!OpenServer(plain, argv[4]) || !OpenServer(managed, argv[5])) {
-        std::printf("bench_peers: cannot open the X servers %s and %s\n", argv[4], argv[5]);
+    if (!OpenServer(plain, argv[5], (pid_t)std::atoi(argv[6])) ||
+        !OpenServer(managed, argv[7], (pid_t)std::atoi(argv[8]))) {
+        std::printf("bench_peers: cannot open the X servers %s and %s\n", argv[5], argv[7]);
         return 0;
     }
-    const int rounds = std::max(1, std::atoi(argv[6]));
-    const double seconds = std::max(1.0, std::atof(argv[7]));
+    const int rounds = std::max(1, std::atoi(argv[9]));
+    const double seconds = std::max(1.0, std::atof(argv[10]));
     mkdir(scratch.c_str(), 0755);
+    mkdir(shots.c_str(), 0755);
 
     const std::string exe = gameDir + "/Quillmoor";
     std::vector<Program> programs = {
-        {"Quillmoor 640x480", exe, GameFolder(gameDir, "q640", 640, 480, nullptr, false), true, false},
-        {"Quillmoor 1024x768", exe, GameFolder(gameDir, "q1024", 1024, 768, nullptr, false), true, false},
-        {"Five or More", "/usr/games/five-or-more", scratch, false, false},
-        {"KLines", "/usr/games/klines", scratch, false, true},
-        {"GtkBalls", "/usr/games/gtkballs", scratch, false, false},
+        {"Quillmoor 640x480", exe, GameFolder(gameDir, "q640", 640, 480, nullptr, false), true, false, "quillmoor-640"},
+        {"Quillmoor 1024x768", exe, GameFolder(gameDir, "q1024", 1024, 768, nullptr, false), true, false,
+         "quillmoor-1024"},
+        {"Quillmoor 1920x1080", exe, GameFolder(gameDir, "q1920", 1920, 1080, nullptr, false), true, false,
+         "quillmoor-1920"},
+        {"Five or More", "/usr/games/five-or-more", scratch, false, false, "five-or-more"},
+        {"KLines", "/usr/games/klines", scratch, false, true, "klines"},
+        {"GtkBalls", "/usr/games/gtkballs", scratch, false, false, "gtkballs"},
     };
+    std::vector<std::string> games, peers;
+    for (const Program& p : programs) (p.game ? games : peers).push_back(p.label);
     std::vector<unsigned char> dense = DenseTune();
     Program denseGame{"Quillmoor 640x480, dense tune", exe, GameFolder(gameDir, "qdense", 640, 480, &dense, false),
-                      true, false};
+                      true, false, ""};
     Program silentGame{"Quillmoor 640x480, no tune", exe, GameFolder(gameDir, "qsilent", 640, 480, nullptr, true), true,
-                       false};
-    std::printf("bench_peers: %d rounds, %.0f s windows, displays %s (no window manager) and %s (openbox)\n", rounds,
-                seconds, argv[4], argv[5]);
+                       false, ""};
+    std::printf("bench_peers: %d rounds, %.0f s windows, displays %s (no window manager, %dx%d) and %s (openbox); "
+                "damage %s, shared-memory grabs %s\n",
+                rounds, seconds, argv[5], DisplayWidth(plain.dpy, 0), DisplayHeight(plain.dpy, 0), argv[7],
+                plain.damage ? "yes" : "no", plain.shm ? "yes" : "no");
 
+    const std::string content = "exec to the first picture with content (>1 % of the window's pixels off its clear "
+                                "colour), ms";
+    const std::string content32 = "exec to the first picture with content at 32 levels (>1 % of pixels off the "
+                                  "clear colour by 32 of 255 levels or more), ms";
     for (int round = 1; round <= rounds; round++) {
-        std::printf("round %d\n", round);
-        for (const Program& p : programs) {
+        std::printf("round %d:", round);
+        // Each round begins one program further on: none always starts on a machine just woken.
+        std::vector<const Program*> run;
+        for (size_t i = 0; i < programs.size(); i++) run.push_back(&programs[(i + round - 1) % programs.size()]);
+        for (const Program* q : run) std::printf(" %s;", q->label.c_str());
+        std::printf("\n");
+        for (const Program* q : run) {
+            const Program& p = *q;
             if (access(p.exe.c_str(), X_OK) != 0) continue;
             // Start-up, memory, idle and covered on the server without a window manager.
             Running r = Launch(p, plain);
             Window mappedWindow = 0;
             double mapped = WaitForMap(plain, 30, &mappedWindow);
-            double first = p.game ? FirstSwap(r, 30) : mapped;
+            FirstContent fc;
+            if (mapped > 0)
+                fc = WaitForContent(plain, mappedWindow, 30, round == 1 && !p.shot.empty() ? shots + "/" + p.shot : "");
+            double first = p.game ? FirstSwap(r, 30) : -1;
             Sleep(3);
             Memory mem = ReadMemory(r.pid, p.exe);
             int threads = Threads(r.pid);
-            Window10 idle = Measure(r, seconds);
+            Window10 idle = Measure(r, plain, seconds);
             Window10 covered = MeasureCovered(plain, r, seconds);
             const double start = r.start;
+            auto sinceStart = [&](double t) { return t > 0 ? (t - start) * 1000 : -1; };
+            if (p.game) NoteStartSteps(p, r, sinceStart(fc.at[0]), sinceStart(fc.at[1]));
             Stop(r);
             DrainEvents(plain);
-            mapped = mapped > 0 ? (mapped - start) * 1000 : -1;
-            first = first > 0 ? (first - start) * 1000 : -1;
 
             double scale = 10.0 / seconds;  // figures are per ten seconds
-            Note("exec to window mapped, ms", p.label, mapped);
-            Note("exec to first frame shown, ms", p.label, first);
+            Note("exec to window mapped, ms", p.label, sinceStart(mapped));
+            Note(content, p.label, sinceStart(fc.at[0]));
+            Note(content32, p.label, sinceStart(fc.at[1]));
+            if (p.game)
+                Note("exec to the game's first presented frame (its first buffer swap: the black clear under the "
+                     "fade-in), ms",
+                     p.label, sinceStart(first));
+            Note("grabs of the window until content at both thresholds", p.label, fc.grabs, "-");
+            Note("of them, grabs after the X server reported the window drawn", p.label, fc.byDamage, "-");
+            Note("the longest grab, ms", p.label, fc.grabMs, "-");
             Note("resident memory after start (RSS), MB", p.label, mem.rss);
             Note("PSS after start, MB", p.label, mem.pss);
             if (p.game) {
@@ -549,12 +906,16 @@ int main(int argc, char** argv)
                 Note("PSS: anonymous (stacks, arenas, driver buffers), MB", p.label, mem.anon);
             }
             Note("threads after start", p.label, threads);
-            Note("CPU in 10 s of nobody playing, s", p.label, idle.cpu * scale);
-            Note("CPU in 10 s, fully covered, s", p.label, covered.cpu * scale);
+            Note("CPU in 10 s of nobody playing, visible, the program and the X server, s", p.label,
+                 (idle.cpu + idle.server) * scale, "cores");
+            Note("CPU in 10 s of nobody playing, visible, the program alone, s", p.label, idle.cpu * scale, "cores");
+            Note("CPU in 10 s, fully covered, the program and the X server, s", p.label,
+                 (covered.cpu + covered.server) * scale, "cores");
+            Note("CPU in 10 s, fully covered, the program alone, s", p.label, covered.cpu * scale, "cores");
             if (p.game) {
                 Note("frames in 10 s of nobody playing", p.label, idle.frames * scale);
-                Note("CPU per frame of nobody playing, ms", p.label,
-                     idle.frames > 0 ? idle.cpu / idle.frames * 1000 : -1);
+                Note("CPU per frame of nobody playing, the program and the X server, ms", p.label,
+                     idle.frames > 0 ? (idle.cpu + idle.server) / idle.frames * 1000 : -1);
                 Note("longest frame gap of nobody playing, ms", p.label, idle.longest);
                 Note("frames in 10 s, fully covered", p.label, covered.frames * scale);
             }
@@ -564,23 +925,29 @@ int main(int argc, char** argv)
             Window client = 0;
             for (double until = Now() + 30; !client && Now() < until; Sleep(0.05)) client = ClientOf(managed, r.pid);
             Sleep(3);
+            Window10 minimised;
             if (client) {
                 XIconifyWindow(managed.dpy, client, DefaultScreen(managed.dpy));
                 XSync(managed.dpy, False);
                 Sleep(1);
-                Window10 minimised = Measure(r, seconds);
-                Note("CPU in 10 s, minimised, s", p.label, minimised.cpu * scale);
-                if (p.game) Note("frames in 10 s, minimised", p.label, minimised.frames * scale);
+                minimised = Measure(r, managed, seconds);
             }
+            Note("CPU in 10 s, minimised, the program and the X server, s", p.label,
+                 client ? (minimised.cpu + minimised.server) * scale : -1, "cores");
+            Note("CPU in 10 s, minimised, the program alone, s", p.label, client ? minimised.cpu * scale : -1, "cores");
+            if (p.game) Note("frames in 10 s, minimised", p.label, client ? minimised.frames * scale : -1);
             Stop(r);
             DrainEvents(managed);
-            std::printf("  %-20s mapped %.0f ms, first frame %.0f ms, PSS %.1f MB, idle %.3f s, covered %.3f s\n",
-                        p.label.c_str(), mapped, first, mem.pss, idle.cpu * scale, covered.cpu * scale);
+            std::printf("  %-20s mapped %.0f ms, content %.0f ms (32 levels %.0f ms), first frame %.0f ms, PSS %.1f MB, "
+                        "idle %.3f s (+X %.3f), covered %.3f s (+X %.3f)\n",
+                        p.label.c_str(), sinceStart(mapped), sinceStart(fc.at[0]), sinceStart(fc.at[1]),
+                        sinceStart(first), mem.pss, idle.cpu * scale, idle.server * scale, covered.cpu * scale,
+                        covered.server * scale);
         }
         // The music: the longest frame gap with a dense tune, the music thread with no song.
         {
             Running r = LaunchShown(denseGame, plain, 1);
-            Window10 m = Measure(r, seconds);
+            Window10 m = Measure(r, plain, seconds);
             Stop(r);
             DrainEvents(plain);
             Note("longest frame gap with the dense tune, ms", "Quillmoor 640x480", m.longest);
@@ -588,49 +955,24 @@ int main(int argc, char** argv)
         }
         {
             Running r = LaunchShown(silentGame, plain, 2);
-            Window10 m = Measure(r, seconds);
+            Window10 m = Measure(r, plain, seconds);
             Window10 covered = MeasureCovered(plain, r, seconds);
             Stop(r);
             DrainEvents(plain);
             Note("music thread CPU while no song sounds, % of a core", "Quillmoor 640x480",
                  m.music >= 0 ? m.music / seconds * 100 : -1);
-            Note("CPU in 10 s, fully covered, no song sounding, s", "Quillmoor 640x480", covered.cpu * 10.0 / seconds);
+            Note("CPU in 10 s, fully covered, no song sounding, the program alone, s", "Quillmoor 640x480",
+                 covered.cpu * 10.0 / seconds, "cores");
         }
     }
 
     // The table: medians (with the range over rounds), then the game's figure as a ratio to each
     // peer's, the median of the ratios of each round.
-    const char* peers[] = {"Five or More", "KLines", "GtkBalls"};
-    const char* games[] = {"Quillmoor 640x480", "Quillmoor 1024x768"};
     std::printf("\nmedians over %d rounds (min-max)\n", rounds);
-    for (auto& f : figures) {
-        std::printf("%s\n", f.first.c_str());
-        for (auto& p : f.second) std::printf("  %-20s %s\n", p.first.c_str(), Range(p.second).c_str());
+    for (const std::string& f : order) {
+        std::printf("%s\n", f.c_str());
+        for (auto& p : figures[f]) std::printf("  %-20s %s\n", p.first.c_str(), Range(p.second).c_str());
     }
-    std::printf("\nthe game as a ratio to each peer (median of the per-round ratios)\n");
-    for (auto& f : figures) {
-        bool any = false;
-        for (const char* peer : peers) any = any || f.second.count(peer);
-        if (!any) continue;
-        std::printf("%s\n", f.first.c_str());
-        for (const char* g : games) {
-            if (!f.second.count(g)) continue;
-            std::printf("  %-20s", g);
-            for (const char* peer : peers) {
-                auto pi = f.second.find(peer);
-                if (pi == f.second.end()) continue;
-                const std::vector<double>& a = f.second[g];
-                const std::vector<double>& b = pi->second;
-                std::vector<double> ratios;
-                for (size_t i = 0; i < a.size() && i < b.size(); i++)
-                    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
-                if (ratios.empty())
-                    std::printf("  / %s: - (peer 0)", peer);
-                else
-                    std::printf("  / %s: %.2f", peer, Median(ratios));
-            }
-            std::printf("\n");
-        }
-    }
+    PrintRatios(games, peers);
     return 0;
 }

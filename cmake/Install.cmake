@@ -1,15 +1,22 @@
 # Install.cmake -- what `cmake --install` puts where, for players and packagers.
 #
-#   <bindir>/quillmoor                      the launcher on the PATH
-#   <mandir>/man6/quillmoor.6               its manual page
-#   <libexecdir>/quillmoor/                 the programs: Quillmoor, videosetup and desktoprestore (which
-#                                           puts the display back after a game that died in full screen)
-#   <datadir>/quillmoor/                    the generated data, read-only: Tex/, snd/, the icons
-#   <datadir>/icons/hicolor/<N>x<N>/apps/   the menu icon, named by the application id
-#   <datadir>/applications/                 the desktop entry
-#   <datadir>/metainfo/                     the AppStream description
-#   <docdir>/                               README.md, COPYRIGHT (the project's and the fonts'
-#                                           licences) and LICENSE
+#   component   folder                                what
+#   programs    <bindir>/quillmoor                    the launcher on the PATH
+#               <mandir>/man6/quillmoor.6             its manual page
+#               <libexecdir>/quillmoor/               the programs: Quillmoor, videosetup and desktoprestore
+#                                                     (which puts the display back after a game that died in
+#                                                     full screen)
+#               <datadir>/icons/hicolor/<N>x<N>/apps/ the menu icon, named by the application id
+#               <datadir>/applications/               the desktop entry
+#               <datadir>/metainfo/                   the AppStream description
+#               <docdir>/                             README.md, COPYRIGHT (the project's and the fonts'
+#                                                     licences) and LICENSE
+#   data        <datadir>/quillmoor/                  the generated data, read-only: Tex/, snd/, the icons
+#
+# Every file belongs to one of the two components (QUILL_INSTALL_COMPONENTS), so a distribution
+# can ship the programs for each architecture and the data (some 9 MB) once, in a package of its
+# own: `cmake --install <build> --component programs` and `--component data`. A plain
+# `cmake --install` installs both. The README's section for packagers lists the files.
 #
 # The programs read and write their working directory, so the launcher gives every player a
 # folder of their own that links to these installed files (dist/quillmoor.in).
@@ -37,18 +44,18 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.in ${CMAKE_BINARY_DIR}/dist/qu
 # release entry says the same; the install tests compare them).
 configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.6.in ${CMAKE_BINARY_DIR}/dist/quillmoor.6 @ONLY)
 
-install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/quillmoor DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_BINARY_DIR}/dist/quillmoor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/quillmoor DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(FILES ${CMAKE_BINARY_DIR}/dist/quillmoor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT programs)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT programs)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/COPYRIGHT ${CMAKE_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
 
 foreach(program Quillmoor videosetup desktoprestore)
     if(TARGET ${program})
-        install(TARGETS ${program} RUNTIME DESTINATION ${QUILL_INSTALL_PROGRAMDIR})
+        install(TARGETS ${program} RUNTIME DESTINATION ${QUILL_INSTALL_PROGRAMDIR} COMPONENT programs)
     endif()
 endforeach()
 
@@ -59,7 +66,7 @@ get_property(quill_asset_targets DIRECTORY ${CMAKE_SOURCE_DIR}/assets PROPERTY B
 if(quill_asset_targets)
     set(quill_data_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     install(DIRECTORY ${QUILL_GAME_DIR}/Tex ${QUILL_GAME_DIR}/snd
-            DESTINATION ${QUILL_INSTALL_DATADIR}
+            DESTINATION ${QUILL_INSTALL_DATADIR} COMPONENT data
             FILE_PERMISSIONS ${quill_data_permissions}
             DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
                                   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -68,13 +75,13 @@ if(quill_asset_targets)
         list(APPEND quill_icons ${QUILL_GAME_DIR}/${icon})
     endforeach()
     install(FILES ${quill_icons}
-            DESTINATION ${QUILL_INSTALL_DATADIR}
+            DESTINATION ${QUILL_INSTALL_DATADIR} COMPONENT data
             PERMISSIONS ${quill_data_permissions})
     # The menu icon in every size the generator draws, under the application's id; the
     # dialog's own icon is private to the game and stays in the data folder.
     foreach(size 16 32 48 64 128 256 512)
         install(FILES ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/quillmoor.png
-                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT programs
                 PERMISSIONS ${quill_data_permissions}
                 RENAME ${QUILL_APP_ID}.png)
     endforeach()

@@ -19,3 +19,17 @@ set(QUILL_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/quillmoor CACHE STRING
     "Where the game and the setup dialog are installed, relative to the prefix or absolute")
 set(QUILL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/quillmoor CACHE STRING
     "Where the game's data is installed, relative to the prefix or absolute")
+# The install components (cmake/Install.cmake puts every file into one of them): the programs with
+# what a desktop and `man` find of them, and the game's generated data.
+set(QUILL_INSTALL_COMPONENTS programs data)
+
+# The same facts as compile definitions, for the tests that install this build or read its layout.
+string(REPLACE ";" " " quill_install_component_words "${QUILL_INSTALL_COMPONENTS}")
+set(QUILL_INSTALL_DEFINITIONS
+    QUILL_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
+    QUILL_INSTALL_PROGRAMDIR="${QUILL_INSTALL_PROGRAMDIR}"
+    QUILL_INSTALL_DATADIR="${QUILL_INSTALL_DATADIR}"
+    QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}"
+    QUILL_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}"
+    QUILL_INSTALL_DOCDIR="${CMAKE_INSTALL_DOCDIR}"
+    QUILL_INSTALL_COMPONENTS="${quill_install_component_words}")

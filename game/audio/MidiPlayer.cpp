@@ -38,6 +38,7 @@
 #include <unistd.h>
 #include <vector>
 
+// After the soundfont FluidSynth's own default setting names (MidiSoundfontCandidates).
 const char* const midiSoundfontPaths[] = {
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
@@ -404,13 +405,30 @@ void SendEvent(fluid_synth_t* synth, const MidiEvent& e)
 
 }  // namespace
 
-const char* FindMidiSoundfont()
+std::vector<std::string> MidiSoundfontCandidates()
 {
-    for (int i = 0; midiSoundfontPaths[i]; i++)
-        if (access(midiSoundfontPaths[i], R_OK) == 0 && fluid_is_soundfont(midiSoundfontPaths[i]))
-            return midiSoundfontPaths[i];
-    return nullptr;
+    std::vector<std::string> candidates;
+    // Where the distribution's FluidSynth points by default (Debian: its default-GM alternative),
+    // as the library's build set it; new settings hold nothing but the defaults.
+    if (fluid_settings_t* settings = new_fluid_settings()) {
+        char* named = nullptr;
+        if (fluid_settings_dupstr(settings, "synth.default-soundfont", &named) == FLUID_OK && named && *named)
+            candidates.push_back(named);
+        fluid_free(named);
+        delete_fluid_settings(settings);
+    }
+    for (int i = 0; midiSoundfontPaths[i]; i++) candidates.push_back(midiSoundfontPaths[i]);
+    return candidates;
 }
+
+std::string FirstMidiSoundfont(const std::vector<std::string>& candidates)
+{
+    for (const std::string& file : candidates)
+        if (!file.empty() && LooksLikeSoundfont(file.c_str())) return file;
+    return std::string();
+}
+
+std::string FindMidiSoundfont() { return FirstMidiSoundfont(MidiSoundfontCandidates()); }
 
 void RenderMidi(fluid_synth_t* synth, MidiPlayback& pb, short* out, int frames, size_t maxEvents)
 {
@@ -586,13 +604,13 @@ bool QmidiOutputPaused()
 
 int Qmidi_Dmusic_Init()
 {
-    const char* soundfont = FindMidiSoundfont();
-    if (!soundfont) {
+    const std::string soundfont = FindMidiSoundfont();
+    if (soundfont.empty()) {
         SaySoundIsOff(
             "no General MIDI soundfont was found (Debian's timgm6mb-soundfont); the game plays without music");
         return 0;
     }
-    return QmidiInitOn(OpenDefaultSoundDevice(), musicDeviceAttributes, soundfont);
+    return QmidiInitOn(OpenDefaultSoundDevice(), musicDeviceAttributes, soundfont.c_str());
 }
 
 int Qmidi_Dmusic_Load_MIDI(const char* fileName)

@@ -8,10 +8,20 @@
 #include <AL/alc.h>
 #include <fluidsynth.h>
 
-// The standard soundfont paths in the order they are tried.
+#include <string>
+#include <vector>
+
+// The standard soundfont paths in the order they are tried, null-terminated.
 extern const char* const midiSoundfontPaths[];
-// The first readable soundfont of midiSoundfontPaths, or null.
-const char* FindMidiSoundfont();
+// The soundfonts the player tries, in order: the one FluidSynth's own "synth.default-soundfont"
+// setting names (where the library's build points; skipped when it names none), then
+// midiSoundfontPaths.
+std::vector<std::string> MidiSoundfontCandidates();
+// The first of candidates that is a readable regular file holding a soundfont (a RIFF "sfbk"
+// file, SoundFont 2 or 3); "" when none is. A FIFO or a folder is passed over, never waited on.
+std::string FirstMidiSoundfont(const std::vector<std::string>& candidates);
+// The soundfont the player loads: the first of MidiSoundfontCandidates() that is one; "" for none.
+std::string FindMidiSoundfont();
 
 // The synthesizer's settings of the player (rate, gain, sample loading), new for the caller to delete.
 fluid_settings_t* NewMidiSettings();

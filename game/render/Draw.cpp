@@ -155,6 +155,14 @@ void DrawField(int row, int col, float a, float b, float c, float d, bool shadow
     glEnd();
 }
 
+void AimBumpLight(const TableLight& l)
+{
+    for (int i = 0; i < 3; i++) g_LightBumpPosition[i] = l.position[i];
+    const float fade = (1.0875f - 0.175f * g_LightBumpPosition[2]) * l.glow;
+    for (int i = 0; i < 3; i++) bumplightColor[i] = l.colour[i] * fade;
+    bumplightColor[3] = 1.0f;
+}
+
 // The bump-mapped surface: the main light, then one additive pass per running effect's light.
 static void DrawBumpSurface(const TableLight* lights, int nLights)
 {
@@ -170,13 +178,7 @@ static void DrawBumpSurface(const TableLight* lights, int nLights)
     DrawBumpField(true);
 
     for (int k = 0; k < nLights; k++) {
-        const TableLight& l = lights[k];
-        for (int i = 0; i < 3; i++) g_LightBumpPosition[i] = l.position[i];
-        const float fade = (1.0875f - 0.175f * g_LightBumpPosition[2]) * l.glow;
-        bumplightColor[0] = l.colour[0] * fade;
-        bumplightColor[1] = l.colour[1] * fade;
-        bumplightColor[2] = l.colour[2] * fade;
-        bumplightColor[3] = 1.0f;
+        AimBumpLight(lights[k]);
         glBlendFunc(GL_ONE, GL_ONE);
         glEnable(GL_BLEND);
         DrawBumpField(false);

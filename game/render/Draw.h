@@ -45,6 +45,10 @@ struct TableLight {
 // are the shadow insets. Leaves texture unit 1 active.
 void DrawField(int row, int col, float a, float b, float c, float d, bool shadow);
 
+// The bump pass's light (g_LightBumpPosition, bumplightColor) set to l: its place, and its colour
+// dimmed by its height and its glow.
+void AimBumpLight(const TableLight& l);
+
 // The 9 x 9 table: surface (bump-mapped or per-vertex lit; on the bump-mapped one each of the
 // nLights lights adds its own pass), fields and shadows, and the keyboard's cursor field
 // highlighted while it shows (not in the picking pass).

@@ -8,12 +8,7 @@ target_compile_definitions(e2e_install PRIVATE
     QUILL_APP_ID="${QUILL_APP_ID}"
     QUILL_VERSION="${PROJECT_VERSION}"
     QUILL_RELEASE_DATE="${QUILL_RELEASE_DATE}"
-    QUILL_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
-    QUILL_INSTALL_PROGRAMDIR="${QUILL_INSTALL_PROGRAMDIR}"
-    QUILL_INSTALL_DATADIR="${QUILL_INSTALL_DATADIR}"
-    QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}"
-    QUILL_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}"
-    QUILL_INSTALL_DOCDIR="${CMAKE_INSTALL_DOCDIR}")
+    ${QUILL_INSTALL_DEFINITIONS})
 # The tests install this build: building them brings what they install up to date.
 foreach(installed Quillmoor videosetup desktoprestore quill_assets_data)
     if(TARGET ${installed})

@@ -1,8 +1,15 @@
 // install_files.cpp -- what `cmake --install` puts into a prefix, and that desktops accept it.
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/Files.h"
 #include "e2e/install_support.h"
@@ -157,6 +164,19 @@ TEST_F(InstalledFiles, DocumentsNameTheLicences)
     const std::string copyright = ReadFile(At(InstallLayout().docdir, "COPYRIGHT"));
     for (const char* words : {"Quillmoor", "GPL-3.0-or-later", "DejaVu Sans Bold", "Tex/Textx.bmp", "Bitstream Vera"})
         EXPECT_NE(copyright.find(words), std::string::npos) << words;
+
+    // Software centres show the licence the AppStream file names: the one COPYRIGHT gives, with
+    // the description itself under a licence that lets anyone reuse it.
+    const std::string spdx = "SPDX-License-Identifier: ";
+    const size_t at = copyright.find(spdx);
+    ASSERT_NE(at, std::string::npos) << "COPYRIGHT names no SPDX licence";
+    const std::string licence = copyright.substr(at + spdx.size(), copyright.find('\n', at) - at - spdx.size());
+    const std::string xml = ReadFile(At(InstallLayout().sharedir, "metainfo/" + kAppId + ".metainfo.xml"));
+    EXPECT_EQ(Element(xml, "project_license"), licence);
+    EXPECT_EQ(Element(xml, "metadata_license"), "CC0-1.0");
+    EXPECT_NE(copyright.find(kAppId + ".metainfo.xml"), std::string::npos) << "COPYRIGHT says nothing of the AppStream file";
+    EXPECT_NE(copyright.find(Element(xml, "metadata_license")), std::string::npos)
+        << "COPYRIGHT does not name the AppStream file's licence";
 }
 
 TEST_F(InstalledFiles, MetainfoValidatesAndNamesTheDesktopEntry)
@@ -230,17 +250,82 @@ TEST_F(InstalledFiles, MenuIconInEveryHicolorSize)
     }
 }
 
-// A packager stages the files under DESTDIR; the launcher then still finds its programs
-// from its own place.
-TEST(InstallStaging, DestdirHoldsTheWholePrefix)
+// The README's list of the installed files, for packagers: a component's name, then the path
+// under the prefix, where a '*' stands for one name and a trailing '/' for a folder and all
+// below it.
+struct ListedFile {
+    std::string component, path;
+};
+
+std::vector<ListedFile> ReadmeFileList()
 {
-    if (!LayoutIsRelative()) GTEST_SKIP() << "install folders are configured as absolute paths";
+    const std::vector<std::string> components = InstallComponents();
+    std::vector<ListedFile> listed;
+    std::istringstream readme(ReadFile(std::string(QUILL_SOURCE_DIR) + "/README.md"));
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("    ", 0) != 0) continue;
+        std::istringstream words(line);
+        ListedFile f;
+        words >> f.component >> f.path;
+        if (std::find(components.begin(), components.end(), f.component) != components.end() &&
+            f.path.find('/') != std::string::npos)
+            listed.push_back(f);
+    }
+    return listed;
+}
+
+bool Covers(const ListedFile& listed, const std::string& file)
+{
+    if (listed.path.back() == '/') return file.rfind(listed.path, 0) == 0;
+    return fnmatch(listed.path.c_str(), file.c_str(), FNM_PATHNAME) == 0;
+}
+
+// A packager stages the files under DESTDIR, the whole or one component at a time: every file
+// lands under the prefix where the README's list says, in the component it names, each
+// component's files apart from the other's, and the two together are the whole install.
+TEST(InstallStaging, EveryFileWhereTheReadmeSays)
+{
+    if (!LayoutIsDefault()) GTEST_SKIP() << "install folders are configured otherwise than by default";
+    const std::vector<ListedFile> listed = ReadmeFileList();
+    ASSERT_FALSE(listed.empty()) << "README.md lists no installed files";
     TempDir stage;
     std::string log;
-    ASSERT_EQ(InstallInto("/usr", &log, stage.path), 0) << log;
-    EXPECT_TRUE(IsRegularFile(stage.path + "/usr/" + InstallLayout().bindir + "/quillmoor"));
-    EXPECT_TRUE(
-        IsRegularFile(stage.path + "/usr/" + InstallLayout().sharedir + "/applications/" + kAppId + ".desktop"));
+    ASSERT_EQ(InstallInto("/usr", &log, stage.path + "/whole"), 0) << log;
+    const std::vector<std::string> whole = FilesUnder(stage.path + "/whole");
+
+    std::vector<std::string> together;
+    for (const std::string& component : InstallComponents()) {
+        const std::string root = stage.path + "/" + component;
+        ASSERT_EQ(InstallInto("/usr", &log, root, component), 0) << log;
+        const std::vector<std::string> files = FilesUnder(root);
+        EXPECT_FALSE(files.empty()) << component << " installs nothing";
+        for (const std::string& file : files) {
+            ASSERT_EQ(file.rfind("usr/", 0), 0u) << file << " is outside the prefix";
+            const std::string under = file.substr(4);
+            const bool said = std::any_of(listed.begin(), listed.end(), [&](const ListedFile& l) {
+                return l.component == component && Covers(l, under);
+            });
+            EXPECT_TRUE(said) << component << " installs " << under << ", which the README does not list there";
+            EXPECT_EQ(std::count(together.begin(), together.end(), file), 0) << file << " is in two components";
+        }
+        for (const ListedFile& l : listed) {
+            if (l.component != component) continue;
+            const bool found = std::any_of(files.begin(), files.end(),
+                                           [&](const std::string& file) { return Covers(l, file.substr(4)); });
+            EXPECT_TRUE(found) << "the README lists " << l.path << " in " << component << ", which installs no such file";
+        }
+        together.insert(together.end(), files.begin(), files.end());
+    }
+    std::sort(together.begin(), together.end());
+    std::vector<std::string> inNone;
+    std::set_difference(whole.begin(), whole.end(), together.begin(), together.end(), std::back_inserter(inNone));
+    for (const std::string& file : inNone) ADD_FAILURE() << file << " is installed by no component";
+    EXPECT_EQ(together.size(), whole.size()) << "the components together install more than the whole";
+
+    // The launcher, whose programs and data are found from its own folder, and the desktop
+    // entry are where a desktop finds them.
+    EXPECT_TRUE(IsRegularFile(stage.path + "/whole/usr/bin/quillmoor"));
+    EXPECT_TRUE(IsRegularFile(stage.path + "/whole/usr/share/applications/" + kAppId + ".desktop"));
 }
 
 }  // namespace

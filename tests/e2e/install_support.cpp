@@ -6,6 +6,7 @@
 
 #include "support/XServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -64,14 +65,31 @@ bool LayoutIsRelative()
     return true;
 }
 
-int InstallInto(const std::string& prefix, std::string* log, const std::string& destdir)
+bool LayoutIsDefault()
+{
+    const Layout& l = InstallLayout();
+    return l.bindir == "bin" && l.programdir == "libexec/quillmoor" && l.datadir == "share/quillmoor" &&
+           l.sharedir == "share" && l.mandir == "share/man" && l.docdir == "share/doc/quillmoor";
+}
+
+std::vector<std::string> InstallComponents()
+{
+    std::vector<std::string> names;
+    std::istringstream words(QUILL_INSTALL_COMPONENTS);
+    for (std::string name; words >> name;) names.push_back(name);
+    return names;
+}
+
+int InstallInto(const std::string& prefix, std::string* log, const std::string& destdir, const std::string& component)
 {
     Env env;
     if (destdir.empty())
         env.unset.push_back("DESTDIR");
     else
         env.set.push_back("DESTDIR=" + destdir);
-    return RunProgram({QUILL_CMAKE_COMMAND, "--install", QUILL_BINARY_DIR, "--prefix", prefix}, env, log, 120);
+    std::vector<std::string> argv = {QUILL_CMAKE_COMMAND, "--install", QUILL_BINARY_DIR, "--prefix", prefix};
+    if (!component.empty()) argv.insert(argv.end(), {"--component", component});
+    return RunProgram(argv, env, log, 120);
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const Env& env, const std::string& cwd, const std::string& outPath)
@@ -192,6 +210,18 @@ std::string RealPath(const std::string& path)
     std::error_code ec;
     fs::path p = fs::canonical(path, ec);
     return ec ? std::string() : p.string();
+}
+
+std::vector<std::string> FilesUnder(const std::string& root)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it); it.increment(ec)) {
+        if (it->is_symlink(ec) || !it->is_directory(ec))
+            found.push_back(fs::relative(it->path(), root, ec).string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 pid_t StartPrivateX()

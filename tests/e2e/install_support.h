@@ -25,9 +25,14 @@ const Layout& InstallLayout();
 // Whether every folder of the layout lies under the prefix (a temporary prefix can then hold it).
 bool LayoutIsRelative();
 
-// Runs `cmake --install` of this build into prefix (with DESTDIR when destdir is not empty).
-// Returns the exit code; the output goes to log.
-int InstallInto(const std::string& prefix, std::string* log, const std::string& destdir = "");
+// Runs `cmake --install` of this build into prefix (with DESTDIR when destdir is not empty), of
+// one component when component is not empty. Returns the exit code; the output goes to log.
+int InstallInto(const std::string& prefix, std::string* log, const std::string& destdir = "",
+                const std::string& component = "");
+// The install components of this build, by name.
+std::vector<std::string> InstallComponents();
+// Whether every folder of the layout is the default one (bin, libexec/quillmoor, share, ...).
+bool LayoutIsDefault();
 
 // A child's environment: this process's own with the given NAME=value entries set and the
 // given names removed.
@@ -57,6 +62,8 @@ bool IsRegularFile(const std::string& path);  // without following a link
 bool IsDirectory(const std::string& path);    // without following a link
 bool Exists(const std::string& path);         // without following a link
 std::string RealPath(const std::string& path);
+// Every entry below root that is not a folder (files and links), as paths relative to root, sorted.
+std::vector<std::string> FilesUnder(const std::string& root);
 
 // Starts a virtual X server of this test's own (Xvfb picks a free display) and points
 // DISPLAY of this process, and so of every program it starts, at it. Returns its pid, 0 when

@@ -2,6 +2,8 @@
 // FluidSynth with the game's General MIDI soundfont.
 #include "assets_files.h"
 
+#include "audio/MidiPlayerDetail.h"
+
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 
@@ -44,16 +46,10 @@ TEST(AssetTune, MelodyHarmonyAndRhythmOnTheUsualChannels)
 
 TEST(AssetTune, PlaysInFluidSynthWithTheGeneralMidiSoundfont)
 {
-    const char* fonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                           "/usr/share/soundfonts/default.sf2"};
-    const char* font = nullptr;
-    for (const char* f : fonts)
-        if (FILE* fp = std::fopen(f, "rb")) {
-            std::fclose(fp);
-            font = f;
-            break;
-        }
-    if (!font) GTEST_SKIP() << "no General MIDI soundfont installed";
+    // The soundfont the game's player would load.
+    const std::string soundfont = FindMidiSoundfont();
+    if (soundfont.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    const char* font = soundfont.c_str();
 
     ASSERT_TRUE(fluid_is_midifile(kTune.c_str()));
     fluid_settings_t* settings = new_fluid_settings();

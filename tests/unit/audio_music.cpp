@@ -12,6 +12,7 @@
 #include <AL/alext.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,7 +105,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(nullBackend);
-        if (!FindMidiSoundfont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+        if (FindMidiSoundfont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
         char tmpl[] = "/tmp/quill-mid-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         tune = std::string(tmpl) + "/No 1.mid";
@@ -352,7 +353,7 @@ TEST_F(MusicTest, NoSoundfontMeansNoPlayer)
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(QmidiInitOn(open(nullptr), nullptr, nullptr), 0);
     EXPECT_EQ(QmidiInitOn(open(nullptr), nullptr, garbage.c_str()), 0) << "a file that is not a soundfont";
-    EXPECT_EQ(QmidiInitOn(nullptr, nullptr, FindMidiSoundfont()), 0) << "no audio output";
+    EXPECT_EQ(QmidiInitOn(nullptr, nullptr, FindMidiSoundfont().c_str()), 0) << "no audio output";
     EXPECT_EQ(Qmidi_Dmusic_Load_MIDI(tune.c_str()), -1);
 }
 
@@ -366,7 +367,7 @@ TEST_F(MusicTest, RenderedMusicIsNotSilence)
     ASSERT_NE(device, nullptr);
     const ALCint attrs[] = {
         ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, 44100, 0};
-    ASSERT_NE(QmidiInitOn(device, attrs, FindMidiSoundfont()), 0);
+    ASSERT_NE(QmidiInitOn(device, attrs, FindMidiSoundfont().c_str()), 0);
     const int h = Qmidi_Dmusic_Load_MIDI(tune.c_str());
     ASSERT_EQ(h, 0);
 
@@ -468,7 +469,7 @@ TEST_F(MusicTest, TheGamesTuneStaysFarBelowFullScale)
 
     fluid_settings_t* settings = NewMidiSettings();
     fluid_synth_t* synth = new_fluid_synth(settings);
-    ASSERT_NE(fluid_synth_sfload(synth, FindMidiSoundfont(), 1), FLUID_FAILED);
+    ASSERT_NE(fluid_synth_sfload(synth, FindMidiSoundfont().c_str(), 1), FLUID_FAILED);
     MidiPlayback pb;
     pb.song = &song;
     std::vector<short> block(1024 * 2);
@@ -482,6 +483,69 @@ TEST_F(MusicTest, TheGamesTuneStaysFarBelowFullScale)
     RecordProperty("tune_peak", std::to_string(peak));
     EXPECT_GT(peak, 32768 / 50) << "the tune sounds";
     EXPECT_LT(peak, 32768 / 2) << "half of full scale at most: no stereo mix of it reaches the limiter's threshold";
+}
+
+// The player looks first where FluidSynth itself points by default, as the distribution built
+// it, and then at the standard paths in their order.
+TEST(MusicSoundfont, FluidSynthsOwnDefaultComesFirst)
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    ASSERT_NE(settings, nullptr);
+    char* fluidDefault = nullptr;
+    ASSERT_EQ(fluid_settings_getstr_default(settings, "synth.default-soundfont", &fluidDefault), FLUID_OK);
+    std::vector<std::string> expected;
+    if (fluidDefault && *fluidDefault) expected.push_back(fluidDefault);
+    delete_fluid_settings(settings);
+    for (int i = 0; midiSoundfontPaths[i]; i++) expected.push_back(midiSoundfontPaths[i]);
+    EXPECT_EQ(MidiSoundfontCandidates(), expected);
+}
+
+// The first candidate that holds a soundfont is the one loaded: the default setting's file
+// wins over the list when it is there, and whatever stands in its place otherwise (nothing, a
+// folder, another RIFF file, a FIFO nobody writes) passes the turn on without a wait.
+TEST(MusicSoundfont, TheFirstCandidateHoldingASoundfontIsUsed)
+{
+    const std::string installed = FindMidiSoundfont();
+    if (installed.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    char tmpl[] = "/tmp/quill-sf-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    // Two names of the installed soundfont, told apart by their path.
+    const std::string named = dir + "/default-GM.sf2", listed = dir + "/TimGM6mb.sf2";
+    const std::string missing = dir + "/missing.sf2", folder = dir + "/folder.sf2", wave = dir + "/sound.sf2",
+                      fifo = dir + "/fifo.sf2";
+    ASSERT_EQ(symlink(installed.c_str(), named.c_str()), 0);
+    ASSERT_EQ(symlink(installed.c_str(), listed.c_str()), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFile(wave, Riff({Chunk("data", Ramp(40))})));
+    ASSERT_TRUE(outside::Make(fifo, outside::FIFO, {}, 0));
+
+    const struct {
+        const char* what;
+        std::vector<std::string> candidates;
+        std::string used;
+    } cases[] = {
+        {"the default setting's file", {named, listed}, named},
+        {"no file where the default points", {missing, listed}, listed},
+        {"an empty default", {"", listed}, listed},
+        {"a folder", {folder, listed}, listed},
+        {"a RIFF file of another kind", {wave, listed}, listed},
+        {"a FIFO", {fifo, listed}, listed},
+        {"no soundfont at all", {missing, folder, wave, fifo}, ""},
+        {"no candidates", {}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FirstMidiSoundfont(c.candidates), c.used) << c.what;
+
+    // What the lookup hands on is a soundfont FluidSynth loads.
+    fluid_settings_t* settings = NewMidiSettings();
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    EXPECT_NE(fluid_synth_sfload(synth, FirstMidiSoundfont({missing, named}).c_str(), 1), FLUID_FAILED);
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+
+    for (const std::string& f : {named, listed, wave, fifo}) unlink(f.c_str());
+    rmdir(folder.c_str());
+    rmdir(dir.c_str());
 }
 
 }  // namespace
