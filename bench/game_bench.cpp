@@ -27,6 +27,7 @@
 #include "render/View.h"
 #include "rules/Algorithms.h"
 #include "play/GameOver.h"
+#include "play/Help.h"
 #include "rules/SavedGame.h"
 #include "rules/Table.h"
 #include "play/Turn.h"
@@ -79,6 +80,8 @@ void Environment()
     // The games played here are no player's: their table and kept game stay in the build folder.
     hiScorePath = QUILL_BINARY_DIR "/bench-hiscore.txt";
     savedGamePath = QUILL_BINARY_DIR "/bench-savedgame.txt";
+    // Nor is it their first start: no hint over the frames measured, no note of one in the folder.
+    helpHintAllowed = false;
 }
 
 // Resident and peak resident memory of this process, in KiB.

@@ -677,6 +677,8 @@ std::string GameFolder(const std::string& gameDir, const std::string& name, int 
     qm[8] = 0;  // in a window
     qm[9] = 1;  // bump mapping
     WriteBytes(dir + "/video.qm", qm);
+    // A player who has started the game before: no first start's hint over what is measured.
+    WriteBytes(dir + "/options.qm", std::string("symbols off\nhelp-hint shown\n"));
     return dir;
 }
 

@@ -9,10 +9,7 @@
 // the board.
 void DrawGameOverBanner(int points, int rank);
 
-// The frame darkened, and the table over it, the entry `newest` (-1: none) in the hover
-// colour. Drawn last, over the fades too.
-void DrawHiScoreTable(const HiScoreTable& table, int newest);
-
-// Text of capitals and digits in words separated by single spaces, drawn word by word (the
-// font has no space), with its top-left corner at (x, y).
-void DrawWords(const char* text, int x, int y, int size, const float* colour);
+// The frame darkened, and the table over it on a dark panel, the entry `newest` (-1: none) in the
+// hover colour; under the lines, `notice` when it is not null (that the table could not be
+// written, and why). Drawn last, over the fades too.
+void DrawHiScoreTable(const HiScoreTable& table, int newest, const char* notice = nullptr);

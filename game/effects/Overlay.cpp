@@ -69,6 +69,52 @@ int DrawTextA(const char* text, int x, int y, int size, const float* colour)
     return glyphs;
 }
 
+void DarkenFrame(float alpha)
+{
+    static const float black[4] = {0, 0, 0, 1};
+    const int w = g_rRect.right - g_rRect.left, h = g_rRect.bottom - g_rRect.top;
+    ScreenBitmap shade = {};
+    shade.Set(0, 0, w + h, black, -1, 1.0f, 0.4f);
+    shade.rgba[3] = alpha;
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    shade.Display();
+    glEnable(GL_TEXTURE_2D);
+}
+
+void DrawPanel(int left, int top, int right, int bottom)
+{
+    static const float fill[3] = {0.03f, 0.03f, 0.05f}, edge[3] = {0.3f, 0.3f, 0.34f};
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    LoadOverlayProjection();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    // The overlay's projection turns y over, and with it the rectangles' winding.
+    const bool culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
+    // The whole rectangle in the edge's colour, then the fill over it but for e pixels each side.
+    const int e = (bottom - top) / 200 + 1;
+    glColor3fv(edge);
+    glRecti(left, top, right, bottom);
+    glColor3fv(fill);
+    glRecti(left + e, top + e, right - e, bottom - e);
+    if (culling) glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
 void NumToString(int n, char* buf, int& len)
 {
     char digits[12];

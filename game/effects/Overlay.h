@@ -36,6 +36,12 @@ extern const float white[4];
 // Returns the number of glyphs drawn, GlyphCount(text): the text is that many sizes wide.
 int DrawTextA(const char* text, int x, int y, int size, const float* colour);
 
+// Darkens the whole client area by alpha (0: unchanged, 1: black), as the fade square does.
+void DarkenFrame(float alpha);
+// A rectangle of the overlay from (left, top) to (right, bottom), exclusive, in the dark opaque
+// colour of the panels that texts stand on, with a thin dim edge: nothing behind shows through.
+void DrawPanel(int left, int top, int right, int bottom);
+
 // Decimal digits of n (non-negative) from buf[0] on, no terminating zero; len = digit count.
 void NumToString(int n, char* buf, int& len);
 

@@ -3,19 +3,18 @@
 #include "effects/OverlayLayer.h"
 
 #include "core/Globals.h"
+#include "core/GlyphSheet.h"
 #include "effects/Overlay.h"
 #include "render/OverlayLayout.h"
 
 #include <GL/gl.h>
-
-#include <cstring>
 
 namespace {
 
 // A label of the layout at the client size, kept inside the client area.
 void DrawLabel(const OverlayText& label, int W, int H, const float* colour)
 {
-    const int x = FittedTextX(label, (int)std::strlen(label.text), W, H);
+    const int x = FittedTextX(label, GlyphCount(label.text), W, H);
     DrawTextA(label.text, x, OverlayTextY(label, W, H), OverlayTextSize(label, W, H), colour);
 }
 
@@ -65,6 +64,13 @@ void DrawFadeSquare(bool fadingIn)
     else
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     sbMaster.Display();
+}
+
+void DrawPointerOnTop()
+{
+    if (!g_bFullScreen) return;
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    sbMouse.Display();
 }
 
 void EndOverlay() { glBlendFunc(GL_ONE, GL_SRC_COLOR); }

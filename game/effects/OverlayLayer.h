@@ -11,5 +11,9 @@ void DrawOverlayTexts(int points, int launches, bool soundOn, bool musicOn);
 // fades in, covering it while it fades out.
 void DrawFadeSquare(bool fadingIn);
 
+// The pointer in full screen once more, over a page laid over the overlay (the high-score table,
+// the help page), whose panel would hide it.
+void DrawPointerOnTop();
+
 // Ends the overlay: the blend the scene's next frame starts from.
 void EndOverlay();

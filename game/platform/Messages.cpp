@@ -38,6 +38,9 @@ static unsigned KeyCode(const SDL_Keysym& k)
     case SDLK_RIGHT: return PK_RIGHT;
     case SDLK_SPACE: return PK_SPACE;
     case SDLK_RETURN: return PK_RETURN;
+    case SDLK_F1: return PK_F1;
+    case SDLK_QUESTION: return PK_QUESTION;
+    case SDLK_SLASH: return (k.mod & KMOD_SHIFT) ? PK_QUESTION : PK_OTHER;
     default: return PK_OTHER;
     }
 }

@@ -174,7 +174,9 @@ enum : intptr_t {
 // Key codes of PM_KEYDOWN. The main-keyboard plus is the key that types '+' or '=' (the
 // same key on most layouts), the keypad ones are the keypad's own keys. The arrows come from
 // the arrow keys and from the keypad's 8, 2, 4 and 6; Return from both Enter keys. Letters
-// are the keys that type them on the player's layout.
+// are the keys that type them on the player's layout. The question mark is the key that types
+// '?' where the layout gives it a key of its own, else the slash key with Shift held (as on the
+// US, UK and many other layouts).
 enum PlatformKey : unsigned {
     PK_OTHER = 0,
     PK_ESCAPE,
@@ -190,6 +192,8 @@ enum PlatformKey : unsigned {
     PK_RETURN,
     PK_A,  // PK_A + n is the n-th letter of the alphabet, up to PK_Z
     PK_Z = PK_A + 25,
+    PK_F1,
+    PK_QUESTION,
 };
 
 // System commands of PM_SYSCOMMAND.

@@ -5,16 +5,23 @@
 #include "core/Globals.h"
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
+#include "play/Help.h"
 #include "rules/Table.h"
+
+#include <cstdio>
+#include <cstring>
 
 int gameOverRank = 0;
 float gameOverTime = 0;
 bool hiScoresShown = false;
 HiScoreTable shownTable;
 int shownNewest = -1;
+char shownNotice[256] = "";
 
 namespace {
 const unsigned kKeyH = PK_A + 7;
+// The table's last line when this run's games could not be written; the reason follows.
+const char* const kNotSavedWords = "NOT SAVED";
 }  // namespace
 
 void StartGameOver()
@@ -38,12 +45,18 @@ void EndGameOverPause()
     sbMaster.rgba[3] = 0;
 }
 
-bool GamePaused() { return hiScoresShown; }
+bool GamePaused() { return hiScoresShown || helpShown; }
 
 void OpenHiScores()
 {
     if (t.state == GS_FADE_OUT) return;
     ReadShownTable(shownTable, shownNewest);
+    const HiScoreWriteError unsaved = UnsavedGamesReason();
+    shownNotice[0] = 0;
+    if (unsaved.failure != HSW_NONE)
+        std::snprintf(shownNotice, sizeof shownNotice, "%s: %s%s%s", kNotSavedWords,
+                      HiScoreFailureText(unsaved.failure), unsaved.error ? ": " : "",
+                      unsaved.error ? std::strerror(unsaved.error) : "");
     hiScoresShown = true;
     // The frame drawn next is paused already, not one step later.
     delta = matrixDelta = 0;

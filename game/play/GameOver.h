@@ -13,6 +13,9 @@ const float kGameOverPause = 128.0f;  // four seconds
 extern bool hiScoresShown;
 extern HiScoreTable shownTable;  // what the view shows: the file as read when it opened
 extern int shownNewest;          // the index in shownTable of this run's newest entry; -1: none
+// The table's last line when it opened: that games of this run are not in its file, and why
+// ("NOT SAVED: ..."); empty when every game is.
+extern char shownNotice[256];
 
 // A full board: the game enters the table, and the pause with "GAME OVER" begins.
 void StartGameOver();
@@ -21,7 +24,7 @@ void UpdateGameOver();
 // The pause ends (it ran out, or a click): the fade to the next game, as after a full board.
 void EndGameOverPause();
 
-bool GamePaused();    // the game underneath waits: the table is shown
+bool GamePaused();    // the game underneath waits: the table or the help page is shown
 void OpenHiScores();  // shows the table, read afresh; not while the screen fades out
 void CloseHiScores();
 

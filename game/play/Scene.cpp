@@ -5,10 +5,12 @@
 #include "audio/Music.h"
 #include "core/Globals.h"
 #include "effects/Explosion.h"
+#include "effects/HelpView.h"
 #include "effects/HiScoreView.h"
 #include "effects/Overlay.h"
 #include "effects/OverlayLayer.h"
 #include "play/GameOver.h"
+#include "play/Help.h"
 #include "play/Turn.h"
 #include "render/Draw.h"
 #include "render/FramePart.h"
@@ -22,6 +24,7 @@ void DrawOverlay()
     // The undo button stands dim while there is nothing it could take back.
     sbUndo.rgba[3] = Waiting() && UndoAvailable() ? 1.0f : 0.35f;
     DrawOverlayTexts(game.score, game.launches, playSound, playMusic);
+    UpdateHelpHint();
     // The banner stays over the last board while the screen fades out after it.
     if (t.state == GS_GAME_OVER || (t.state == GS_FADE_OUT && gameEnd == GE_BOARD_FULL))
         DrawGameOverBanner(game.score, gameOverRank);
@@ -29,7 +32,9 @@ void DrawOverlay()
         UpdateFadeIn();
     else if (t.state == GS_FADE_OUT)
         UpdateFadeOut();
-    if (hiScoresShown) DrawHiScoreTable(shownTable, shownNewest);
+    if (hiScoresShown) DrawHiScoreTable(shownTable, shownNewest, shownNotice[0] ? shownNotice : nullptr);
+    if (helpShown) DrawHelpPage(kHelpPage);
+    if (GamePaused()) DrawPointerOnTop();
     EndOverlay();
 }
 
@@ -39,7 +44,7 @@ static bool HiddenUnderTheFade()
 {
     const int W = g_rRect.right - g_rRect.left, H = g_rRect.bottom - g_rRect.top;
     return t.state == GS_FADE_IN && sbMaster.rgba[3] >= 1.0f && sbMaster.x <= 0 && sbMaster.y <= 0 &&
-           sbMaster.side >= W && sbMaster.side >= H && !hiScoresShown;  // the table shows over the fade
+           sbMaster.side >= W && sbMaster.side >= H && !GamePaused();  // the table and the help show over it
 }
 
 void RenderScene()

@@ -6,6 +6,6 @@
 void RenderScene();
 
 // The flat layer of a frame over the scene: texts, counters, buttons, the pointer in full
-// screen, the game-over banner, the fade square, which it also advances in the fade states, and
-// the high-score table while it is shown.
+// screen, the first start's hint, the game-over banner, the fade square, which it also advances
+// in the fade states, and the high-score table or the help page while it is shown.
 void DrawOverlay();

@@ -12,6 +12,7 @@
 #include "effects/OverlayLayer.h"
 #include "platform/Platform.h"
 #include "play/GameOver.h"
+#include "play/Help.h"
 #include "render/Draw.h"
 #include "render/Frame.h"
 #include "render/VectorMath.h"
@@ -399,7 +400,8 @@ void UpdateFadeOut()
 
 bool TurnAtRest()
 {
-    if (t.state != GS_WAIT || rotating || matrixMode || GamePaused() || refusedField >= 0) return false;
+    if (t.state != GS_WAIT || rotating || matrixMode || GamePaused() || refusedField >= 0 || HelpHintShowing())
+        return false;
     for (const Explosion& e : fire)
         if (e.active) return false;
     return true;

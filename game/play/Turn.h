@@ -34,8 +34,8 @@ void ShowLaunchMode();
 
 // What the player's clicks start (the input handler decides when a click counts as one).
 // Nothing of the game moves but the preview balls (and a blinking button): the board waits with
-// no ball selected, no effect runs, the table stands still and the game is not paused under the
-// high-score table.
+// no ball selected, no effect runs, the table stands still, the game is not paused under the
+// high-score table or the help page, and the first start's hint does not fade.
 bool TurnAtRest();
 void ClickBall(int cell);    // select in move mode, aim when a launch is armed
 void ClickField(int field);  // move or launch to an empty field

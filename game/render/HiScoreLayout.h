@@ -2,17 +2,12 @@
 // size, in overlay pixels (origin top-left, y down). Header only: the drawing reads it, and so
 // do the tests, those that look at the real program's screen included.
 #pragma once
+#include "core/GlyphSheet.h"
 
 #include "render/OverlayLayout.h"
 
-// Width of text (words separated by single spaces) at a glyph size: the font has no space,
-// so a space is a glyph's width left empty.
-inline int WordsWidth(const char* text, int size)
-{
-    int n = 0;
-    while (text[n]) n++;
-    return n * size;
-}
+// Width of a UTF-8 text at a glyph size: every glyph, the space's too, is size pixels wide.
+inline int WordsWidth(const char* text, int size) { return GlyphCount(text) * size; }
 
 inline int DigitCount(long long n)
 {
@@ -50,38 +45,66 @@ inline GameOverLayout LayOutGameOver(int clientWidth, int clientHeight)
     return l;
 }
 
-// The table, centred in the window: a title, a header line, then one line per game: its rank,
-// points, date and turns. The columns are as wide as their widest number (points at least six
-// digits, turns at least five), two glyphs apart; the glyph size makes the whole fit.
+// The table, centred in the window on a dark panel: a title, a header line, then one line per
+// game: its rank, the player's name, points, date (2026-12-31) and turns; below them, when the
+// table could not be written, one line that says so. The columns are as wide as their widest
+// entry (the name at least four glyphs, points at least six digits, turns at least five), two
+// glyphs apart; the glyph size makes the whole fit, the last line at most as large as the rest
+// and smaller where it is wider than the table. The panel reaches a glyph beyond the columns
+// (and the last line) and half a glyph above the title and below the lines.
 struct HiScoreTableLayout {
     int size;  // glyph size of the header and the lines
     int titleSize, titleY;
     int headerY;
     int firstLineY, lineStep;
-    int rankRight, pointsRight, dateLeft, turnsRight;
+    int rankRight, nameLeft, pointsRight, dateLeft, turnsRight;
+    int noticeY, noticeSize, noticeLeft;  // the last line; noticeSize 0 without one
+    int panelLeft, panelTop, panelRight, panelBottom;
     int LineY(int i) const { return firstLineY + i * lineStep; }
 };
 
-inline HiScoreTableLayout LayOutHiScoreTable(int w, int h, int pointsDigits, int turnsDigits)
+const int kHiScoreDateGlyphs = 10;  // 2026-12-31
+
+inline HiScoreTableLayout LayOutHiScoreTable(int w, int h, int pointsDigits, int turnsDigits, int nameGlyphs = 0,
+                                             int noticeGlyphs = 0)
 {
+    const int names = nameGlyphs > 4 ? nameGlyphs : 4;
     const int points = pointsDigits > 6 ? pointsDigits : 6;
     const int turnColumn = turnsDigits > 5 ? turnsDigits : 5;
-    const int glyphs = 2 + 2 + points + 2 + 8 + 2 + turnColumn;
+    const int glyphs = 2 + 2 + names + 2 + points + 2 + kHiScoreDateGlyphs + 2 + turnColumn;
     HiScoreTableLayout l;
-    l.size = h / 22 < w * 9 / 10 / glyphs ? h / 22 : w * 9 / 10 / glyphs;
+    // Ten lines, the title, the header, the gaps and the panel's edges: 22 sizes of height, and a
+    // line and a half more for the last line.
+    const int heightInSizes = noticeGlyphs > 0 ? 24 : 22;
+    l.size = h / heightInSizes < w * 9 / 10 / (glyphs + 2) ? h / heightInSizes : w * 9 / 10 / (glyphs + 2);
     if (l.size < 1) l.size = 1;
     const int s = l.size;
     l.titleSize = s * 3 / 2;
     l.lineStep = s * 7 / 5;
-    // Title, a line's gap, the header, half a line's gap, ten lines.
-    const int height = l.titleSize + s * 3 / 2 + s + s * 3 / 4 + 10 * l.lineStep;
-    l.titleY = (h - height) / 2 > 0 ? (h - height) / 2 : 0;
+    l.noticeSize = 0;
+    if (noticeGlyphs > 0) {
+        l.noticeSize = w * 9 / 10 / (noticeGlyphs + 2) < s ? w * 9 / 10 / (noticeGlyphs + 2) : s;
+        if (l.noticeSize < 1) l.noticeSize = 1;
+    }
+    // Title, a line's gap, the header, half a line's gap, ten lines, then the last line after
+    // half a line's gap.
+    const int linesHeight = l.titleSize + s * 3 / 2 + s + s * 3 / 4 + 10 * l.lineStep;
+    const int height = linesHeight + (noticeGlyphs > 0 ? s / 2 + l.noticeSize : 0);
+    l.titleY = (h - height) / 2 > s / 2 ? (h - height) / 2 : s / 2;
     l.headerY = l.titleY + l.titleSize + s * 3 / 2;
     l.firstLineY = l.headerY + s + s * 3 / 4;
+    l.noticeY = l.LineY(10) + s / 2;
     const int left = (w - glyphs * s) / 2;
     l.rankRight = left + 2 * s;
-    l.pointsRight = left + (4 + points) * s;
-    l.dateLeft = left + (6 + points) * s;
+    l.nameLeft = left + 4 * s;
+    l.pointsRight = left + (6 + names + points) * s;
+    l.dateLeft = left + (8 + names + points) * s;
     l.turnsRight = left + glyphs * s;
+    const int noticeWidth = noticeGlyphs * l.noticeSize;
+    l.noticeLeft = (w - noticeWidth) / 2;
+    l.panelLeft = (noticeWidth > glyphs * s ? l.noticeLeft : left) - s;
+    l.panelRight = w - l.panelLeft;
+    l.panelTop = l.titleY - s / 2;
+    l.panelBottom = (noticeGlyphs > 0 ? l.noticeY + l.noticeSize : l.LineY(9) + s) + s / 2;
     return l;
 }

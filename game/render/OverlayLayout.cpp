@@ -3,6 +3,7 @@
 #include "render/OverlayLayout.h"
 
 #include "core/Globals.h"
+#include "core/GlyphSheet.h"
 
 #include <cmath>
 #include <cstring>
@@ -45,7 +46,7 @@ int FittedTextX(const OverlayText& t, int glyphs, int clientWidth, int clientHei
 
 int LaunchLabelX(int clientWidth, int clientHeight, int buttonLeft)
 {
-    const int glyphs = (int)std::strlen(kLaunchLabel.text);
+    const int glyphs = GlyphCount(kLaunchLabel.text);
     const int size = OverlayTextSize(kLaunchLabel, clientWidth, clientHeight);
     const int x = FittedTextX(kLaunchLabel, glyphs, clientWidth, clientHeight);
     const int end = buttonLeft - size / 2;

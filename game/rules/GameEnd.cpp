@@ -5,8 +5,10 @@
 #include "core/Files.h"
 #include "rules/Game.h"
 #include "rules/HiScoreFile.h"
+#include "rules/PlayerName.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 int gameEnd = GE_RUNNING;
@@ -20,6 +22,18 @@ namespace {
 HiScoreEntry pending[kHiScoreEntries];
 int nPending = 0;
 bool lastWriteLocked = false;  // the last write found the file locked by another game: worth a try soon
+HiScoreWriteError lastFailure = {HSW_NONE, 0};  // of the last write, while games wait
+
+// After a write of the games this run kept: what the table says while some still wait. A file
+// another game holds for a moment is no failure to show: the next try writes them.
+void NoteWrite(bool written, const HiScoreWriteError& why)
+{
+    lastWriteLocked = !written && why.failure == HSW_LOCKED;
+    if (nPending == 0)
+        lastFailure = HiScoreWriteError{HSW_NONE, 0};
+    else if (!lastWriteLocked)
+        lastFailure = why;
+}
 
 // This run's newest entry, and how many equal entries stood before it when it entered: later
 // equal games go behind it and earlier ones stay in front, so it is found again by that count.
@@ -29,7 +43,7 @@ int newestEqualBefore = 0;
 
 bool Same(const HiScoreEntry& a, const HiScoreEntry& b)
 {
-    return a.points == b.points && a.date == b.date && a.turns == b.turns;
+    return a.points == b.points && a.date == b.date && a.turns == b.turns && std::strcmp(a.name, b.name) == 0;
 }
 
 void KeepPending(const HiScoreEntry& e)
@@ -60,7 +74,9 @@ int RecordRunningGame(int how)
 {
     if (gameEnd != GE_RUNNING) return 0;
     gameEnd = how;
-    const HiScoreEntry played = {game.score, Today(), game.turns};
+    HiScoreEntry played = {game.score, Today(), game.turns};
+    const char* name = PlayerName();
+    HiScoreCleanName(name, std::strlen(name), played.name);
     if (!HiScoreValid(played)) return 0;
 
     HiScoreEntry games[kHiScoreEntries + 1];
@@ -68,12 +84,13 @@ int RecordRunningGame(int how)
     games[nPending] = played;
     HiScoreTable merged;
     int rank = 0;
-    if (HiScoreAddToFile(hiScorePath, games, nPending + 1, merged, rank, false)) {
+    HiScoreWriteError why = {HSW_NONE, 0};
+    const bool written = HiScoreAddToFile(hiScorePath, games, nPending + 1, merged, rank, &why, false);
+    if (written)
         nPending = 0;
-    } else {
-        lastWriteLocked = errno == EWOULDBLOCK;
-        if (rank > 0) KeepPending(played);
-    }
+    else if (rank > 0)
+        KeepPending(played);
+    NoteWrite(written, why);
     if (rank > 0) {
         newest = played;
         hasNewest = true;
@@ -90,13 +107,14 @@ bool SavePendingGames(bool waitForLock)
     if (!waitForLock && !lastWriteLocked) return false;
     HiScoreTable merged;
     int rank = 0;
-    if (!HiScoreAddToFile(hiScorePath, pending, nPending, merged, rank, waitForLock)) {
-        lastWriteLocked = errno == EWOULDBLOCK;
-        return false;
-    }
-    nPending = 0;
-    return true;
+    HiScoreWriteError why = {HSW_NONE, 0};
+    const bool written = HiScoreAddToFile(hiScorePath, pending, nPending, merged, rank, &why, waitForLock);
+    if (written) nPending = 0;
+    NoteWrite(written, why);
+    return written;
 }
+
+HiScoreWriteError UnsavedGamesReason() { return lastFailure; }
 
 void ReadShownTable(HiScoreTable& table, int& shown)
 {

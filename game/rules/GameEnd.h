@@ -2,7 +2,7 @@
 // table once, in its file or, until that can be written, in this run's memory; the table as the
 // player is shown it, with this run's newest entry found again.
 #pragma once
-#include "rules/HiScore.h"
+#include "rules/HiScoreFile.h"
 
 // How the running game ended; GE_RUNNING until it does. Set once, when the game enters the
 // table (or would, with points); every new game (Table::Init) sets GE_RUNNING again.
@@ -20,8 +20,9 @@ extern int gameEnd;
 extern const char* hiScorePath;
 
 // Ends the running game the way `how` says, once: a game with points enters the table (its
-// file, or until it can be written, this run's memory). Returns its rank, 0 when it did not
-// enter or had ended before. The file's lock is tried once, never waited for: a frame calls this.
+// file, or until it can be written, this run's memory) under the player's name (PlayerName).
+// Returns its rank, 0 when it did not enter or had ended before. The file's lock is tried once,
+// never waited for: a frame calls this.
 int RecordRunningGame(int how);
 
 // Writes the games this run could not write yet (the file locked by another game, a full disk)
@@ -33,6 +34,10 @@ bool SavePendingGames(bool waitForLock);
 // The table to show: the file as it reads now with the games this run could not write yet, and
 // the index in it of this run's newest entry (-1: none).
 void ReadShownTable(HiScoreTable& table, int& newest);
+
+// Why the table's file does not hold every game of this run that entered it: what the last
+// write that failed said, while games wait in this run's memory; HSW_NONE when none waits.
+HiScoreWriteError UnsavedGamesReason();
 
 // Today's date, YYYYMMDD, on the local calendar.
 int Today();

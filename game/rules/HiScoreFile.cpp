@@ -18,6 +18,18 @@ const int kLockTries = 300;
 
 }  // namespace
 
+const char* HiScoreFailureText(int failure)
+{
+    switch (failure) {
+    case HSW_LOCKED: return "another game keeps the table locked";
+    case HSW_NO_LOCK: return "its lock cannot be taken";
+    case HSW_NOT_A_FILE: return "something that is no regular file has its name";
+    case HSW_NOT_KEPT_ASIDE: return "the file there is not a table and cannot be kept aside";
+    case HSW_NOT_WRITTEN: return "writing the new table failed";
+    default: return "";
+    }
+}
+
 HiScoreFileState HiScoreReadFile(const char* path, HiScoreTable& table)
 {
     table.count = 0;
@@ -33,16 +45,16 @@ HiScoreFileState HiScoreReadFile(const char* path, HiScoreTable& table)
 }
 
 bool HiScoreAddToFile(const char* path, const HiScoreEntry* games, int n, HiScoreTable& table, int& lastRank,
-                      bool waitForLock)
+                      HiScoreWriteError* why, bool waitForLock)
 {
     table.count = 0;
     lastRank = 0;
     const int lock = LockFolderFile(path, waitForLock ? kLockTries : 0);
     const bool busy = lock < 0 && errno == EWOULDBLOCK;
-    const char* failure = nullptr;
+    int failure = HSW_NONE;
     int error = 0;
     if (lock < 0) {
-        failure = errno == EWOULDBLOCK ? "another game keeps the table locked" : "its lock cannot be taken";
+        failure = errno == EWOULDBLOCK ? HSW_LOCKED : HSW_NO_LOCK;
         error = errno;
     }
 
@@ -52,27 +64,28 @@ bool HiScoreAddToFile(const char* path, const HiScoreEntry* games, int n, HiScor
     for (int i = 0; i < n; i++) lastRank = HiScoreInsert(table, games[i]);
 
     if (!failure && state == HSF_OTHER) {
-        failure = "something that is no regular file has its name";
+        failure = HSW_NOT_A_FILE;
         error = 0;
     }
     if (!failure && state == HSF_FOREIGN && !KeepFolderFileAside(path, "a high-score table")) {
-        failure = "the file there is not a table and cannot be kept aside";
+        failure = HSW_NOT_KEPT_ASIDE;
         error = errno;
     }
     char text[kHiScoreTextMax];
     const size_t len = failure ? 0 : HiScoreFormat(table, text, sizeof text);
     if (!failure && !ReplaceFolderFile(path, text, len)) {
-        failure = "writing the new table failed";
+        failure = HSW_NOT_WRITTEN;
         error = errno;
     }
     if (lock >= 0) close(lock);  // closing the last descriptor releases the lock
+    if (why) *why = HiScoreWriteError{failure, error};
     if (busy && !waitForLock) {
         errno = EWOULDBLOCK;  // tried once, and the caller tries again later: nothing to say
         return false;
     }
     if (failure) {
-        std::fprintf(stderr, "Quillmoor: the high scores could not be saved in %s: %s%s%s\n", path, failure,
-                     error ? ": " : "", error ? std::strerror(error) : "");
+        std::fprintf(stderr, "Quillmoor: the high scores could not be saved in %s: %s%s%s\n", path,
+                     HiScoreFailureText(failure), error ? ": " : "", error ? std::strerror(error) : "");
         errno = error ? error : EIO;
         return false;
     }

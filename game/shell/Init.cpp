@@ -16,6 +16,7 @@
 #include "render/OverlayLayout.h"
 #include "render/Texture.h"
 #include "rules/Table.h"
+#include "play/Help.h"
 #include "play/Resume.h"
 #include "shell/MainLoop.h"
 #include "shell/Options.h"
@@ -24,7 +25,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <new>
 #include <thread>
@@ -321,7 +325,8 @@ void Init(PlatformWindow* window)
     hasDot3 = CheckExtension("GL_ARB_texture_env_dot3") && gs.bumpMapping != 0;
 
     // The mode decides which balls' pictures the first frame draws.
-    symbolMode = ReadSymbolMode(OPTIONS_FILE);
+    const PlayerOptions options = ReadOptions(OPTIONS_FILE);
+    symbolMode = options.symbols;
     LoadTextures();
     SaveGammaRamp();
     SetUpCamera();
@@ -339,6 +344,14 @@ void Init(PlatformWindow* window)
     PlaceScreenBitmaps();
     xPos = -1;
     ppString = 0;
+
+    // A player's first start in this folder says where the help is, once.
+    if (!options.helpHintShown && helpHintAllowed) {
+        StartHelpHint();
+        if (!WriteHelpHintShown(OPTIONS_FILE))
+            std::fprintf(stderr, "Quillmoor: cannot note in \"%s\" that the help's hint was shown: %s\n",
+                         OPTIONS_FILE, std::strerror(errno));
+    }
 
     if (audio.joinable()) audio.join();
 

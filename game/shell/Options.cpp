@@ -28,36 +28,54 @@ void Words(const std::string& line, std::string* key, std::string* value)
 
 }  // namespace
 
-bool ReadSymbolMode(const char* path)
+PlayerOptions ReadOptions(const char* path)
 {
+    PlayerOptions options = {false, false};
     // The platform opens it as every outside file: a regular file of a bounded size, never
     // waited for.
     std::FILE* f = PlatformOpenRegularFile(path, kMaxOptionsSize, nullptr);
-    if (!f) return false;
+    if (!f) return options;
     char buf[kMaxOptionsSize + 1];
     const size_t got = std::fread(buf, 1, sizeof buf, f);
     const bool ok = !std::ferror(f) && got <= kMaxOptionsSize;  // a file that grew meanwhile is refused too
     std::fclose(f);
-    if (!ok) return false;
+    if (!ok) return options;
     const std::string text(buf, got);
 
-    bool on = false;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string key, value;
         Words(text.substr(start, end - start), &key, &value);
-        if (key == "symbols") on = value == "on";
+        if (key == "symbols") options.symbols = value == "on";
+        if (key == "help-hint") options.helpHintShown = value == "shown";
         start = end + 1;
     }
-    return on;
+    return options;
+}
+
+bool ReadSymbolMode(const char* path) { return ReadOptions(path).symbols; }
+
+bool WriteOptions(const char* path, const PlayerOptions& options)
+{
+    std::string text = options.symbols ? "symbols on\n" : "symbols off\n";
+    if (options.helpHintShown) text += "help-hint shown\n";
+    return ReplaceFile(path, text.data(), text.size());
 }
 
 bool WriteSymbolMode(const char* path, bool on)
 {
-    const char* text = on ? "symbols on\n" : "symbols off\n";
-    return ReplaceFile(path, text, std::strlen(text));
+    PlayerOptions options = ReadOptions(path);
+    options.symbols = on;
+    return WriteOptions(path, options);
+}
+
+bool WriteHelpHintShown(const char* path)
+{
+    PlayerOptions options = ReadOptions(path);
+    options.helpHintShown = true;
+    return WriteOptions(path, options);
 }
 
 void ToggleSymbolMode()

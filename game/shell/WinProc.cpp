@@ -1,6 +1,7 @@
-// WinProc.cpp -- input: gamma keys, Escape, the overlay's buttons, picking balls and fields,
-// turning the table with the right button, and the window's size and close messages. The keys
-// of play (the field cursor and the buttons' letters) are the keyboard's (shell/Keyboard).
+// WinProc.cpp -- input: the help page's and the high-score table's keys and clicks first, then
+// gamma keys, Escape, the overlay's buttons, picking balls and fields, turning the table with the
+// right button, and the window's size and close messages. The keys of play (the field cursor and
+// the buttons' letters) are the keyboard's (shell/Keyboard).
 #include "shell/WinProc.h"
 
 #include "audio/3DSound.h"
@@ -10,6 +11,7 @@
 #include "effects/Overlay.h"
 #include "platform/Platform.h"
 #include "play/GameOver.h"
+#include "play/Help.h"
 #include "play/Scene.h"
 #include "play/Turn.h"
 #include "render/FramePart.h"
@@ -73,7 +75,7 @@ void LeftButtonDown(int x, int y, intptr_t lParam)
 {
     xPos = x;
     yPos = y;
-    if (HiScoreClick(xPos, yPos)) return;
+    if (HelpClick() || HiScoreClick(xPos, yPos)) return;
     if (t.state == GS_FADE_OUT) return;
 
     if (sbNewGame.IsInside(xPos, yPos)) ClickNewGame();
@@ -124,7 +126,8 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
         // A held key repeats; only the cursor's arrows and the brightness keys mean more when
         // held. A held letter, Space or Enter acts once: it must not toggle at the repeat rate.
         if ((lParam & PLATFORM_KEY_REPEAT) && !RepeatsWhenHeld((unsigned)wParam)) return 0;
-        if (HiScoreKey((unsigned)wParam)) return 0;
+        // The help page's and the table's keys come first: a key that closes one does nothing else.
+        if (HelpKey((unsigned)wParam) || HiScoreKey((unsigned)wParam)) return 0;
         switch (wParam) {
         case PK_ESCAPE:
             DisableSound();
@@ -160,7 +163,9 @@ long WinProc(PlatformWindow* window, unsigned message, uintptr_t wParam, intptr_
     case PM_MOUSEMOVE: MouseMove(PlatformLowSigned(lParam), PlatformHighSigned(lParam)); return 0;
     case PM_LBUTTONDOWN: LeftButtonDown(PlatformLowSigned(lParam), PlatformHighSigned(lParam), lParam); return 0;
     case PM_RBUTTONDOWN:
-        if (hiScoresShown)
+        if (helpShown)
+            CloseHelp();
+        else if (hiScoresShown)
             CloseHiScores();
         else if (!matrixMode)
             rotating = true;

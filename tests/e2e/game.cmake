@@ -11,7 +11,8 @@ add_executable(e2e_game
     ${CMAKE_CURRENT_LIST_DIR}/game_quiet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_wayland.cpp
     ${CMAKE_CURRENT_LIST_DIR}/install_support.cpp)
-target_link_libraries(e2e_game PRIVATE quill_xtest GTest::gtest GTest::gtest_main)
+# The model alone besides: the player's name the table's file holds.
+target_link_libraries(e2e_game PRIVATE quill_rules quill_xtest GTest::gtest GTest::gtest_main)
 target_include_directories(e2e_game PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/game)
 target_compile_definitions(e2e_game PRIVATE
     QUILL_GAME_DIR="${QUILL_GAME_DIR}"

@@ -30,7 +30,9 @@
 #include "core/Files.h"
 #include "support/XServer.h"
 #include "e2e/install_support.h"
+#include "core/GlyphSheet.h"
 #include "render/HiScoreLayout.h"
+#include "rules/PlayerName.h"
 #include "rules/Table.h"
 
 namespace fs = std::filesystem;
@@ -530,7 +532,8 @@ TEST_F(GamePlay, TheKeyCShowsTheSymbolsAndTheNextRunKeepsThem)
     const std::vector<bool> ball = Balls(colours);
     ASSERT_EQ(Count(ball), 5);
     ASSERT_NO_FATAL_FAILURE(press("c"));
-    ASSERT_TRUE(waitFor("symbols on\n")) << "the key was not kept: " << install::ReadFile(log);
+    // The first start noted that it showed the help's hint; the key keeps that.
+    ASSERT_TRUE(waitFor("symbols on\nhelp-hint shown\n")) << "the key was not kept: " << install::ReadFile(log);
     Shot symbols;
     ASSERT_TRUE(WaitStill(&symbols));
     Save(colours, "game-symbols-off");
@@ -554,7 +557,93 @@ TEST_F(GamePlay, TheKeyCShowsTheSymbolsAndTheNextRunKeepsThem)
     Shot again;
     ASSERT_TRUE(WaitStill(&again));
     ASSERT_NO_FATAL_FAILURE(press("c"));
-    EXPECT_TRUE(waitFor("symbols off\n")) << install::ReadFile(log);
+    EXPECT_TRUE(waitFor("symbols off\nhelp-hint shown\n")) << install::ReadFile(log);
+    CloseRequest();
+    EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
+}
+
+// The first start in a game folder says under the board, for a few seconds, that F1 helps; F1
+// and '?' show the help page over the board, any key or click takes it away again. The next
+// start in the same folder shows no hint.
+TEST_F(GamePlay, F1ShowsTheHelpAndOnlyTheFirstStartSaysSo)
+{
+    const std::string options = tmp.path + "/options.qm";
+    auto press = [&](const char* key) {
+        RunProgram({"xdotool", "windowfocus", std::to_string(window)}, {}, nullptr, 20);
+        ASSERT_EQ(RunProgram({"xdotool", "key", "--window", std::to_string(window), key}, {}, nullptr, 20), 0);
+    };
+    // The hint's line: yellow pixels under the board, left of the counters.
+    auto hint = [&](const Shot& s) {
+        int n = 0;
+        for (int y = (int)(h * 0.88); y < h; y++)
+            for (int x = 0; x < (int)(w * 0.79); x++) {
+                const unsigned char* p = &s.rgb[(size_t)(y * s.w + x) * 3];
+                n += p[0] > 150 && p[1] > 150 && p[2] < 100;
+            }
+        return n;
+    };
+    // The middle of the window, where the board is: how much of it is lit.
+    auto litMiddle = [&](const Shot& s) {
+        int n = 0, all = 0;
+        for (int y = h / 4; y < h * 3 / 4; y++)
+            for (int x = w / 4; x < w * 3 / 4; x++, all++) {
+                const unsigned char* p = &s.rgb[(size_t)(y * s.w + x) * 3];
+                n += p[0] + p[1] + p[2] > 100;
+            }
+        return (double)n / all;
+    };
+    // Bounded: until a shot shows what `shows` looks for.
+    auto until = [&](const std::function<bool(const Shot&)>& shows, Shot* shot) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            *shot = Take();
+            if (!shot->rgb.empty() && shows(*shot)) return true;
+            Sleep(100);
+        }
+        return false;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot board;
+    ASSERT_TRUE(WaitStill(&board)) << "the fade-in never ended";
+    Save(board, "game-help-hint");
+    EXPECT_GT(hint(board), 50) << "PRESS F1 FOR HELP under the board";
+    EXPECT_EQ(install::ReadFile(options), "symbols off\nhelp-hint shown\n") << "the start noted it";
+    const std::vector<bool> balls = Balls(board);
+    ASSERT_EQ(Count(balls), 5);
+    ASSERT_GT(litMiddle(board), 0.3) << "the board";
+
+    for (const char* opener : {"F1", "question"}) {
+        SCOPED_TRACE(opener);
+        ASSERT_NO_FATAL_FAILURE(press(opener));
+        Shot page;
+        // The page's dark panel over the board, with its lines of text.
+        ASSERT_TRUE(until([&](const Shot& s) { return litMiddle(s) < 0.15; }, &page)) << "no help page";
+        Save(page, std::string("game-help-page-") + opener);
+        EXPECT_GT(litMiddle(page), 0.005) << "the page's text";
+        EXPECT_EQ(hint(page), 0) << "the page ends the hint";
+        // A key closes it (the first) or a click (the second); the board is as it was.
+        if (std::string(opener) == "F1")
+            ASSERT_NO_FATAL_FAILURE(press("x"));
+        else
+            ASSERT_NO_FATAL_FAILURE(Click(w / 3, h / 2));
+        Shot after;
+        ASSERT_TRUE(until([&](const Shot& s) { return litMiddle(s) > 0.3; }, &after)) << "the page stayed";
+        ASSERT_TRUE(WaitStill(&after));
+        EXPECT_EQ(Balls(after), balls) << "nothing of the game changed";
+    }
+    CloseRequest();
+    ASSERT_EQ(Exit(), 0) << install::ReadFile(log);
+
+    // The next start in the folder: no hint.
+    window = 0;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shot again;
+    ASSERT_TRUE(WaitStill(&again));
+    Sleep(500);
+    again = Take();
+    Save(again, "game-help-no-hint");
+    EXPECT_EQ(hint(again), 0);
     CloseRequest();
     EXPECT_EQ(Exit(), 0) << install::ReadFile(log);
 }
@@ -926,8 +1015,9 @@ TEST_F(WholeGame, AFullGameEndsWithGameOverEntersTheTableAndTheTableOutlivesTheP
         << "the points, in the hover colour";
     EXPECT_GT(Yellow(over, banner.rankY, banner.rankY + banner.rankSize), 0) << "NEW RECORD: the first game";
     // The game entered the table when the board filled.
-    const std::string expected = "quillmoor hiscore 1\n" + std::to_string(points) + " " + std::to_string(TodayDate()) +
-                                 " " + std::to_string(turnsPlayed) + "\nend\n";
+    const std::string name = PlayerName();
+    const std::string expected = "quillmoor hiscore 2\n" + std::to_string(points) + " " + std::to_string(TodayDate()) +
+                                 " " + std::to_string(turnsPlayed) + (name.empty() ? "" : " " + name) + "\nend\n";
     EXPECT_EQ(install::ReadFile(table), expected);
 
     // The pause ends by itself in the fade to a new game; the next click on the trophy shows
@@ -938,7 +1028,8 @@ TEST_F(WholeGame, AFullGameEndsWithGameOverEntersTheTableAndTheTableOutlivesTheP
     Sleep(300);
     Shot shown = Take();
     Save(shown, "game-hiscore-table");
-    const HiScoreTableLayout l = LayOutHiScoreTable(w, h, DigitCount(points), DigitCount(turnsPlayed));
+    const HiScoreTableLayout l =
+        LayOutHiScoreTable(w, h, DigitCount(points), DigitCount(turnsPlayed), GlyphCount(name.c_str()));
     EXPECT_GT(Yellow(shown, l.LineY(0), l.LineY(0) + l.size), 10 * l.size) << "the newest game, first";
     EXPECT_EQ(Yellow(shown, l.LineY(1), h), 0) << "one game only";
     Click(w / 3, h / 2);

@@ -5,5 +5,6 @@ quill_test(gl_game gl
     ${CMAKE_CURRENT_LIST_DIR}/game_turns.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_keys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_end.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/game_undo.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/game_undo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/game_help.cpp)
 target_link_libraries(gl_game PRIVATE quill_png)

@@ -10,6 +10,7 @@
 #include "play/Scene.h"
 #include "play/GameOver.h"
 #include "rules/HiScoreFile.h"
+#include "rules/PlayerName.h"
 #include "rules/SavedGame.h"
 #include "rules/Score.h"
 #include "play/Turn.h"
@@ -18,6 +19,7 @@
 #include "shell/WinProc.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -498,4 +500,36 @@ TEST_F(GameEnd, TheTableShowsOtherGamesAndMarksThisRunsNewest)
     FreshGame(60, 2);
     ClickButton(sbNewGame);
     EXPECT_EQ(StoredPoints(), (std::vector<int>{800, 500, 250, 100, 100, 60}));
+}
+
+TEST_F(GameEnd, ATableThatCouldNotBeWrittenSaysWhyUntilItsGamesAreWritten)
+{
+    // A folder in the table's place: even root cannot write the table there.
+    const char* path = hiScorePath;
+    const std::string blocked = std::string(path) + ".blocked";
+    ASSERT_TRUE(std::filesystem::create_directories(blocked + "/hiscore.txt"));
+    const std::string at = blocked + "/hiscore.txt";
+    hiScorePath = at.c_str();
+    FreshGame(250, 7);
+    testing::internal::CaptureStderr();
+    ClickButton(sbNewGame);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(RunUntil(GS_FADE_IN, 100));
+    Key(kKeyH);
+    ASSERT_TRUE(hiScoresShown);
+    EXPECT_STREQ(shownNotice, "NOT SAVED: something that is no regular file has its name");
+    ASSERT_EQ(shownTable.count, 1) << "the game is shown all the same";
+    EXPECT_STREQ(shownTable.entries[0].name, PlayerName());
+    Key(kKeyH);
+
+    // Written with the next game that can be: the line goes.
+    hiScorePath = path;
+    FreshGame(60, 2);
+    ClickButton(sbNewGame);
+    ASSERT_TRUE(RunUntil(GS_FADE_IN, 100));
+    Key(kKeyH);
+    EXPECT_STREQ(shownNotice, "");
+    EXPECT_EQ(StoredPoints(), (std::vector<int>{250, 60}));
+    Key(kKeyH);
+    std::filesystem::remove_all(blocked);
 }

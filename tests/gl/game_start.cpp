@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "platform/Platform.h"
 #include "play/GameOver.h"
+#include "play/Help.h"
 #include "rules/SavedGame.h"
 #include "shell/Init.h"
 #include "shell/MainLoop.h"
@@ -44,6 +45,8 @@ static std::string InScratch(const char* file)
     return folder ? std::string(folder) + "/" + file : std::string();
 }
 
+bool startWithHelpHint = false;
+
 PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver, bool present, bool finish)
 {
     // The game's folder is made by the build.
@@ -61,6 +64,9 @@ PlatformWindow* StartGameIn(const char* folder, int width, int height, bool bump
     hiScorePath = scores.c_str();
     savedGamePath = kept.c_str();
     hiScoresShown = false;
+    helpShown = false;
+    helpHintTime = 0;
+    helpHintAllowed = startWithHelpHint;
     if (!pObj) pObj = gluNewQuadric();
     game.rrr = true;
     quitGame = false;

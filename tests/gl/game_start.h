@@ -12,9 +12,12 @@ struct PlatformWindow;
 // a run leaves behind (the view, an armed launch, a pending close, the sound and music switches)
 // are put back to their start first. With present false, g_hDC is cleared afterwards, so that
 // RenderScene draws into the back buffer and leaves it there to be read back instead of
-// presenting it. Null when no window could be opened.
+// presenting it. The first start's hint is left out, unless startWithHelpHint asks for it (the
+// start then shows it where the folder's options file says it was never shown). Null when no
+// window could be opened.
 PlatformWindow* StartGame(int width, int height, bool bump, const char* videoDriver = "offscreen", bool present = true,
                           bool finish = true);
+extern bool startWithHelpHint;
 // The same start-up in another folder that holds the game's data (its pictures, sounds and the
 // player's options file).
 PlatformWindow* StartGameIn(const char* folder, int width, int height, bool bump, const char* videoDriver,

@@ -32,7 +32,7 @@ bool PeekSoon(PlatformMessage* m)
     return false;
 }
 
-SDL_Event Key(SDL_Keycode sym, SDL_Scancode sc)
+SDL_Event Key(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod = 0)
 {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -40,6 +40,7 @@ SDL_Event Key(SDL_Keycode sym, SDL_Scancode sc)
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = sym;
     e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
     return e;
 }
 
@@ -72,6 +73,7 @@ TEST_F(PlatformMessages, KeysTranslateToGameKeyCodes)
         SDL_Keycode sym;
         SDL_Scancode sc;
         unsigned key;
+        Uint16 mod = 0;
     } cases[] = {
         {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, PK_ESCAPE},
         {SDLK_EQUALS, SDL_SCANCODE_EQUALS, PK_PLUS},
@@ -96,9 +98,15 @@ TEST_F(PlatformMessages, KeysTranslateToGameKeyCodes)
         {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, PK_RETURN},
         {SDLK_1, SDL_SCANCODE_1, PK_OTHER},
         {SDLK_TAB, SDL_SCANCODE_TAB, PK_OTHER},
+        {SDLK_F1, SDL_SCANCODE_F1, PK_F1},
+        {SDLK_SLASH, SDL_SCANCODE_SLASH, PK_QUESTION, KMOD_LSHIFT},  // '?' is Shift and '/' on most layouts
+        {SDLK_SLASH, SDL_SCANCODE_SLASH, PK_QUESTION, KMOD_RSHIFT},
+        {SDLK_SLASH, SDL_SCANCODE_SLASH, PK_OTHER},
+        {SDLK_KP_DIVIDE, SDL_SCANCODE_KP_DIVIDE, PK_OTHER, KMOD_LSHIFT},
+        {SDLK_QUESTION, SDL_SCANCODE_M, PK_QUESTION, KMOD_LSHIFT},  // a layout that names the key '?'
     };
     for (auto c : cases) {
-        PlatformMessage m = PushAndPeek(Key(c.sym, c.sc));
+        PlatformMessage m = PushAndPeek(Key(c.sym, c.sc, c.mod));
         EXPECT_EQ(m.kind, (unsigned)PM_KEYDOWN);
         EXPECT_EQ(m.wParam, (uintptr_t)c.key) << SDL_GetKeyName(c.sym);
         EXPECT_EQ(m.window, gl.window());

@@ -12,6 +12,7 @@ quill_test(gl_render gl
     ${CMAKE_CURRENT_LIST_DIR}/render_sizes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_shapes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_hiscore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render_help.cpp
     ${CMAKE_CURRENT_LIST_DIR}/render_colours.cpp)
 target_link_libraries(gl_render PRIVATE quill_png quill_xtest)
 # Frames drawn in part while the board waits, on the real game in a window of a private X server.

@@ -1,16 +1,20 @@
 // render_hiscore.cpp -- the game-over banner and the high-score table in the game's frame on
-// real Mesa: where their lines stand, the hover colour of the newest entry, the darkened frame
-// under them. The pictures go to <build>/shots/hiscore-*.png.
+// real Mesa: where their lines stand, the hover colour of the newest entry, the players' names and
+// the dates, the dark panel that hides the frame under the table, the line that says the table
+// could not be written. The pictures go to <build>/shots/hiscore-*.png.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/GlyphSheet.h"
 #include "effects/Overlay.h"
 #include "gl/render_support.h"
 #include "render/HiScoreLayout.h"
@@ -87,13 +91,15 @@ protected:
         return n;
     }
     // How much darker `shaded` is than `plain`: the median ratio over the pixels that were lit,
-    // which the few pixels of text do not move.
-    static double Darkening(const Frame& plain, const Frame& shaded)
+    // which the few pixels of text do not move; the pixels of a panel (from (x0, y0) to (x1, y1))
+    // are left out.
+    static double Darkening(const Frame& plain, const Frame& shaded, int x0 = 0, int y0 = 0, int x1 = 0, int y1 = 0)
     {
         std::vector<double> r;
         for (int y = 0; y < plain.height; y += 2)
             for (int x = 0; x < plain.width; x += 2)
-                if (plain.lum(x, y) > 120) r.push_back((double)shaded.lum(x, y) / plain.lum(x, y));
+                if (plain.lum(x, y) > 120 && !(x >= x0 && x < x1 && y >= y0 && y < y1))
+                    r.push_back((double)shaded.lum(x, y) / plain.lum(x, y));
         if (r.empty()) return -1;
         std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
         return r[r.size() / 2];
@@ -110,6 +116,26 @@ HiScoreTable SampleTable()
     return table;
 }
 
+// The sample's games under players' names: spaces, Latin-1 and Latin Extended-A letters, and a
+// game of the first version's file without one.
+HiScoreTable NamedTable()
+{
+    HiScoreTable table = SampleTable();
+    const char* names[kHiScoreEntries] = {"Ada Lovelace",     "Jos\xC3\xA9 M\xC3\xBCller", "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87",
+                                          "",                 "Zo\xC3\xAB",               "Bj\xC3\xB6rn",
+                                          "Fran\xC3\xA7oise", "Ana",                      "Ib", "Mar\xC3\xAD" "a Garc\xC3\xAD" "a"};
+    for (int i = 0; i < kHiScoreEntries; i++)
+        std::snprintf(table.entries[i].name, sizeof table.entries[i].name, "%s", names[i]);
+    return table;
+}
+
+int WidestName(const HiScoreTable& table)
+{
+    int n = 0;
+    for (int i = 0; i < table.count; i++) n = std::max(n, GlyphCount(table.entries[i].name));
+    return n;
+}
+
 }  // namespace
 
 TEST_P(HiScoreView, TheTableStandsOverADarkenedFrameWithTheNewestGameInTheHoverColour)
@@ -120,9 +146,9 @@ TEST_P(HiScoreView, TheTableStandsOverADarkenedFrameWithTheNewestGameInTheHoverC
     hiScoresShown = true;
     const Frame f = Shot("table");
 
-    const double dark = Darkening(plain, f);
-    EXPECT_NEAR(dark, 0.25, 0.06) << "the frame under the table at a quarter of its light";
     const HiScoreTableLayout l = LayOutHiScoreTable(W(), H(), 5, 2);
+    const double dark = Darkening(plain, f, l.panelLeft, l.panelTop, l.panelRight, l.panelBottom);
+    EXPECT_NEAR(dark, 0.25, 0.06) << "the frame around the table's panel at a quarter of its light";
     EXPECT_GT(Bright(f, 0, l.titleY, W(), l.titleY + l.titleSize), 0) << "the title";
     EXPECT_GT(Bright(f, 0, l.headerY, W(), l.headerY + l.size), 0) << "the header";
     for (int i = 0; i < kHiScoreEntries; i++) {
@@ -242,3 +268,87 @@ INSTANTIATE_TEST_SUITE_P(Render, HiScoreView, ::testing::Values(Size{640, 480}, 
                          [](const ::testing::TestParamInfo<Size>& i) {
                              return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
                          });
+
+TEST_P(HiScoreView, NamesAndDatesStandOnAPanelThatHidesWhatIsBehind)
+{
+    shownTable = NamedTable();
+    shownNewest = -1;
+    hiScoresShown = true;
+    const Frame f = Shot("names");
+    const HiScoreTableLayout l = LayOutHiScoreTable(W(), H(), 5, 2, WidestName(shownTable));
+    const int s = l.size;
+    EXPECT_GE(l.panelLeft, 0);
+    EXPECT_LE(l.panelRight, W());
+    EXPECT_GE(l.panelTop, 0);
+    EXPECT_LE(l.panelBottom, H());
+    for (int i = 0; i < kHiScoreEntries; i++) {
+        SCOPED_TRACE(testing::Message() << "line " << i);
+        const int y = l.LineY(i);
+        const int nameWidth = GlyphCount(shownTable.entries[i].name) * s;
+        EXPECT_EQ(Bright(f, l.nameLeft, y, l.nameLeft + nameWidth, y + s) > 0, nameWidth > 0) << "the name";
+        EXPECT_EQ(Bright(f, l.nameLeft + nameWidth, y, l.pointsRight - 5 * s, y + s), 0) << "nothing after it";
+        // The date as it reads, 2026-12-18: a digit is lit over most of a capital's height, a
+        // hyphen in a thin band.
+        int digitRows = s, hyphenRows = 0;
+        for (int k = 0; k < kHiScoreDateGlyphs; k++) {
+            const int x = l.dateLeft + k * s;
+            int rows = 0;
+            for (int row = y; row < y + s; row++) {
+                bool lit = false;
+                for (int col = x; col < x + s; col++) lit = lit || f.lum(col, row) > 200;
+                rows += lit;
+            }
+            if (k == 4 || k == 7)
+                hyphenRows = std::max(hyphenRows, rows);
+            else
+                digitRows = std::min(digitRows, rows);
+        }
+        EXPECT_GT(hyphenRows, 0) << "the hyphens are drawn";
+        EXPECT_GE(digitRows, 3 * hyphenRows) << "digits at 0-3 and 5-6, 8-9; hyphens at 4 and 7";
+    }
+
+    // The same table over another frame: an empty board, no "SCORE" label lit behind. Every pixel
+    // of the panel is as it was: nothing behind shows through it.
+    for (int i = 0; i < 81; i++) (&game.board[0][0])[i] = EMPTY;
+    game.score = 987654;
+    const Frame other = DrawFrame(W(), H());
+    int differs = 0, lit = 0;
+    for (int y = l.panelTop; y < l.panelBottom; y++)
+        for (int x = l.panelLeft; x < l.panelRight; x++) {
+            differs += std::memcmp(f.at(x, y), other.at(x, y), 3) != 0;
+            lit += f.lum(x, y) > 60;
+        }
+    EXPECT_EQ(differs, 0) << "the frame behind shows through the panel";
+    // The panel itself is dark: only the text is lit.
+    EXPECT_LT(lit, (l.panelRight - l.panelLeft) * (l.panelBottom - l.panelTop) / 5);
+    int pointsLabel = 0;  // the "SCORE" label's place, under the TURNS column
+    const int sx = (int)(W() * 0.8f), sy = (int)(H() * 0.3f);
+    for (int y = sy; y < sy + H() / 18 && y < l.panelBottom; y++)
+        for (int x = sx; x < l.panelRight - s; x++)
+            if (y >= l.headerY + s && y < l.LineY(0)) pointsLabel += f.lum(x, y) > 30;
+    EXPECT_EQ(pointsLabel, 0) << "between the header and the first line the label behind is hidden";
+}
+
+TEST_P(HiScoreView, ATableThatCouldNotBeWrittenSaysSoInOneLine)
+{
+    shownTable = SampleTable();
+    shownNewest = 0;
+    hiScoresShown = true;
+    const char notice[] = "NOT SAVED: something that is no regular file has its name";
+    std::snprintf(shownNotice, sizeof shownNotice, "%s", notice);
+    const Frame f = Shot("notsaved");
+    shownNotice[0] = 0;
+    const HiScoreTableLayout l = LayOutHiScoreTable(W(), H(), 5, 2, 0, GlyphCount(notice));
+    EXPECT_GT(l.noticeSize, 0);
+    EXPECT_GE(l.noticeLeft, 0);
+    EXPECT_LE(l.noticeLeft + GlyphCount(notice) * l.noticeSize, W());
+    EXPECT_GE(l.noticeY, l.LineY(9) + l.size);
+    EXPECT_LE(l.noticeY + l.noticeSize, l.panelBottom);
+    EXPECT_LE(l.panelBottom, H());
+    EXPECT_GT(Yellow(f, l.noticeLeft, l.noticeY, W(), l.noticeY + l.noticeSize), 10 * l.noticeSize)
+        << "the line, in the hover colour";
+    // Without it, nothing stands there.
+    const Frame saved = DrawFrame(W(), H());
+    const HiScoreTableLayout plain = LayOutHiScoreTable(W(), H(), 5, 2);
+    EXPECT_EQ(Yellow(saved, 0, plain.LineY(10), W(), H()), 0);
+}

@@ -11,6 +11,7 @@
 #include "render/FramePart.h"
 #include "play/Scene.h"
 #include "play/GameOver.h"
+#include "play/Help.h"
 #include "play/Turn.h"
 #include "shell/WinProc.h"
 
@@ -202,6 +203,13 @@ TEST_F(FrameParts, AtRestThePartFramesShowTheWholeFrame)
              Frames(5, 0.5f);
              WinProc(window, PM_KEYDOWN, PK_SPACE, 0);
          }},
+        {"the help page closes",
+         [this] {
+             WinProc(window, PM_KEYDOWN, PK_F1, 0);
+             Frames(5, 0.5f);
+             WinProc(window, PM_KEYDOWN, PK_SPACE, 0);
+         }},
+        {"the first start's hint fades out", [] { helpHintTime = kHelpHintFading; }},  // its last second
         {"the armed launch blinks", [this] { ClickButton(sbLaunch); }},
     };
     for (const Case& c : cases) {
@@ -239,6 +247,8 @@ TEST_F(FrameParts, AnythingElseIsDrawnWhole)
          [this] { WinProc(window, PM_MOUSEMOVE, 0, PlatformPackParam(10, 10)); }, [] {}},
         {"the high-score table is shown", [] { OpenHiScores(); }, [] {},
          [] { CloseHiScores(); }},
+        {"the help page is shown", [] { OpenHelp(); }, [] {}, [] { CloseHelp(); }},
+        {"the first start's hint shows", [] { StartHelpHint(); }, [] {}, [] { helpHintTime = 0; }},
         {"the table turns", [] { rotating = true; }, [] {},
          [] { rotating = false; }},
     };

@@ -1,13 +1,21 @@
 // render_layout.cpp -- the overlay's layout at a client size: positions as exact fractions of
 // its frame, the frame and the scene's stage of every shape, texts kept inside the client area,
-// "LAUNCH" clear of the launch button, the preview below its label, the scene's perspective.
+// "LAUNCH" clear of the launch button, the preview below its label, the scene's perspective; the
+// help page, its hint and the high-score table inside the window at every shape, widths counted
+// in glyphs.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/GlyphSheet.h"
+#include "play/Help.h"
+#include "render/HelpLayout.h"
+#include "render/HiScoreLayout.h"
 #include "render/OverlayLayout.h"
+#include "rules/HiScore.h"
 
 namespace {
 
@@ -189,4 +197,144 @@ TEST(Score, DigitsGrowToTheLeftFromAFixedRightEdge)
     EXPECT_EQ(ScoreTextX(1024, 768, 38, 2), 942);
     EXPECT_EQ(ScoreTextX(1024, 768, 38, 3), 904);
     EXPECT_EQ(ScoreTextX(640, 480, 24, 1), 612);
+}
+
+// ---- the help page and the high-score table at every shape of window ----------------------
+
+namespace {
+
+struct Shape {
+    int w, h;
+};
+const Shape kShapes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1366, 768},
+                         {1600, 900}, {1920, 1080}, {700, 1000}, {1920, 480}};
+
+// The glyphs of `length` bytes of text.
+int PieceGlyphs(const char* text, int length)
+{
+    std::string piece(text, (size_t)length);
+    return GlyphCount(piece.c_str());
+}
+
+}  // namespace
+
+TEST(HelpLayout, RulesWrapAtSpacesIntoLinesOfWholeCharacters)
+{
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one two three", 7, {"one two", "three"}},
+        {"one two three", 13, {"one two three"}},
+        {"one  two   three", 8, {"one  two", "three"}},  // the spaces at a break go, the inner ones stay
+        {"  lead and trail  ", 8, {"lead and", "trail"}},
+        {"unbreakable word", 4, {"unbreakable", "word"}},  // a long word stands alone on its line
+        {"\xC3\xA9t\xC3\xA9 \xC3\xA0 l'\xC3\xA9" "cole", 5, {"\xC3\xA9t\xC3\xA9 \xC3\xA0", "l'\xC3\xA9" "cole"}},  // glyphs, not bytes
+        {"", 10, {}},
+        {"   ", 10, {}},
+    };
+    for (const Case& c : cases) {
+        int starts[16], lengths[16];
+        const int n = WrapText(c.text, c.width, starts, lengths, 16);
+        std::vector<std::string> lines;
+        for (int i = 0; i < n; i++) lines.emplace_back(c.text + starts[i], (size_t)lengths[i]);
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+    // A word longer than a piece may be is cut before a character, and goes on on the next line.
+    std::string word;
+    for (int i = 0; i < 200; i++) word += "\xC5\x81";
+    int starts[4], lengths[4];
+    const int n = WrapText(word.c_str(), 44, starts, lengths, 4);
+    ASSERT_EQ(n, 2);
+    EXPECT_LE(lengths[0], kHelpPieceBytes);
+    EXPECT_EQ(lengths[0] % 2, 0) << "no character cut";
+    EXPECT_EQ(lengths[0] + lengths[1], (int)word.size());
+    EXPECT_EQ(WrapText("a b c d e f", 1, starts, lengths, 4), 4) << "no more lines than asked for";
+}
+
+TEST(HelpLayout, ThePageFitsInsideTheWindowAtEveryShape)
+{
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        const HelpLayout l = LayOutHelp(kHelpPage, s.w, s.h);
+        EXPECT_GE(l.size, 10) << "large enough to read";
+        EXPECT_GE(l.panelLeft, 0);
+        EXPECT_GE(l.panelTop, 0);
+        EXPECT_LE(l.panelRight, s.w);
+        EXPECT_LE(l.panelBottom, s.h);
+        ASSERT_LT(l.count, kHelpPiecesMax) << "every piece has its place";
+        int keys = 0, rules = 0, lastY = -1;
+        for (int i = 0; i < l.count; i++) {
+            const HelpPiece& p = l.pieces[i];
+            const int glyphs = PieceGlyphs(p.text, p.length);
+            SCOPED_TRACE(std::string(p.text, (size_t)p.length));
+            EXPECT_GE(p.x, l.panelLeft + l.size / 2);
+            EXPECT_LE(p.x + glyphs * p.size, l.panelRight - l.size / 2);
+            EXPECT_GE(p.y, l.panelTop + l.size / 2);
+            EXPECT_LE(p.y + p.size, l.panelBottom - l.size / 2);
+            EXPECT_GE(p.y, lastY) << "the pieces go down the page";
+            if (p.role != HELP_ACTION && p.role != HELP_RULE) lastY = p.y;  // an action and a rule share their line
+            if (p.role == HELP_RULE) {
+                EXPECT_LE(glyphs, kHelpWrapGlyphs - 2);
+            }
+            keys += p.role == HELP_KEY;
+            rules += p.role == HELP_BULLET;
+        }
+        EXPECT_EQ(keys, kHelpPage.keyCount);
+        EXPECT_EQ(rules, kHelpPage.ruleCount);
+    }
+}
+
+TEST(HelpLayout, TheHintStandsUnderTheBoardInsideTheWindow)
+{
+    const int glyphs = GlyphCount(kHelpHintText);
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        const HelpHintLayout l = LayOutHelpHint(s.w, s.h, glyphs);
+        EXPECT_GE(l.x, 0);
+        EXPECT_LE(l.x + glyphs * l.size, ScreenFraction(0.79f, s.w)) << "left of INCOMING";
+        EXPECT_GE(l.y, ScreenFraction(0.88f, s.h)) << "below the board";
+        EXPECT_LE(l.y + l.size, s.h);
+        EXPECT_GE(l.size, 8);
+    }
+}
+
+TEST(HiScoreLayout, TheTableWithTheLongestNamesAndALastLineFitsAtEveryShape)
+{
+    for (const Shape& s : kShapes)
+        for (int notice : {0, 120}) {
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << ", a last line of " << notice);
+            const HiScoreTableLayout l = LayOutHiScoreTable(s.w, s.h, 9, 9, kHiScoreNameGlyphs, notice);
+            EXPECT_GE(l.panelLeft, 0);
+            EXPECT_GE(l.panelTop, 0);
+            EXPECT_LE(l.panelRight, s.w);
+            EXPECT_LE(l.panelBottom, s.h);
+            EXPECT_GT(l.rankRight - 2 * l.size, l.panelLeft);
+            EXPECT_LT(l.turnsRight, l.panelRight);
+            EXPECT_LE(l.LineY(9) + l.size, l.panelBottom);
+            // The columns in their order, two glyphs apart at least.
+            EXPECT_LE(l.rankRight + 2 * l.size, l.nameLeft);
+            EXPECT_LE(l.nameLeft + (kHiScoreNameGlyphs + 2 + 9) * l.size, l.pointsRight);
+            EXPECT_LE(l.pointsRight + 2 * l.size, l.dateLeft);
+            EXPECT_LE(l.dateLeft + (kHiScoreDateGlyphs + 2 + 9) * l.size, l.turnsRight);
+            if (notice) {
+                EXPECT_GE(l.noticeLeft, l.panelLeft);
+                EXPECT_LE(l.noticeLeft + notice * l.noticeSize, l.panelRight);
+                EXPECT_GE(l.noticeY, l.LineY(9) + l.size);
+                EXPECT_LE(l.noticeY + l.noticeSize, l.panelBottom);
+                EXPECT_GE(l.noticeSize, 1);
+                EXPECT_LE(l.noticeSize, l.size);
+            } else {
+                EXPECT_EQ(l.noticeSize, 0);
+            }
+        }
+}
+
+TEST(Layout, TextWidthsCountGlyphsNotBytes)
+{
+    // Four glyphs of two bytes each are four glyphs wide.
+    EXPECT_EQ(WordsWidth("\xC3\x89t\xC3\xA9!", 10), 40);
+    EXPECT_EQ(WordsWidth("NEW RECORD", 10), 100);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,10 +130,10 @@ TEST(HiScore, OnlyValidGamesEnter)
 TEST(HiScore, TheTextHasAVersionLineOneLinePerGameAndAnEnd)
 {
     HiScoreTable table = {};
-    EXPECT_EQ(Text(table), "quillmoor hiscore 1\nend\n");
+    EXPECT_EQ(Text(table), "quillmoor hiscore 2\nend\n");
     HiScoreInsert(table, {1200, 20261217, 20});
     HiScoreInsert(table, {2450, 20261218, 37});
-    EXPECT_EQ(Text(table), "quillmoor hiscore 1\n2450 20261218 37\n1200 20261217 20\nend\n");
+    EXPECT_EQ(Text(table), "quillmoor hiscore 2\n2450 20261218 37\n1200 20261217 20\nend\n");
 
     // A full table of the longest numbers reads back as it was, and fits the limit.
     HiScoreTable full = {};
@@ -148,7 +150,7 @@ TEST(HiScore, TheTextHasAVersionLineOneLinePerGameAndAnEnd)
 TEST(HiScore, TiesReadBackInTheirOrder)
 {
     const std::string text =
-        "quillmoor hiscore 1\n500 20261201 1\n500 20261202 2\n500 20261203 3\n90 20261204 4\nend\n";
+        "quillmoor hiscore 2\n500 20261201 1\n500 20261202 2\n500 20261203 3\n90 20261204 4\nend\n";
     HiScoreTable table;
     ASSERT_EQ(Parse(text, table), HS_TABLE);
     EXPECT_EQ(Turns(table), (std::vector<int>{1, 2, 3, 4}));
@@ -189,7 +191,7 @@ TEST(HiScore, TextThatIsNotOursReadsAsAnEmptyTable)
         "end\n",
         "quillmoor hiscore 1\n",                                                  // no end
         "quillmoor hiscore 1\nend",                                               // the end line unfinished
-        "quillmoor hiscore 2\n2450 20261218 37\nend\n",                           // another version
+        "quillmoor hiscore 3\n2450 20261218 37\nend\n",                           // another version
         "Quillmoor hiscore 1\n2450 20261218 37\nend\n",                           // not the version line
         "\nquillmoor hiscore 1\n2450 20261218 37\nend\n",                         // something before it
         good + "end\n",                                                           // something after the end
@@ -281,4 +283,139 @@ TEST(HiScore, RandomBytesAndDamagedTextsNeverGiveABrokenTable)
         ASSERT_EQ(Text(again), Text(table));
     }
     EXPECT_GT(tables, 0) << "some changes (a digit for a digit) still give a table";
+}
+
+namespace {
+
+std::string Clean(const std::string& raw)
+{
+    char name[kHiScoreNameBytes];
+    HiScoreCleanName(raw.data(), raw.size(), name);
+    return name;
+}
+
+}  // namespace
+
+TEST(HiScoreName, ControlCharactersAndBrokenBytesGoTheRestOfTheNameStays)
+{
+    struct Case {
+        std::string raw, name;
+    };
+    const Case cases[] = {
+        {"Ada Lovelace", "Ada Lovelace"},
+        {"Jos\xC3\xA9 M\xC3\xBCller-\xC5\x81ukasz", "Jos\xC3\xA9 M\xC3\xBCller-\xC5\x81ukasz"},  // Latin-1, Extended-A
+        {"\xE6\x9D\x8E\xE5\xB0\x8F\xE9\xBE\x99", "\xE6\x9D\x8E\xE5\xB0\x8F\xE9\xBE\x99"},  // UTF-8 the font lacks
+        {"Ada\tLove\nlace\r", "AdaLovelace"},                                              // C0 controls
+        {"\x1B[31mRed\x7F", "[31mRed"},                                                     // escape, DEL
+        {"A\xC2\x85" "B\xC2\x9F" "C", "ABC"},                                               // C1 controls
+        {std::string("Zero\0Byte", 9), "ZeroByte"},
+        {"Bad\xFF\xC3 bytes\xE2\x82", "Bad bytes"},  // bytes of no sequence, a cut one at the end
+        {"\xC0\xAF" "overlong", "overlong"},
+        {"   Spaced Out   ", "Spaced Out"},  // the ends trimmed, the inside kept
+        {"\t \n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Clean(c.raw), c.name) << testing::PrintToString(c.raw);
+}
+
+TEST(HiScoreName, ALongNameIsCutBeforeACharacterAtItsBounds)
+{
+    // Twenty characters at most.
+    EXPECT_EQ(Clean("Bartholomew Fitzgerald-Smythe"), "Bartholomew Fitzgera");
+    std::string accents;
+    for (int i = 0; i < 30; i++) accents += "\xC3\xA9";
+    EXPECT_EQ(Clean(accents), accents.substr(0, 40));
+    // Four-byte characters: 63 bytes hold fifteen of them, never a part of the sixteenth.
+    std::string wide;
+    for (int i = 0; i < 20; i++) wide += "\xF0\x9F\x8E\xB1";
+    EXPECT_EQ(Clean(wide), wide.substr(0, 60));
+    // Spaces at the cut are the end's: trimmed.
+    EXPECT_EQ(Clean("Nineteen characters and more"), "Nineteen characters");
+}
+
+TEST(HiScoreName, TheDateReadsYearMonthDay)
+{
+    for (const auto& [date, text] : {std::pair{20261231, "2026-12-31"}, {19700101, "1970-01-01"}, {99991231, "9999-12-31"}}) {
+        char shown[11];
+        HiScoreDateText(date, shown);
+        EXPECT_STREQ(shown, text);
+    }
+}
+
+TEST(HiScore, NamesGoInTheSecondVersionAndReadBackWithTheirSpaces)
+{
+    HiScoreTable table = {};
+    HiScoreEntry ada = {2450, 20261218, 37};
+    std::snprintf(ada.name, sizeof ada.name, "%s", "Ada King-Noel Byron");
+    HiScoreEntry jose = {1200, 20261217, 20};
+    std::snprintf(jose.name, sizeof jose.name, "%s", "Jos\xC3\xA9 M\xC3\xBCller");
+    HiScoreInsert(table, ada);
+    HiScoreInsert(table, jose);
+    HiScoreInsert(table, {900, 20261216, 9});  // a game without a name
+    const std::string text = Text(table);
+    EXPECT_EQ(text, "quillmoor hiscore 2\n2450 20261218 37 Ada King-Noel Byron\n1200 20261217 20 Jos\xC3\xA9 M\xC3\xBCller\n"
+                    "900 20261216 9\nend\n");
+    HiScoreTable back;
+    ASSERT_EQ(Parse(text, back), HS_TABLE);
+    ASSERT_EQ(back.count, 3);
+    EXPECT_STREQ(back.entries[0].name, "Ada King-Noel Byron");
+    EXPECT_STREQ(back.entries[1].name, "Jos\xC3\xA9 M\xC3\xBCller");
+    EXPECT_STREQ(back.entries[2].name, "");
+    EXPECT_EQ(Text(back), text);
+
+    // A name of another form is written as the table keeps names: it cannot break its line.
+    HiScoreTable odd = {};
+    HiScoreEntry e = {10, 20261218, 1};
+    std::snprintf(e.name, sizeof e.name, "%s", " two\nlines ");
+    HiScoreInsert(odd, e);
+    EXPECT_EQ(Text(odd), "quillmoor hiscore 2\n10 20261218 1 twolines\nend\n");
+    // And a full table of the longest names fits the text's limit.
+    HiScoreTable full = {};
+    for (int k = 0; k < kHiScoreEntries; k++) {
+        HiScoreEntry big = {999999999 - k, 99991231, 999999999};
+        for (int i = 0; i < 15; i++) std::memcpy(big.name + 4 * i, "\xF0\x9F\x8E\xB1", 4);
+        HiScoreInsert(full, big);
+    }
+    const std::string longest = Text(full);
+    ASSERT_GT(longest.size(), 0u);
+    EXPECT_LT(longest.size(), kHiScoreTextMax);
+    HiScoreTable again;
+    ASSERT_EQ(Parse(longest, again), HS_TABLE);
+    EXPECT_EQ(Text(again), longest);
+}
+
+TEST(HiScore, AFileOfTheFirstVersionStillReadsItsGamesWithoutNames)
+{
+    const std::string first = "quillmoor hiscore 1\n2450 20261218 37\n1200 20261217 20\nend\n";
+    HiScoreTable table;
+    ASSERT_EQ(Parse(first, table), HS_TABLE);
+    EXPECT_EQ(Points(table), (std::vector<int>{2450, 1200}));
+    EXPECT_EQ(Turns(table), (std::vector<int>{37, 20}));
+    EXPECT_STREQ(table.entries[0].name, "");
+    EXPECT_STREQ(table.entries[1].name, "");
+    // Written again, it is of the second version.
+    EXPECT_EQ(Text(table), "quillmoor hiscore 2\n2450 20261218 37\n1200 20261217 20\nend\n");
+}
+
+TEST(HiScore, ANameReadsAsTheTableKeepsNamesAndAMisplacedOneIsNotOurs)
+{
+    HiScoreTable table;
+    // Bytes the table never writes are dropped from the name; the game stays.
+    ASSERT_EQ(Parse("quillmoor hiscore 2\n2450 20261218 37 Ada\x01\xFF Byron\nend\n", table), HS_TABLE);
+    ASSERT_EQ(table.count, 1);
+    EXPECT_STREQ(table.entries[0].name, "Ada Byron");
+    ASSERT_EQ(Parse("quillmoor hiscore 2\n2450 20261218 37 \x01\nend\n", table), HS_TABLE);
+    EXPECT_STREQ(table.entries[0].name, "");
+    const std::vector<std::string> foreign = {
+        "quillmoor hiscore 1\n2450 20261218 37 Ada\nend\n",  // the first version had no names
+        "quillmoor hiscore 2\n2450 20261218 37 \nend\n",     // a space, and no name after it
+        "quillmoor hiscore 2\n2450 20261218 37\tAda\nend\n", // another separator
+        "quillmoor hiscore 2\n2450 20261218 Ada\nend\n",     // a name for the turns
+        "quillmoor hiscore 2\n2450 20261218 37 Ada",         // no end
+    };
+    for (const std::string& text : foreign) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(Parse(text, table), HS_FOREIGN);
+        EXPECT_EQ(table.count, 0);
+    }
 }

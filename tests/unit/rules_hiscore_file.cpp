@@ -1,7 +1,12 @@
 // rules_hiscore_file.cpp -- the high-score file on a real file system: bad files read as an empty
 // table and are kept aside, a write that fails (a full disk, a read-only folder, a writer killed
-// at any moment) leaves the old table, and games that end at once in two processes both stay.
+// at any moment) leaves the old table and says why, games that end at once in two processes both
+// stay, and the games of a run that could not be written wait with that reason; the player's name.
 #include "rules/HiScoreFile.h"
+
+#include "rules/Game.h"
+#include "rules/GameEnd.h"
+#include "rules/PlayerName.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +27,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -149,11 +155,11 @@ TEST_F(HiScoreFile, NoFileIsAnEmptyTableAndTheFirstGameWritesOne)
     int rank = -1;
     ASSERT_TRUE(Add({2450, 20261218, 37}, &table, &rank));
     EXPECT_EQ(rank, 1);
-    EXPECT_EQ(Slurp(path), "quillmoor hiscore 1\n2450 20261218 37\nend\n");
+    EXPECT_EQ(Slurp(path), "quillmoor hiscore 2\n2450 20261218 37\nend\n");
     ASSERT_TRUE(Add({1200, 20261218, 20}, &table, &rank));
     EXPECT_EQ(rank, 2);
     EXPECT_EQ(Read(table), HSF_TABLE);
-    EXPECT_EQ(Text(table), "quillmoor hiscore 1\n2450 20261218 37\n1200 20261218 20\nend\n");
+    EXPECT_EQ(Text(table), "quillmoor hiscore 2\n2450 20261218 37\n1200 20261218 20\nend\n");
     // Nothing is left beside the table but its lock.
     EXPECT_EQ(Names(), (std::vector<std::string>{"hiscore.txt", "hiscore.txt.lock"}));
     // An empty file is an empty table: nothing in it to keep.
@@ -190,7 +196,7 @@ TEST_F(HiScoreFile, AFileCutAtAnyByteReadsEmptyAndIsKeptAside)
         ASSERT_TRUE(Add({77, 20261218, 5}, &table, &rank));
         const std::string said = testing::internal::GetCapturedStderr();
         ASSERT_EQ(rank, 1);
-        ASSERT_EQ(Slurp(path), "quillmoor hiscore 1\n77 20261218 5\nend\n");
+        ASSERT_EQ(Slurp(path), "quillmoor hiscore 2\n77 20261218 5\nend\n");
         if (cut == 0) {
             ASSERT_EQ(said, "");
             continue;
@@ -447,4 +453,112 @@ TEST_F(HiScoreFile, ALockThatIsNeverFreedFailsTheWriteInsteadOfHangingTheGame)
     EXPECT_NE(said.find("locked"), std::string::npos) << said;
     EXPECT_EQ(Slurp(path), Text(kTen));
     EXPECT_TRUE(Add({9500, 20261218, 3})) << "once it is free the write goes through";
+}
+
+TEST_F(HiScoreFile, AFailedWriteTellsTheCallerWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> place;  // what stands at the table's name
+        std::string at;                                 // the table's path, relative to the folder
+        int failure, error;
+    };
+    const Case cases[] = {
+        {"a folder in its place", [](const std::string& p) { fs::create_directory(p); }, "hiscore.txt",
+         HSW_NOT_A_FILE, 0},
+        {"a folder that does not exist", [](const std::string&) {}, "missing/hiscore.txt", HSW_NO_LOCK, ENOENT},
+        {"a table that can be written", [](const std::string&) {}, "hiscore.txt", HSW_NONE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string at = dir + "/" + c.at;
+        c.place(at);
+        const HiScoreEntry game = {42, 20261218, 9};
+        HiScoreTable table;
+        int rank = -1;
+        HiScoreWriteError why = {-1, -1};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(HiScoreAddToFile(at.c_str(), &game, 1, table, rank, &why), c.failure == HSW_NONE);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(why.failure, c.failure);
+        EXPECT_EQ(why.error, c.error);
+        // The words the caller shows are those standard error says.
+        if (c.failure != HSW_NONE) {
+            EXPECT_NE(said.find(HiScoreFailureText(c.failure)), std::string::npos) << said;
+        }
+        EXPECT_STREQ(HiScoreFailureText(HSW_NONE), "");
+        fs::remove_all(at);
+    }
+}
+
+TEST_F(HiScoreFile, TheGamesNotWrittenKeepTheReasonUntilAWriteTakesThemAlong)
+{
+    const char* before = hiScorePath;
+    const std::string blocked = dir + "/blocked.txt";
+    ASSERT_TRUE(fs::create_directory(blocked));
+    auto end = [](int points) {
+        gameEnd = GE_RUNNING;
+        game.score = points;
+        game.turns = 3;
+        testing::internal::CaptureStderr();
+        const int rank = RecordRunningGame(GE_NEW_GAME);
+        testing::internal::GetCapturedStderr();
+        return rank;
+    };
+    hiScorePath = blocked.c_str();
+    EXPECT_EQ(UnsavedGamesReason().failure, HSW_NONE) << "nothing waits yet";
+    EXPECT_EQ(end(0), 0);
+    EXPECT_EQ(UnsavedGamesReason().failure, HSW_NONE) << "a game without points enters nothing";
+    EXPECT_EQ(end(300), 1);
+    EXPECT_EQ(UnsavedGamesReason().failure, HSW_NOT_A_FILE);
+    EXPECT_EQ(UnsavedGamesReason().error, 0);
+    // The game entered under the player's name, and waits with it.
+    HiScoreTable shown;
+    int newest = -1;
+    ReadShownTable(shown, newest);
+    ASSERT_EQ(shown.count, 1);
+    EXPECT_STREQ(shown.entries[0].name, PlayerName());
+    EXPECT_EQ(newest, 0);
+
+    // The next write that works takes the waiting game along, and nothing is unsaved.
+    hiScorePath = path.c_str();
+    EXPECT_EQ(end(200), 2);
+    EXPECT_EQ(UnsavedGamesReason().failure, HSW_NONE);
+    HiScoreTable stored;
+    ASSERT_EQ(Read(stored), HSF_TABLE);
+    EXPECT_EQ(stored.count, 2);
+    hiScorePath = before;
+    gameEnd = GE_RUNNING;
+    game.score = 0;
+}
+
+TEST(PlayerName, TheFullNameOfTheUserDatabaseElseTheLogin)
+{
+    struct Case {
+        const char* gecos;
+        const char* login;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Ada Lovelace,Room 12,555-0100,,", "ada", "Ada Lovelace"},  // the fields after the name go
+        {"Jos\xC3\xA9 M\xC3\xBCller", "jose", "Jos\xC3\xA9 M\xC3\xBCller"},
+        {"", "ada", "ada"},
+        {",Room 12,,", "ada", "ada"},
+        {" \t,", "ada", "ada"},  // nothing of a name once cleaned
+        {nullptr, "ada", "ada"},
+        {"Ada\x1B[2J Lovelace", "ada", "Ada[2J Lovelace"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        char name[kHiScoreNameBytes];
+        PlayerNameFrom(c.gecos, c.login, name);
+        EXPECT_STREQ(name, c.name) << (c.gecos ? c.gecos : "(null)");
+    }
+    // The running user's, from the real database.
+    const passwd* me = getpwuid(getuid());
+    ASSERT_NE(me, nullptr);
+    char expected[kHiScoreNameBytes];
+    PlayerNameFrom(me->pw_gecos, me->pw_name, expected);
+    EXPECT_STREQ(PlayerName(), expected);
+    EXPECT_NE(PlayerName()[0], 0);
 }

@@ -1,5 +1,6 @@
 // shell_options.cpp -- the player's options file: what reads as the symbol mode on, what means
-// off (missing, malformed, oversized, not a regular file), and the atomic write.
+// off (missing, malformed, oversized, not a regular file), the line of the first start's hint,
+// and the atomic write that keeps the options it does not change.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -134,6 +135,46 @@ TEST_F(OptionsFile, AFailedWriteReportsItAndLeavesNoTemporaryFile)
     EXPECT_EQ(Entries(), std::set<std::string>{OPTIONS_FILE});
     // A folder that does not exist.
     EXPECT_FALSE(WriteSymbolMode((dir + "/missing/" + OPTIONS_FILE).c_str(), true));
+    EXPECT_EQ(Entries(), std::set<std::string>{OPTIONS_FILE});
+}
+
+TEST_F(OptionsFile, TheHintsLineIsReadAndEachOptionWrittenKeepsTheOther)
+{
+    struct {
+        std::string text;
+        bool symbols, hint;
+    } cases[] = {
+        {"symbols on\n", true, false},  // a file of the first form: the hint not shown yet
+        {"symbols off\nhelp-hint shown\n", false, true},
+        {"help-hint shown\nsymbols on\n", true, true},
+        {"help-hint  shown \r\n", false, true},
+        {"help-hint shown\nhelp-hint no\n", false, false},  // the last line counts
+        {"help-hint\n", false, false},
+        {"help-hint shown twice\n", false, false},
+        {"help-hint Shown\n", false, false},
+    };
+    for (const auto& c : cases) {
+        Write(c.text);
+        const PlayerOptions o = ReadOptions(path.c_str());
+        EXPECT_EQ(o.symbols, c.symbols) << '"' << c.text << '"';
+        EXPECT_EQ(o.helpHintShown, c.hint) << '"' << c.text << '"';
+    }
+    // One option changed, the other kept as the file holds it.
+    Write("symbols on\n");
+    ASSERT_TRUE(WriteHelpHintShown(path.c_str()));
+    EXPECT_EQ(Read(), "symbols on\nhelp-hint shown\n");
+    ASSERT_TRUE(WriteSymbolMode(path.c_str(), false));
+    EXPECT_EQ(Read(), "symbols off\nhelp-hint shown\n");
+    ASSERT_TRUE(WriteOptions(path.c_str(), PlayerOptions{true, false}));
+    EXPECT_EQ(Read(), "symbols on\n") << "the first form while the hint was not shown";
+    std::remove(path.c_str());
+    ASSERT_TRUE(WriteHelpHintShown(path.c_str()));
+    EXPECT_EQ(Read(), "symbols off\nhelp-hint shown\n") << "no file: every other option at its first value";
+    EXPECT_EQ(Entries(), std::set<std::string>{OPTIONS_FILE});
+    // A folder in its place: nothing written, nothing left.
+    std::remove(path.c_str());
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    EXPECT_FALSE(WriteHelpHintShown(path.c_str()));
     EXPECT_EQ(Entries(), std::set<std::string>{OPTIONS_FILE});
 }
 
