@@ -76,16 +76,19 @@ void RenderScene()
         return;
     }
 
+    // A frame drawn in part draws what its rectangle shows: the board (its balls standing at most
+    // a ball high) only where it reaches into it. At rest nothing else of the board is drawn.
+    const bool board = !OutsideThePart(0, 0, 0, 9, 9, 1.0f);
     // The aimed ball burns in the colour of its flames.
     SetAimedBallFlame(fire[0].lightColor);
-    DrawBoardBalls();
+    if (board) DrawBoardBalls();
     UpdateArriving();
     UpdateBounce();
     UpdateMove();
     // The table under the running effects' lights.
     TableLight lights[8];
     const int nLights = EffectTableLights(lights);
-    DrawTable(lights, nLights);
+    if (board) DrawTable(lights, nLights);
     if (refusedField >= 0) DrawFieldFlash(refusedField, refusedTime / kRefusalFlash);
     if (!t.selectMode) UpdateBurn(eyePoint);
     UpdateGameOver();  // a full table's pause, from the frame its last field was taken

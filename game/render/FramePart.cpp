@@ -76,7 +76,11 @@ bool BeginFrame(bool atRest)
     return drawingPart;
 }
 
-void NoteMovingBox(float x0, float y0, float z0, float x1, float y1, float z1)
+namespace {
+
+// The rectangle of surface pixels the box from (x0, y0, z0) to (x1, y1, z1) covers at the current
+// matrices, with a pixel of margin each side, inside the viewport.
+Rect BoxRect(float x0, float y0, float z0, float x1, float y1, float z1)
 {
     double model[16], projection[16];
     GLint viewport[4];
@@ -103,6 +107,22 @@ void NoteMovingBox(float x0, float y0, float z0, float x1, float y1, float z1)
     r.y0 = std::max((int)std::floor(bottom) - 1, (int)viewport[1]);
     r.x1 = std::min((int)std::ceil(right) + 2, (int)(viewport[0] + viewport[2]));
     r.y1 = std::min((int)std::ceil(top) + 2, (int)(viewport[1] + viewport[3]));
+    return r;
+}
+
+}  // namespace
+
+bool OutsideThePart(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    if (!drawingPart) return false;
+    const Rect r = BoxRect(x0, y0, z0, x1, y1, z1);
+    const Rect& part = lastMoving;
+    return r.Empty() || r.x1 <= part.x0 || part.x1 <= r.x0 || r.y1 <= part.y0 || part.y1 <= r.y0;
+}
+
+void NoteMovingBox(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    const Rect r = BoxRect(x0, y0, z0, x1, y1, z1);
     if (r.Empty()) return;
     if (moving.Empty()) {
         moving = r;

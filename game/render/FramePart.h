@@ -16,6 +16,10 @@ bool BeginFrame(bool atRest);
 // while the game is at rest (a preview ball, a blinking button): it belongs to the rectangle a
 // part frame draws.
 void NoteMovingBox(float x0, float y0, float z0, float x1, float y1, float z1);
+// In a frame drawn in part: the box from (x0, y0, z0) to (x1, y1, z1) at the current matrices
+// lies wholly outside the rectangle drawn, so that drawing it would send the renderer work for no
+// pixel. false in a frame drawn whole.
+bool OutsideThePart(float x0, float y0, float z0, float x1, float y1, float z1);
 // After the drawing, with whether the game is at rest now: presents the frame (its part, or the
 // whole) and takes note of what the back buffer holds.
 void PresentFrame(bool atRest);
