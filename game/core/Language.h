@@ -1,0 +1,109 @@
+// Language.h -- the player's language: which of the game's catalogues the desktop's settings
+// choose, where the catalogues lie, and gettext set up to hand out that catalogue's UTF-8 texts
+// even where the system has no locale of that language. Header only: the game, the setup dialog
+// and the tests share it; the launcher's shell script follows the same rule (dist/quillmoor.in).
+#pragma once
+
+#include "core/Text.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The catalogues' name: "<folder>/<language>/LC_MESSAGES/quillmoor.mo".
+#define QUILL_TEXT_DOMAIN "quillmoor"
+
+// The languages the game has catalogues for (po/LINGUAS says the same).
+inline constexpr const char* kGameLanguages[] = {"de", "es", "fr", "it", "pl"};
+
+// The game's language named by one locale setting or one entry of LANGUAGE ("de" of "de",
+// "de_AT", "de_DE.UTF-8", "de_DE@euro"); "" where it names none of ours (C, POSIX, "", an
+// unknown language).
+inline std::string GameLanguageOf(const char* setting, size_t length)
+{
+    size_t n = 0;
+    while (n < length && setting[n] != '_' && setting[n] != '.' && setting[n] != '@') n++;
+    for (const char* language : kGameLanguages)
+        if (std::strlen(language) == n && std::strncmp(setting, language, n) == 0) return language;
+    return "";
+}
+
+// The language the desktop chooses: the first entry of LANGUAGE (a list, "fr:de") that is one of
+// ours; otherwise the messages locale's, from the first of LC_ALL, LC_MESSAGES and LANG that is
+// set and not empty, as the C library takes it. "" is English: C, POSIX, nothing set, or a
+// language the game has no catalogue for. A null value is an unset variable.
+inline std::string ChooseGameLanguage(const char* language, const char* lcAll, const char* lcMessages,
+                                      const char* lang)
+{
+    for (const char* p = language ? language : ""; *p;) {
+        const size_t length = std::strcspn(p, ":");
+        const std::string ours = GameLanguageOf(p, length);
+        if (!ours.empty()) return ours;
+        p += length;
+        if (*p == ':') p++;
+    }
+    for (const char* setting : {lcAll, lcMessages, lang})
+        if (setting && *setting) return GameLanguageOf(setting, std::strlen(setting));
+    return "";
+}
+
+// The folder of the program's own file ("/usr/libexec/quillmoor"); "" where it cannot be read.
+inline std::string ProgramFolder()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = 0;
+    char* slash = std::strrchr(self, '/');
+    if (!slash) return "";
+    *slash = 0;
+    return self;
+}
+
+// Where the catalogues are looked for: "locale" in the game folder, the working directory, when it
+// holds the language's catalogue (the build's game folder, or a player's who brought one); else
+// the installation's share/locale, found from the program's own file by the path the install
+// rules give (QUILL_LOCALE_FROM_PROGRAMS, relative to the programs' folder, or absolute), so that
+// the same files work under any prefix. Without that path: the game folder's.
+inline std::string CatalogueFolder(const std::string& language)
+{
+    struct stat st;
+    const std::string own = "locale";
+    if (language.empty() ||
+        stat((own + "/" + language + "/LC_MESSAGES/" QUILL_TEXT_DOMAIN ".mo").c_str(), &st) == 0)
+        return own;
+#ifdef QUILL_LOCALE_FROM_PROGRAMS
+    const std::string installed = QUILL_LOCALE_FROM_PROGRAMS;
+    if (!installed.empty() && installed[0] == '/') return installed;
+    const std::string programs = ProgramFolder();
+    if (!programs.empty()) return programs + "/" + installed;
+#endif
+    return own;
+}
+
+// Sets up the C library's locale and gettext for the player's language, once, at the start of
+// main before any thread. The locale is the desktop's where the system has it, but numbers stay
+// in the C form (no file of the game depends on the locale). The catalogue is chosen here and not
+// left to the C library: it ignores LANGUAGE while the messages locale is C, which it is wherever
+// the language's locale is not installed (a minimal system has C.UTF-8 alone); so the messages
+// locale becomes C.UTF-8 there and LANGUAGE names the chosen language (or C, English), which the
+// programs this one starts inherit and choose alike. Texts come out in UTF-8, which the overlay's
+// font and the toolkit read.
+inline void SetUpLanguage()
+{
+    const std::string language = ChooseGameLanguage(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                                                    std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+    setenv("LANGUAGE", language.empty() ? "C" : language.c_str(), 1);
+    bindtextdomain(QUILL_TEXT_DOMAIN, CatalogueFolder(language).c_str());
+    bind_textdomain_codeset(QUILL_TEXT_DOMAIN, "UTF-8");
+    textdomain(QUILL_TEXT_DOMAIN);
+}
