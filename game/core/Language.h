@@ -21,33 +21,38 @@
 inline constexpr const char* kGameLanguages[] = {"de", "es", "fr", "it", "pl"};
 
 // The game's language named by one locale setting or one entry of LANGUAGE ("de" of "de",
-// "de_AT", "de_DE.UTF-8", "de_DE@euro"); "" where it names none of ours (C, POSIX, "", an
-// unknown language).
+// "de_AT", "de_DE.UTF-8", "de_DE@euro"); "en" for English, which needs no catalogue, and for C
+// and POSIX; "" where it names none of these (an unknown language, "").
 inline std::string GameLanguageOf(const char* setting, size_t length)
 {
     size_t n = 0;
     while (n < length && setting[n] != '_' && setting[n] != '.' && setting[n] != '@') n++;
+    const std::string named(setting, n);
+    if (named == "en" || named == "C" || named == "POSIX") return "en";
     for (const char* language : kGameLanguages)
-        if (std::strlen(language) == n && std::strncmp(setting, language, n) == 0) return language;
+        if (named == language) return language;
     return "";
 }
 
 // The language the desktop chooses: the first entry of LANGUAGE (a list, "fr:de") that is one of
-// ours; otherwise the messages locale's, from the first of LC_ALL, LC_MESSAGES and LANG that is
-// set and not empty, as the C library takes it. "" is English: C, POSIX, nothing set, or a
-// language the game has no catalogue for. A null value is an unset variable.
+// ours or English; otherwise the messages locale's, from the first of LC_ALL, LC_MESSAGES and LANG
+// that is set and not empty, as the C library takes it. "" is English: C, POSIX, nothing set, or
+// a language the game has no catalogue for. A null value is an unset variable.
 inline std::string ChooseGameLanguage(const char* language, const char* lcAll, const char* lcMessages,
                                       const char* lang)
 {
     for (const char* p = language ? language : ""; *p;) {
         const size_t length = std::strcspn(p, ":");
         const std::string ours = GameLanguageOf(p, length);
-        if (!ours.empty()) return ours;
+        if (!ours.empty()) return ours == "en" ? "" : ours;
         p += length;
         if (*p == ':') p++;
     }
     for (const char* setting : {lcAll, lcMessages, lang})
-        if (setting && *setting) return GameLanguageOf(setting, std::strlen(setting));
+        if (setting && *setting) {
+            const std::string ours = GameLanguageOf(setting, std::strlen(setting));
+            return ours == "en" ? "" : ours;
+        }
     return "";
 }
 

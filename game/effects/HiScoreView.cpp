@@ -11,8 +11,6 @@
 
 #include <cstdio>
 
-namespace {
-
 // The words of the banner and the table, in English: the message ids of the player's language.
 const char* const kGameOverWords = N_("GAME OVER");
 const char* const kNewRecordWords = N_("NEW RECORD");
@@ -25,6 +23,8 @@ const char* const kPointsHeader = N_("POINTS");
 const char* const kDateHeader = N_("DATE");
 const char* const kTurnsHeader = N_("TURNS");
 const char* const kNoGamesWords = N_("NO GAMES YET");
+
+namespace {
 
 int Widest(int n, const char* words) { return GlyphCount(words) > n ? GlyphCount(words) : n; }
 

@@ -21,9 +21,9 @@ char shownNotice[256] = "";
 
 namespace {
 const unsigned kKeyH = PK_A + 7;
-// The table's last line when this run's games could not be written; the reason follows.
-const char* const kNotSavedWords = N_("NOT SAVED");
 }  // namespace
+
+const char* const kNotSavedWords = N_("NOT SAVED");
 
 void StartGameOver()
 {
