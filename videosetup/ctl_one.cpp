@@ -201,6 +201,10 @@ static GtkWidget* NewList(GtkListStore* store, GtkWidget** view, GCallback chang
 
     std::string name = gtk_label_get_text(GTK_LABEL(label));
     if (!name.empty() && name.back() == ':') name.pop_back();
+    // A language that sets the colon apart (French) leaves a space, maybe a no-break one, before it.
+    for (const std::string space : {" ", "\xC2\xA0"})
+        while (name.size() >= space.size() && name.compare(name.size() - space.size(), space.size(), space) == 0)
+            name.erase(name.size() - space.size());
     AtkObject* list = gtk_widget_get_accessible(*view);
     AtkObject* caption = gtk_widget_get_accessible(label);
     atk_object_set_name(list, name.c_str());
@@ -489,7 +493,7 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--message") == 0) return ShowMessage(argv[2]);
     if (argc != 1) {
         // TRANSLATORS: TEXT is the message's placeholder in the usage line.
-        SayLine("videosetup", "%s", _("usage: videosetup [--message TEXT]"));
+        std::fprintf(stderr, "%s\n", _("usage: videosetup [--message TEXT]"));
         return 2;
     }
     if (!StartToolkit()) {

@@ -38,8 +38,7 @@ inline std::string GameLanguageOf(const char* setting, size_t length)
 // ours or English; otherwise the messages locale's, from the first of LC_ALL, LC_MESSAGES and LANG
 // that is set and not empty, as the C library takes it. "" is English: C, POSIX, nothing set, or
 // a language the game has no catalogue for. A null value is an unset variable.
-inline std::string ChooseGameLanguage(const char* language, const char* lcAll, const char* lcMessages,
-                                      const char* lang)
+inline std::string ChooseGameLanguage(const char* language, const char* lcAll, const char* lcMessages, const char* lang)
 {
     for (const char* p = language ? language : ""; *p;) {
         const size_t length = std::strcspn(p, ":");
@@ -69,25 +68,28 @@ inline std::string ProgramFolder()
     return self;
 }
 
-// Where the catalogues are looked for: "locale" in the game folder, the working directory, when it
-// holds the language's catalogue (the build's game folder, or a player's who brought one); else
-// the installation's share/locale, found from the program's own file by the path the install
+// Where the catalogues are looked for, the first folder that holds the language's: "locale" in the
+// game folder, the working directory (the build's game folder, where the built game runs); the
+// same beside the program's own file (the build's game folder, wherever the program runs from);
+// else the installation's share/locale, found from the program's own file by the path the install
 // rules give (QUILL_LOCALE_FROM_PROGRAMS, relative to the programs' folder, or absolute), so that
-// the same files work under any prefix. Without that path: the game folder's.
+// the same files work under any prefix and the catalogues lie where a distribution keeps them.
 inline std::string CatalogueFolder(const std::string& language)
 {
-    struct stat st;
-    const std::string own = "locale";
-    if (language.empty() ||
-        stat((own + "/" + language + "/LC_MESSAGES/" QUILL_TEXT_DOMAIN ".mo").c_str(), &st) == 0)
-        return own;
+    const std::string catalogue = "/" + language + "/LC_MESSAGES/" QUILL_TEXT_DOMAIN ".mo";
+    auto holds = [&](const std::string& folder) {
+        struct stat st;
+        return stat((folder + catalogue).c_str(), &st) == 0;
+    };
+    if (language.empty() || holds("locale")) return "locale";
+    const std::string programs = ProgramFolder();
+    if (!programs.empty() && holds(programs + "/locale")) return programs + "/locale";
 #ifdef QUILL_LOCALE_FROM_PROGRAMS
     const std::string installed = QUILL_LOCALE_FROM_PROGRAMS;
     if (!installed.empty() && installed[0] == '/') return installed;
-    const std::string programs = ProgramFolder();
     if (!programs.empty()) return programs + "/" + installed;
 #endif
-    return own;
+    return "locale";
 }
 
 // Sets up the C library's locale and gettext for the player's language, once, at the start of

@@ -482,8 +482,9 @@ TEST_F(FrameOverlay, GermanLabelsStandWhereTheLayoutPutsThem)
         const float* colour;
     };
     const Label labels[] = {{&kScoreLabel, "SCORE", "PUNKTE", kOverlayGrey},
-                            {&kIncomingLabel, "INCOMING", "N\xC3\x84"
-                                                          "CHSTE",
+                            {&kIncomingLabel, "INCOMING",
+                             "N\xC3\x84"
+                             "CHSTE",
                              kOverlayGrey},
                             {&kLaunchLabel, "LAUNCH", "WURF", kOverlayGrey},
                             {&kHoverLabels[1], "NEWGAME", "NEUES SPIEL", kOverlayHover}};

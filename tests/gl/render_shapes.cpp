@@ -291,7 +291,8 @@ TEST_P(WindowShapes, TheEndOfAGameStandsOverTheBoardAndTheTableInsideTheWindow)
                                  centred("NEW RECORD", WordsWidth("NEW RECORD", l.rankSize), l.rankY, l.rankSize)};
     if (xtest::CataloguesBuilt()) {
         // The longest title has its own size; the record line is half of it.
-        const std::string title = xtest::LongestTranslation("GAME OVER"), record = xtest::LongestTranslation("NEW RECORD");
+        const std::string title = xtest::LongestTranslation("GAME OVER"),
+                          record = xtest::LongestTranslation("NEW RECORD");
         const GameOverLayout t = LayOutGameOver(W(), H(), GlyphCount(title.c_str()));
         banner.push_back(centred(title.c_str(), WordsWidth(title.c_str(), t.titleSize), t.titleY, t.titleSize));
         banner.push_back(centred(record.c_str(), WordsWidth(record.c_str(), t.rankSize), t.rankY, t.rankSize));
