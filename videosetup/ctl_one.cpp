@@ -464,9 +464,10 @@ static void BuildDialog()
 // The class part of WM_CLASS as the application id; GTK's start-up would give it a capital.
 static bool StartToolkit()
 {
-    // The locale is the player's language's, set up at the start (core/Language.h), not GTK's own.
-    gtk_disable_setlocale();
-    if (!gtk_init_check(nullptr, nullptr)) return false;
+    const bool up = gtk_init_check(nullptr, nullptr);
+    // GTK took the desktop's locale: the messages as the player's language chose them again.
+    SetUpLanguage();
+    if (!up) return false;
     gdk_set_program_class(QUILL_APPLICATION_ID);
     return true;
 }

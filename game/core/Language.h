@@ -20,13 +20,14 @@
 // The languages the game has catalogues for (po/LINGUAS says the same).
 inline constexpr const char* kGameLanguages[] = {"de", "es", "fr", "it", "pl"};
 
-// The game's language named by one locale setting or one entry of LANGUAGE ("de" of "de",
-// "de_AT", "de_DE.UTF-8", "de_DE@euro"); "en" for English, which needs no catalogue, and for C
-// and POSIX; "" where it names none of these (an unknown language, "").
+// The game's language named by one locale setting or one entry of LANGUAGE, its letters up to the
+// first other character ("de" of "de", "de_AT", "de_DE.UTF-8", "de_DE@euro"); "en" for English,
+// which needs no catalogue, and for C and POSIX; "" where it names none of these (an unknown
+// language, "").
 inline std::string GameLanguageOf(const char* setting, size_t length)
 {
     size_t n = 0;
-    while (n < length && setting[n] != '_' && setting[n] != '.' && setting[n] != '@') n++;
+    while (n < length && ((setting[n] >= 'a' && setting[n] <= 'z') || (setting[n] >= 'A' && setting[n] <= 'Z'))) n++;
     const std::string named(setting, n);
     if (named == "en" || named == "C" || named == "POSIX") return "en";
     for (const char* language : kGameLanguages)
@@ -92,23 +93,23 @@ inline std::string CatalogueFolder(const std::string& language)
     return "locale";
 }
 
-// Sets up the C library's locale and gettext for the player's language, once, at the start of
-// main before any thread. The locale is the desktop's where the system has it, but numbers stay
-// in the C form (no file of the game depends on the locale). The catalogue is chosen here and not
-// left to the C library: it ignores LANGUAGE while the messages locale is C, which it is wherever
-// the language's locale is not installed (a minimal system has C.UTF-8 alone); so the messages
-// locale becomes C.UTF-8 there and LANGUAGE names the chosen language (or C, English), which the
-// programs this one starts inherit and choose alike. Texts come out in UTF-8, which the overlay's
-// font and the toolkit read.
+// Sets up the messages' locale and gettext for the player's language, at the start of main before
+// any thread (and again after a toolkit set the locale its own way). Only the messages follow the
+// desktop: the other categories stay as the program has them (the game's: C), so that no number,
+// file or character class of the game depends on the locale; a toolkit's numbers go back to C.
+// The catalogue is chosen here and not left to the C library, which ignores LANGUAGE while the
+// messages locale is C, as it is wherever the language's locale is not installed (a minimal
+// system has C.UTF-8 alone): the messages locale becomes C.UTF-8 there, and LANGUAGE names the
+// chosen language (or C, English), which the programs this one starts inherit and choose alike.
+// Texts come out in UTF-8, which the overlay's font and the toolkit read.
 inline void SetUpLanguage()
 {
     const std::string language = ChooseGameLanguage(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
                                                     std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
-    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    const char* messages = std::setlocale(LC_MESSAGES, "");
     if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
         std::setlocale(LC_MESSAGES, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C");
     setenv("LANGUAGE", language.empty() ? "C" : language.c_str(), 1);
     bindtextdomain(QUILL_TEXT_DOMAIN, CatalogueFolder(language).c_str());
     bind_textdomain_codeset(QUILL_TEXT_DOMAIN, "UTF-8");

@@ -37,15 +37,25 @@ enum {
     BUTTON_PADDING = 10  // around the button's label
 };
 
-// The first of these the server has; "fixed" every X server has built in. The Unicode fonts first:
-// the texts are in the player's language, UTF-8.
+// The first of these the server has; "fixed" every X server has built in. A text beyond Latin-1
+// (Polish) looks for a Unicode font first, helvetica's where the server has it.
 const char* const kFonts[] = {
-    "-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso10646-1",
-    "-*-*-medium-r-normal--*-120-*-*-*-*-iso10646-1",
     "-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso8859-1",
     "-*-*-medium-r-normal--*-120-*-*-*-*-iso8859-1",
     "fixed",
 };
+const char* const kUnicodeFonts[] = {
+    "-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso10646-1",
+    "-*-*-medium-r-normal--*-120-*-*-*-*-iso10646-1",
+};
+
+// Whether a UTF-8 text holds a character beyond Latin-1.
+bool BeyondLatin1(const char* text)
+{
+    for (const char* p = text; *p;)
+        if (NextCharacter(p) > 0xFF) return true;
+    return false;
+}
 
 struct XBox {
     Display* d = nullptr;
@@ -159,8 +169,11 @@ bool ShowXBox(const char* text, const char* title)
     box.d = XOpenDisplay(nullptr);
     if (!box.d) return false;
     Display* d = box.d;
+    if (BeyondLatin1(text) || BeyondLatin1(title) || BeyondLatin1(_("OK")))
+        for (const char* name : kUnicodeFonts)
+            if ((box.font = XLoadQueryFont(d, name))) break;
     for (const char* name : kFonts)
-        if ((box.font = XLoadQueryFont(d, name))) break;
+        if (!box.font && (box.font = XLoadQueryFont(d, name))) break;
     if (!box.font) {
         XCloseDisplay(d);
         return false;

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The process as a minimal system starts it: no locale of the language installed, the game folder
 // the working directory. The catalogue is the game folder's, its texts UTF-8, and numbers keep
-// the C form.
+// the C form, and characters their C classes.
 class LanguageSetUp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,6 +89,8 @@ TEST_F(LanguageSetUp, TheChosenCatalogueSpeaksWithoutItsLocale)
     setenv("LANG", "pl_PL.UTF-8", 1);
     SetUpLanguage();
     EXPECT_STREQ(_("LAUNCH"), "RZUT");
+    // Only the messages follow the desktop: the character classes stay the program's.
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
 }
 
 TEST_F(LanguageSetUp, EnglishIsTheMessageIdsAndStaysSoForThePrograms)
