@@ -12,6 +12,12 @@
 #               <docdir>/                             README.md, COPYRIGHT (the project's and the fonts'
 #                                                     licences) and LICENSE
 #   data        <datadir>/quillmoor/                  the generated data, read-only: Tex/, snd/, the icons
+#               <localedir>/<language>/LC_MESSAGES/   the catalogues, quillmoor.mo (share/locale, where the
+#                                                     programs find them from their own folder)
+#
+# The catalogues go with the data: like it they are the same on every architecture and shipped
+# once, and without them the programs still run, in English. The desktop entry and the AppStream
+# file, translated from the same catalogues at build time, go with the programs.
 #
 # Every file belongs to one of the two components (QUILL_INSTALL_COMPONENTS), so a distribution
 # can ship the programs for each architecture and the data (some 9 MB) once, in a package of its
@@ -39,6 +45,8 @@ function(quill_launcher_path out dir)
 endfunction()
 quill_launcher_path(QUILL_LAUNCHER_PROGRAMS "${QUILL_INSTALL_PROGRAMDIR}")
 quill_launcher_path(QUILL_LAUNCHER_DATA "${QUILL_INSTALL_DATADIR}")
+quill_launcher_path(QUILL_LAUNCHER_LOCALE "${CMAKE_INSTALL_LOCALEDIR}")
+string(REPLACE ";" " " QUILL_LAUNCHER_LANGUAGES "${QUILL_LANGUAGES}")
 configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.in ${CMAKE_BINARY_DIR}/dist/quillmoor @ONLY)
 # The manual page carries the version and the date of this release (the AppStream file's
 # release entry says the same; the install tests compare them).
@@ -46,10 +54,13 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/quillmoor.6.in ${CMAKE_BINARY_DIR}/dist/
 
 install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/quillmoor DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 install(FILES ${CMAKE_BINARY_DIR}/dist/quillmoor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT programs)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/${QUILL_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT programs)
+install(FILES ${QUILL_TRANSLATED_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
+install(FILES ${QUILL_TRANSLATED_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT programs)
+foreach(language IN LISTS QUILL_LANGUAGES)
+    install(FILES ${QUILL_GAME_DIR}/locale/${language}/LC_MESSAGES/quillmoor.mo
+            DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES COMPONENT data
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/COPYRIGHT ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
 

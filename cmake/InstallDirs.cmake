@@ -19,6 +19,16 @@ set(QUILL_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/quillmoor CACHE STRING
     "Where the game and the setup dialog are installed, relative to the prefix or absolute")
 set(QUILL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/quillmoor CACHE STRING
     "Where the game's data is installed, relative to the prefix or absolute")
+# Where the installed programs find the catalogues (share/locale): the path from their folder,
+# so that a staged or moved tree finds its own; absolute where either folder is configured so.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LOCALEDIR}")
+    set(QUILL_LOCALE_FROM_PROGRAMS "${CMAKE_INSTALL_LOCALEDIR}")
+elseif(IS_ABSOLUTE "${QUILL_INSTALL_PROGRAMDIR}")
+    set(QUILL_LOCALE_FROM_PROGRAMS "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LOCALEDIR}")
+else()
+    file(RELATIVE_PATH QUILL_LOCALE_FROM_PROGRAMS "/prefix/${QUILL_INSTALL_PROGRAMDIR}" "/prefix/${CMAKE_INSTALL_LOCALEDIR}")
+endif()
+
 # The install components (cmake/Install.cmake puts every file into one of them): the programs with
 # what a desktop and `man` find of them, and the game's generated data.
 set(QUILL_INSTALL_COMPONENTS programs data)
@@ -31,5 +41,6 @@ set(QUILL_INSTALL_DEFINITIONS
     QUILL_INSTALL_DATADIR="${QUILL_INSTALL_DATADIR}"
     QUILL_INSTALL_SHAREDIR="${CMAKE_INSTALL_DATADIR}"
     QUILL_INSTALL_MANDIR="${CMAKE_INSTALL_MANDIR}"
+    QUILL_INSTALL_LOCALEDIR="${CMAKE_INSTALL_LOCALEDIR}"
     QUILL_INSTALL_DOCDIR="${CMAKE_INSTALL_DOCDIR}"
     QUILL_INSTALL_COMPONENTS="${quill_install_component_words}")

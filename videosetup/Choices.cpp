@@ -4,6 +4,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/DisplayRecord.h"
+#include "core/Text.h"
 #include "core/WriteAll.h"
 
 #include <algorithm>
@@ -18,16 +19,19 @@
 
 extern char** environ;
 
+// The dialog's texts in English, the message ids of the player's language; the lists and the
+// window show them translated.
 const Resolution resolutions[RESOLUTION_COUNT] = {
-    {"640x480       (good for slowest computers)", 640, 480},
-    {"800x600       (good for mid-range computers)", 800, 600},
-    {"1024x768     (for fast computers)", 1024, 768},
+    // TRANSLATORS: the classic entries of the resolution list; the spaces line up the brackets.
+    {N_("640x480       (good for slowest computers)"), 640, 480},
+    {N_("800x600       (good for mid-range computers)"), 800, 600},
+    {N_("1024x768     (for fast computers)"), 1024, 768},
 };
 
-const char* const COLOR_GOOD = "Good (16-bit)";
-const char* const COLOR_BEST = "Best (32-bit)";
-const char* const COLOR_DESKTOP = "As desktop";
-const char* const FULL_SCREEN_TEXT = "Run in full screen (Recommended)";
+const char* const COLOR_GOOD = N_("Good (16-bit)");
+const char* const COLOR_BEST = N_("Best (32-bit)");
+const char* const COLOR_DESKTOP = N_("As desktop");
+const char* const FULL_SCREEN_TEXT = N_("Run in full screen (Recommended)");
 
 const char* const SETTINGS_FILE = "video.qm";
 const char* const GAME_PROGRAM = "./Quillmoor";
@@ -115,10 +119,12 @@ std::vector<ResolutionEntry> FullScreenResolutions(const DisplayFacts& display)
 {
     std::vector<ResolutionEntry> items;
     if (display.desktopWidth > 0 && display.desktopHeight > 0)
-        items.push_back(
-            {SizeText(display.desktopWidth, display.desktopHeight) + "  (the desktop's own, no mode change)", 0, 0});
+        // TRANSLATORS: follows the desktop's resolution ("1920x1080") in the list; the two spaces set it apart.
+        items.push_back({SizeText(display.desktopWidth, display.desktopHeight) +
+                             _("  (the desktop's own, no mode change)"),
+                         0, 0});
     else
-        items.push_back({"The desktop's own resolution  (no mode change)", 0, 0});
+        items.push_back({_("The desktop's own resolution  (no mode change)"), 0, 0});
     std::vector<std::pair<int, int>> others;
     for (const auto& m : display.modes) {
         if (m.first < kSmallestModeWidth || m.second < kSmallestModeHeight || IsClassic(m.first, m.second)) continue;
@@ -131,7 +137,7 @@ std::vector<ResolutionEntry> FullScreenResolutions(const DisplayFacts& display)
     for (const Resolution& r : resolutions)
         if (std::find(display.modes.begin(), display.modes.end(), std::make_pair(r.width, r.height)) !=
             display.modes.end())
-            items.push_back({r.text, r.width, r.height});
+            items.push_back({_(r.text), r.width, r.height});
     return items;
 }
 
@@ -147,7 +153,7 @@ std::vector<ResolutionEntry> WindowResolutions(const DisplayFacts& display)
     std::vector<ResolutionEntry> items;
     for (const auto& size : larger) items.push_back({SizeText(size.first, size.second), size.first, size.second});
     for (const Resolution& r : resolutions)
-        if (fits(r.width, r.height) || r.width == resolutions[0].width) items.push_back({r.text, r.width, r.height});
+        if (fits(r.width, r.height) || r.width == resolutions[0].width) items.push_back({_(r.text), r.width, r.height});
     return items;
 }
 
@@ -166,10 +172,10 @@ void InitDialog(DialogControls& dialog, const DisplayFacts& display, const Setti
 void SetListItems(DialogControls& dialog, int list_status)
 {
     if (list_status != 0) {
-        dialog.colorItems.push_back(COLOR_GOOD);
-        dialog.colorItems.push_back(COLOR_BEST);
+        dialog.colorItems.push_back(_(COLOR_GOOD));
+        dialog.colorItems.push_back(_(COLOR_BEST));
     } else {
-        dialog.colorItems.push_back(COLOR_DESKTOP);
+        dialog.colorItems.push_back(_(COLOR_DESKTOP));
     }
 }
 
@@ -247,7 +253,10 @@ void EncodeSettings(const SettingsRecord& record, unsigned char out[SETTINGS_FIL
 
 static std::string WriteError(const char* path, int err)
 {
-    return std::string("\"") + path + "\" cannot be written in this folder: " + std::strerror(err) + ".";
+    char text[1024];
+    // TRANSLATORS: the settings file's name, then the system's reason.
+    std::snprintf(text, sizeof text, _("\"%s\" cannot be written in this folder: %s."), path, std::strerror(err));
+    return text;
 }
 
 bool WriteSettingsFile(const char* path, const unsigned char bytes[SETTINGS_FILE_SIZE], std::string* error)
@@ -333,6 +342,9 @@ bool BecomeProgram(const char* path, std::string* error)
     sigaction(SIGPIPE, &pipeWas, nullptr);
     sigaction(SIGCHLD, &childWas, nullptr);
     sigprocmask(SIG_SETMASK, &saved, nullptr);
-    *error = std::string("The game \"") + path + "\" cannot be started: " + std::strerror(err) + ".";
+    char text[1024];
+    // TRANSLATORS: the game program's name, then the system's reason.
+    std::snprintf(text, sizeof text, _("The game \"%s\" cannot be started: %s."), path, std::strerror(err));
+    *error = text;
     return false;
 }

@@ -4,6 +4,7 @@
 #include "Choices.h"
 #include "core/AppId.h"
 #include "core/Files.h"
+#include "core/Language.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -133,8 +134,9 @@ static void OnBumpMappingToggled(GtkToggleButton* box, gpointer)
 
 // A modal box titled "Error" (or title) with one OK button, over the dialog while it shows (null: a
 // box of its own); returns once the player has closed it.
-static void ErrorBox(GtkWindow* over, const char* text, const std::string& detail, const char* title = "Error")
+static void ErrorBox(GtkWindow* over, const char* text, const std::string& detail, const char* title = nullptr)
 {
+    if (!title) title = _("Error");
     GtkWidget* box = gtk_message_dialog_new(over, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", detail.c_str());
     gtk_window_set_title(GTK_WINDOW(box), title);
@@ -150,7 +152,7 @@ static void OnOk(GtkButton*, gpointer)
     EncodeSettings(BuildRecord(controls), bytes);
     std::string error;
     if (!WriteSettingsFile(SETTINGS_FILE, bytes, &error)) {
-        ErrorBox(GTK_WINDOW(ui.window), "The display settings could not be saved.", error);
+        ErrorBox(GTK_WINDOW(ui.window), _("The display settings could not be saved."), error);
         return;
     }
     ui.accepted = true;
@@ -199,6 +201,10 @@ static GtkWidget* NewList(GtkListStore* store, GtkWidget** view, GCallback chang
 
     std::string name = gtk_label_get_text(GTK_LABEL(label));
     if (!name.empty() && name.back() == ':') name.pop_back();
+    // A language that sets the colon apart (French) leaves a space, maybe a no-break one, before it.
+    for (const std::string space : {" ", "\xC2\xA0"})
+        while (name.size() >= space.size() && name.compare(name.size() - space.size(), space.size(), space) == 0)
+            name.erase(name.size() - space.size());
     AtkObject* list = gtk_widget_get_accessible(*view);
     AtkObject* caption = gtk_widget_get_accessible(label);
     atk_object_set_name(list, name.c_str());
@@ -354,7 +360,7 @@ static void BuildDialog()
 {
     ui.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(ui.window);
-    gtk_window_set_title(window, "Video setup");
+    gtk_window_set_title(window, _("Video setup"));
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
@@ -374,15 +380,15 @@ static void BuildDialog()
 
     ui.resolutionStore = gtk_list_store_new(1, G_TYPE_STRING);
     ui.colorStore = gtk_list_store_new(1, G_TYPE_STRING);
-    GtkWidget* labelResolution = NewLabel("Display resolution:");
-    GtkWidget* labelColor = NewLabel("Color quality:");
+    GtkWidget* labelResolution = NewLabel(_("Display resolution:"));
+    GtkWidget* labelColor = NewLabel(_("Color quality:"));
     GtkWidget* resolutionBox =
         NewList(ui.resolutionStore, &ui.resolutionList, G_CALLBACK(OnResolutionChanged), labelResolution, true);
     GtkWidget* colorBox = NewList(ui.colorStore, &ui.colorList, G_CALLBACK(OnColorChanged), labelColor, false);
-    ui.fullScreen = gtk_check_button_new_with_label(FULL_SCREEN_TEXT);
-    ui.bumpMapping = gtk_check_button_new_with_label("Use bump-mapping (If supported)");
-    ui.ok = gtk_button_new_with_label("OK");
-    ui.cancel = gtk_button_new_with_label("Cancel");
+    ui.fullScreen = gtk_check_button_new_with_label(_(FULL_SCREEN_TEXT));
+    ui.bumpMapping = gtk_check_button_new_with_label(_("Use bump-mapping (If supported)"));
+    ui.ok = gtk_button_new_with_label(_("OK"));
+    ui.cancel = gtk_button_new_with_label(_("Cancel"));
 
     // The settings in use, where the folder holds a usable file; the desktop's own otherwise.
     std::vector<unsigned char> bytes;
@@ -399,7 +405,7 @@ static void BuildDialog()
             gtk_list_store_append(ui.resolutionStore, &iter);
             gtk_list_store_set(ui.resolutionStore, &iter, 0, entry.text.c_str(), -1);
         }
-    for (const char* text : {COLOR_GOOD, COLOR_BEST}) {
+    for (const char* text : {_(COLOR_GOOD), _(COLOR_BEST)}) {
         GtkTreeIter iter;
         gtk_list_store_append(ui.colorStore, &iter);
         gtk_list_store_set(ui.colorStore, &iter, 0, text, -1);
@@ -458,7 +464,10 @@ static void BuildDialog()
 // The class part of WM_CLASS as the application id; GTK's start-up would give it a capital.
 static bool StartToolkit()
 {
-    if (!gtk_init_check(nullptr, nullptr)) return false;
+    const bool up = gtk_init_check(nullptr, nullptr);
+    // GTK took the desktop's locale: the messages as the player's language chose them again.
+    SetUpLanguage();
+    if (!up) return false;
     gdk_set_program_class(QUILL_APPLICATION_ID);
     return true;
 }
@@ -471,7 +480,7 @@ static int ShowMessage(const char* text)
 {
     if (!StartToolkit()) return 1;
     gtk_window_set_default_icon_name(QUILL_APPLICATION_ID);
-    ErrorBox(nullptr, "Quillmoor cannot start", text, "Quillmoor");
+    ErrorBox(nullptr, _("Quillmoor cannot start"), text, "Quillmoor");
     while (gtk_events_pending()) gtk_main_iteration();
     return 0;
 }
@@ -480,14 +489,16 @@ int main(int argc, char** argv)
 {
     // The windows' class (X11) and app id (Wayland) are the application id, which desktops
     // match with the game's menu entry.
+    SetUpLanguage();
     g_set_prgname(QUILL_APPLICATION_ID);
     if (argc == 3 && std::strcmp(argv[1], "--message") == 0) return ShowMessage(argv[2]);
     if (argc != 1) {
-        std::fprintf(stderr, "usage: videosetup [--message TEXT]\n");
+        // TRANSLATORS: TEXT is the message's placeholder in the usage line.
+        std::fprintf(stderr, "%s\n", _("usage: videosetup [--message TEXT]"));
         return 2;
     }
     if (!StartToolkit()) {
-        std::fprintf(stderr, "videosetup: cannot open the display\n");
+        SayLine("videosetup", "%s", _("cannot open the display"));
         return 1;
     }
     BuildDialog();
@@ -506,7 +517,7 @@ int main(int argc, char** argv)
         std::string error;
         if (!BecomeProgram(GAME_PROGRAM, &error)) {
             std::fprintf(stderr, "videosetup: %s\n", error.c_str());
-            ErrorBox(nullptr, "The game could not be started.", error + " The display settings are saved.");
+            ErrorBox(nullptr, _("The game could not be started."), error + " " + _("The display settings are saved."));
             return 1;
         }
     }

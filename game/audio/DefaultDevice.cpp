@@ -1,6 +1,7 @@
 // DefaultDevice.cpp -- the default OpenAL device opened with ALSA, OpenAL Soft and FluidSynth
 // quiet, and the game's one line when sound is off.
 #include "audio/DefaultDevice.h"
+#include "core/Text.h"
 
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
@@ -30,7 +31,7 @@ ALCdevice* OpenDefaultSoundDevice()
 {
     QuietSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) SaySoundIsOff("no sound device could be opened; the game plays without sound");
+    if (!device) SaySoundIsOff(N_("no sound device could be opened; the game plays without sound"));
     return device;
 }
 
@@ -38,6 +39,6 @@ void SaySoundIsOff(const char* sentence)
 {
     if (saidSoundIsOff) return;
     saidSoundIsOff = true;
-    std::fprintf(stderr, "Quillmoor: %s\n", sentence);
+    SayLine("Quillmoor", "%s", _(sentence));
     std::fflush(stderr);
 }

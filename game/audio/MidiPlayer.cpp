@@ -14,6 +14,7 @@
 // second instead of some forty times, and the cost of a cold start (caches, the scheduler) is
 // paid once a run.
 #include "audio/MidiPlayer.h"
+#include "core/Text.h"
 
 #include "audio/DefaultDevice.h"
 #include "audio/MidiPlayerDetail.h"
@@ -371,7 +372,7 @@ bool ReadWholeFile(const char* fileName, std::vector<unsigned char>& bytes, cons
         ok = fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     }
     fclose(f);
-    if (!ok) *why = size > 0 ? "it cannot be read to its end" : "empty";
+    if (!ok) *why = size > 0 ? N_("it cannot be read to its end") : N_("empty");
     return ok;
 }
 
@@ -608,7 +609,7 @@ int Qmidi_Dmusic_Init()
     const std::string soundfont = FindMidiSoundfont();
     if (soundfont.empty()) {
         SaySoundIsOff(
-            "no General MIDI soundfont was found (Debian's timgm6mb-soundfont); the game plays without music");
+            N_("no General MIDI soundfont was found (Debian's timgm6mb-soundfont); the game plays without music"));
         return 0;
     }
     return QmidiInitOn(OpenDefaultSoundDevice(), musicDeviceAttributes, soundfont.c_str());
@@ -628,7 +629,7 @@ int Qmidi_Dmusic_Load_MIDI(const char* fileName)
     }
     std::unique_ptr<MidiSong> song(new MidiSong);
     if (!ParseMidiFile(bytes.data(), bytes.size(), sampleRate, song.get())) {
-        PlatformSayRefused(fileName, "not a Standard MIDI File the player can play");
+        PlatformSayRefused(fileName, N_("not a Standard MIDI File the player can play"));
         return -1;
     }
     std::lock_guard<std::mutex> hold(player.lock);

@@ -4,6 +4,7 @@
 // every field is read only when the chunk holds it, and each step consumes at least the 8 bytes of
 // a chunk header, so the scan always ends at the end of the input at the latest.
 #include "audio/WavReader.h"
+#include "core/Text.h"
 
 #include "core/ByteOrder.h"
 #include "platform/Platform.h"
@@ -82,7 +83,7 @@ template <class Input>
 const char* ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsizei* frequency, ALboolean* loop)
 {
     unsigned char riff[12];
-    if (!in.Read(riff, 12)) return "too short for a WAVE file";
+    if (!in.Read(riff, 12)) return N_("too short for a WAVE file");
     // Neither tag is tested: a file that is not RIFF WAVE yields whatever chunks it seems to hold.
     int64_t remaining = int64_t((uint64_t(ReadLE32(riff + 4)) + 1) & ~uint64_t(1)) - 4;
 
@@ -156,9 +157,9 @@ const char* ScanWav(Input& in, ALenum* format, void** data, ALsizei* size, ALsiz
     if (refused) {
         free(*data);
         SetDefaults(format, data, size, frequency, loop);
-        return "PCM the sound system cannot play (it takes 8- or 16-bit mono or stereo up to 192 kHz)";
+        return N_("PCM the sound system cannot play (it takes 8- or 16-bit mono or stereo up to 192 kHz)");
     }
-    return *size > 0 ? nullptr : "no PCM sound in it";
+    return *size > 0 ? nullptr : N_("no PCM sound in it");
 }
 
 }  // namespace
@@ -168,7 +169,7 @@ void alutLoadWAVFile(const char* fileName, ALenum* format, void** data, ALsizei*
 {
     const char* unused;
     if (!why) why = &unused;
-    *why = "no name";
+    *why = N_("no name");
     if (!format || !data || !size || !frequency || !loop) return;
     SetDefaults(format, data, size, frequency, loop);
     if (!fileName) return;

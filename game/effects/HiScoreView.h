@@ -4,6 +4,14 @@
 #pragma once
 #include "rules/HiScore.h"
 
+// The words of the banner and the table, in English: the message ids of the player's language.
+extern const char* const kGameOverWords;   // "GAME OVER"
+extern const char* const kNewRecordWords;  // "NEW RECORD"
+extern const char* const kRankWord;        // "RANK", before the rank's number
+extern const char* const kTableTitle;      // "HIGH SCORES"
+extern const char* const kNameHeader, *const kPointsHeader, *const kDateHeader, *const kTurnsHeader;
+extern const char* const kNoGamesWords;  // "NO GAMES YET", in an empty table
+
 // The frame darkened a little, "GAME OVER", the points and, when the game entered the table,
 // its rank (1: "NEW RECORD"; 0: none). Drawn before the fade square, so that it fades out with
 // the board.

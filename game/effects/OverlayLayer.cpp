@@ -4,6 +4,7 @@
 
 #include "core/Globals.h"
 #include "core/GlyphSheet.h"
+#include "core/Text.h"
 #include "effects/Overlay.h"
 #include "render/OverlayLayout.h"
 
@@ -11,11 +12,13 @@
 
 namespace {
 
-// A label of the layout at the client size, kept inside the client area.
+// A label of the layout in the player's language at the client size, kept inside the client area
+// and its room.
 void DrawLabel(const OverlayText& label, int W, int H, const float* colour)
 {
-    const int x = FittedTextX(label, GlyphCount(label.text), W, H);
-    DrawTextA(label.text, x, OverlayTextY(label, W, H), OverlayTextSize(label, W, H), colour);
+    const char* words = _(label.text);
+    const PlacedText p = PlaceLabel(label, GlyphCount(words), W, H);
+    DrawTextA(words, p.x, p.y, p.size, colour);
 }
 
 }  // namespace
@@ -38,8 +41,9 @@ void DrawOverlayTexts(int points, int launchesLeft, bool soundOn, bool musicOn)
     sbLaunch.Display();
     if (g_bFullScreen) sbMouse.Display();
     sbLogo.Display();
-    DrawTextA(kLaunchLabel.text, LaunchLabelX(W, H, sbLaunch.x), OverlayTextY(kLaunchLabel, W, H),
-              OverlayTextSize(kLaunchLabel, W, H), kOverlayGrey);
+    const char* launch = _(kLaunchLabel.text);
+    const PlacedText l = PlaceLaunchLabel(GlyphCount(launch), W, H, sbLaunch.x);
+    DrawTextA(launch, l.x, l.y, l.size, kOverlayGrey);
 
     if (ppString >= 1 && ppString <= kHoverLabelCount) DrawLabel(kHoverLabels[ppString - 1], W, H, kOverlayHover);
 

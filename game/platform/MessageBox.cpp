@@ -9,6 +9,8 @@
 #include "platform/PlatformState.h"
 
 #include "core/AppId.h"
+#include "core/GlyphSheet.h"
+#include "core/Text.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -35,12 +37,25 @@ enum {
     BUTTON_PADDING = 10  // around the button's label
 };
 
-// The first of these the server has; "fixed" every X server has built in.
+// The first of these the server has; "fixed" every X server has built in. A text beyond Latin-1
+// (Polish) looks for a Unicode font first, helvetica's where the server has it.
 const char* const kFonts[] = {
     "-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso8859-1",
     "-*-*-medium-r-normal--*-120-*-*-*-*-iso8859-1",
     "fixed",
 };
+const char* const kUnicodeFonts[] = {
+    "-*-helvetica-medium-r-normal--*-120-*-*-*-*-iso10646-1",
+    "-*-*-medium-r-normal--*-120-*-*-*-*-iso10646-1",
+};
+
+// Whether a UTF-8 text holds a character beyond Latin-1.
+bool BeyondLatin1(const char* text)
+{
+    for (const char* p = text; *p;)
+        if (NextCharacter(p) > 0xFF) return true;
+    return false;
+}
 
 struct XBox {
     Display* d = nullptr;
@@ -48,8 +63,9 @@ struct XBox {
     XFontStruct* font = nullptr;
     GC gc = nullptr;
     unsigned long face = 0, text = 0, buttonFace = 0, buttonPressed = 0, edge = 0;
-    std::vector<std::string> lines;
+    std::vector<std::vector<XChar2b>> lines;  // the characters as the font indexes them
     int width = 0, height = 0;
+    std::vector<XChar2b> button;         // the OK button's label
     int bx = 0, by = 0, bw = 0, bh = 0;  // the OK button
     bool armed = false;                  // button 1 went down on the button and is still held
     bool pressed = false;                // armed, and the pointer is on the button: drawn pressed in
@@ -67,20 +83,35 @@ unsigned long Colour(Display* d, unsigned short r, unsigned short g, unsigned sh
     return XAllocColor(d, DefaultColormap(d, DefaultScreen(d)), &c) ? c.pixel : fallback;
 }
 
-int TextWidth(XFontStruct* font, const std::string& s) { return XTextWidth(font, s.c_str(), (int)s.size()); }
+// A line of UTF-8 as the font's characters: two bytes each for a Unicode font; a font of one byte
+// (Latin-1) takes the first 256 code points, and '?' stands for the others.
+std::vector<XChar2b> FontCharacters(XFontStruct* font, const std::string& line)
+{
+    const bool wide = font->max_byte1 > 0;
+    std::vector<XChar2b> out;
+    for (const char* p = line.c_str(); *p;) {
+        char32_t c = NextCharacter(p);
+        if (c > 0xFFFF || (!wide && c > 0xFF)) c = '?';
+        out.push_back(XChar2b{(unsigned char)(c >> 8), (unsigned char)(c & 0xFF)});
+    }
+    return out;
+}
+
+int TextWidth(XFontStruct* font, const std::vector<XChar2b>& s) { return XTextWidth16(font, s.data(), (int)s.size()); }
 
 void Layout(XBox& box, const char* text)
 {
     for (const char* p = text;;) {
         const char* end = std::strchr(p, '\n');
-        box.lines.emplace_back(p, end ? (size_t)(end - p) : std::strlen(p));
+        box.lines.push_back(FontCharacters(box.font, std::string(p, end ? (size_t)(end - p) : std::strlen(p))));
         if (!end) break;
         p = end + 1;
     }
     int lineHeight = box.font->ascent + box.font->descent;
     int textWidth = 0;
-    for (const std::string& line : box.lines) textWidth = std::max(textWidth, TextWidth(box.font, line));
-    box.bw = std::max<int>(BUTTON_MIN_WIDTH, TextWidth(box.font, "OK") + 2 * BUTTON_PADDING);
+    for (const auto& line : box.lines) textWidth = std::max(textWidth, TextWidth(box.font, line));
+    box.button = FontCharacters(box.font, _("OK"));
+    box.bw = std::max<int>(BUTTON_MIN_WIDTH, TextWidth(box.font, box.button) + 2 * BUTTON_PADDING);
     box.bh = lineHeight + BUTTON_PADDING;
     box.width = std::max(textWidth, box.bw) + 2 * PADDING;
     int textHeight = (int)box.lines.size() * lineHeight + ((int)box.lines.size() - 1) * LINE_GAP;
@@ -97,8 +128,8 @@ void Draw(const XBox& box)
     int lineHeight = box.font->ascent + box.font->descent;
     XSetForeground(d, box.gc, box.text);
     int y = PADDING + box.font->ascent;
-    for (const std::string& line : box.lines) {
-        XDrawString(d, box.w, box.gc, (box.width - TextWidth(box.font, line)) / 2, y, line.c_str(), (int)line.size());
+    for (const auto& line : box.lines) {
+        XDrawString16(d, box.w, box.gc, (box.width - TextWidth(box.font, line)) / 2, y, line.data(), (int)line.size());
         y += lineHeight + LINE_GAP;
     }
     XSetForeground(d, box.gc, box.pressed ? box.buttonPressed : box.buttonFace);
@@ -107,8 +138,9 @@ void Draw(const XBox& box)
     XDrawRectangle(d, box.w, box.gc, box.bx, box.by, (unsigned)box.bw - 1, (unsigned)box.bh - 1);
     XSetForeground(d, box.gc, box.text);
     int shift = box.pressed ? 1 : 0;
-    XDrawString(d, box.w, box.gc, box.bx + (box.bw - TextWidth(box.font, "OK")) / 2 + shift,
-                box.by + (box.bh - lineHeight) / 2 + box.font->ascent + shift, "OK", 2);
+    XDrawString16(d, box.w, box.gc, box.bx + (box.bw - TextWidth(box.font, box.button)) / 2 + shift,
+                  box.by + (box.bh - lineHeight) / 2 + box.font->ascent + shift, box.button.data(),
+                  (int)box.button.size());
     XFlush(d);
 }
 
@@ -137,8 +169,11 @@ bool ShowXBox(const char* text, const char* title)
     box.d = XOpenDisplay(nullptr);
     if (!box.d) return false;
     Display* d = box.d;
+    if (BeyondLatin1(text) || BeyondLatin1(title) || BeyondLatin1(_("OK")))
+        for (const char* name : kUnicodeFonts)
+            if ((box.font = XLoadQueryFont(d, name))) break;
     for (const char* name : kFonts)
-        if ((box.font = XLoadQueryFont(d, name))) break;
+        if (!box.font && (box.font = XLoadQueryFont(d, name))) break;
     if (!box.font) {
         XCloseDisplay(d);
         return false;
@@ -251,7 +286,11 @@ void PlatformMessageBox(const char* text, const char* title)
     if (!text) text = "";
     if (!title) title = "";
     if (!OnWayland() && ShowXBox(text, title)) return;
-    if (SDL_ShowSimpleMessageBox(0, title, text, nullptr) != 0) {
+    const SDL_MessageBoxButtonData ok = {
+        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, _("OK")};
+    const SDL_MessageBoxData box = {0, nullptr, title, text, 1, &ok, nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
         std::fprintf(stderr, "%s: %s\n", title, text);
         std::fflush(stderr);
         SDL_ClearError();

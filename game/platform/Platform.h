@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/Text.h"
+
 struct PlatformWindow;     // a top-level window with a GL-capable surface
 struct PlatformGLContext;  // an OpenGL rendering context
 
@@ -67,7 +69,7 @@ int PlatformDesktopScale();
 // Wayland first and X11 after, where no compositor answers.
 bool PlatformDisplayNamed();
 // What the player is told, on one line, when no window system can be reached.
-#define PLATFORM_NO_DISPLAY_TEXT "there is no display to open a window on (no Wayland or X display answers)"
+#define PLATFORM_NO_DISPLAY_TEXT N_("there is no display to open a window on (no Wayland or X display answers)")
 
 // ---- window and GL context ---------------------------------------------------------
 

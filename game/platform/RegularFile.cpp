@@ -1,6 +1,7 @@
 // RegularFile.cpp -- opening the outside files the game reads (pictures, sounds, the tune, the
 // icon, "video.qm"): regular files of a bounded size only, opened without ever blocking.
 #include "platform/Platform.h"
+#include "core/Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,23 +16,23 @@ namespace {
 const char* OpenRefusal(int err)
 {
     switch (err) {
-    case ENOENT: return "missing";
-    case EACCES: return "not readable (permission denied)";
-    case ELOOP: return "a loop of links";
+    case ENOENT: return N_("missing");
+    case EACCES: return N_("not readable (permission denied)");
+    case ELOOP: return N_("a loop of links");
     default: {
         const char* text = strerrordesc_np(err);
-        return text ? text : "it cannot be opened";
+        return text ? text : N_("it cannot be opened");
     }
     }
 }
 
 const char* KindRefusal(mode_t mode)
 {
-    if (S_ISDIR(mode)) return "a folder, not a file";
-    if (S_ISFIFO(mode)) return "a FIFO, not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
-    if (S_ISSOCK(mode)) return "a socket, not a file";
-    return "not a regular file";
+    if (S_ISDIR(mode)) return N_("a folder, not a file");
+    if (S_ISFIFO(mode)) return N_("a FIFO, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return N_("a device, not a file");
+    if (S_ISSOCK(mode)) return N_("a socket, not a file");
+    return N_("not a regular file");
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ std::FILE* PlatformOpenRegularFile(const char* name, uint64_t maxBytes, uint64_t
     if (!why) why = &unused;
     *why = nullptr;
     if (!name) {
-        *why = "no name";
+        *why = N_("no name");
         return nullptr;
     }
     // O_NONBLOCK: a FIFO without a writer would otherwise hold the open for good, and some
@@ -59,7 +60,7 @@ std::FILE* PlatformOpenRegularFile(const char* name, uint64_t maxBytes, uint64_t
     else if (!S_ISREG(st.st_mode))
         *why = KindRefusal(st.st_mode);
     else if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes)
-        *why = "larger than the game reads of such a file";
+        *why = N_("larger than the game reads of such a file");
     if (*why) {
         close(fd);
         return nullptr;
@@ -80,5 +81,6 @@ std::FILE* PlatformOpenRegularFile(const char* name, uint64_t maxBytes, uint64_t
 void PlatformSayRefused(const char* file, const char* why)
 {
     // One call, one line: the lines of the threads that read files never run into each other.
-    std::fprintf(stderr, "Quillmoor: %s is not used: %s\n", file ? file : "(no name)", why ? why : "it cannot be read");
+    // TRANSLATORS: a file's name, then why the game does not use it ("missing", "a folder, not a file").
+    SayLine("Quillmoor", _("%s is not used: %s"), file ? file : "(no name)", why ? _(why) : _("it cannot be read"));
 }

@@ -1,6 +1,7 @@
 // GameOver.cpp -- the end of a game on the screen: the game-over pause of a full board, and the
 // pause of the game while the high-score table is shown.
 #include "play/GameOver.h"
+#include "core/Text.h"
 
 #include "core/Globals.h"
 #include "effects/Overlay.h"
@@ -20,9 +21,9 @@ char shownNotice[256] = "";
 
 namespace {
 const unsigned kKeyH = PK_A + 7;
-// The table's last line when this run's games could not be written; the reason follows.
-const char* const kNotSavedWords = "NOT SAVED";
 }  // namespace
+
+const char* const kNotSavedWords = N_("NOT SAVED");
 
 void StartGameOver()
 {
@@ -54,8 +55,8 @@ void OpenHiScores()
     const HiScoreWriteError unsaved = UnsavedGamesReason();
     shownNotice[0] = 0;
     if (unsaved.failure != HSW_NONE)
-        std::snprintf(shownNotice, sizeof shownNotice, "%s: %s%s%s", kNotSavedWords,
-                      HiScoreFailureText(unsaved.failure), unsaved.error ? ": " : "",
+        std::snprintf(shownNotice, sizeof shownNotice, "%s: %s%s%s", _(kNotSavedWords),
+                      _(HiScoreFailureText(unsaved.failure)), unsaved.error ? ": " : "",
                       unsaved.error ? std::strerror(unsaved.error) : "");
     hiScoresShown = true;
     // The frame drawn next is paused already, not one step later.

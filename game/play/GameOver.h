@@ -16,6 +16,8 @@ extern int shownNewest;          // the index in shownTable of this run's newest
 // The table's last line when it opened: that games of this run are not in its file, and why
 // ("NOT SAVED: ..."); empty when every game is.
 extern char shownNotice[256];
+// The notice's first words, in English (the message id): "NOT SAVED", then the reason.
+extern const char* const kNotSavedWords;
 
 // A full board: the game enters the table, and the pause with "GAME OVER" begins.
 void StartGameOver();

@@ -6,7 +6,9 @@
 // paused, as under the high-score table (GamePaused). Opened by F1 or '?', closed by any key or
 // click.
 extern bool helpShown;
-extern const HelpPage kHelpPage;
+extern const HelpPage kHelpPage;  // in English, the texts' message ids
+// The page in the player's language, as it is drawn.
+const HelpPage& ShownHelpPage();
 
 void OpenHelp();  // closes the high-score table if it is shown; not while the screen fades out
 void CloseHelp();

@@ -33,7 +33,7 @@ void DrawOverlay()
     else if (t.state == GS_FADE_OUT)
         UpdateFadeOut();
     if (hiScoresShown) DrawHiScoreTable(shownTable, shownNewest, shownNotice[0] ? shownNotice : nullptr);
-    if (helpShown) DrawHelpPage(kHelpPage);
+    if (helpShown) DrawHelpPage(ShownHelpPage());
     if (GamePaused()) DrawPointerOnTop();
     EndOverlay();
 }

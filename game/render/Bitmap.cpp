@@ -1,5 +1,6 @@
 // Bitmap.cpp -- MY_BITMAP: the BMP reader, row by row straight into the pixel store.
 #include "render/Bitmap.h"
+#include "core/Text.h"
 
 #include "core/ByteOrder.h"
 #include "platform/Platform.h"
@@ -46,7 +47,7 @@ bool MY_BITMAP::Load(const char* fileName, const char** why)
     *why = nullptr;
     FreeMem();
     if (!fileName) {
-        *why = "no name";
+        *why = N_("no name");
         return false;
     }
     uint64_t fileSize = 0;
@@ -55,7 +56,7 @@ bool MY_BITMAP::Load(const char* fileName, const char** why)
     unsigned char head[14 + 40];
     do {
         if (std::fread(head, 1, sizeof head, f) != sizeof head || head[0] != 'B' || head[1] != 'M') {
-            *why = "not a BMP picture";
+            *why = N_("not a BMP picture");
             break;
         }
         uint32_t offset = ReadLE32(head + 10);
@@ -63,25 +64,25 @@ bool MY_BITMAP::Load(const char* fileName, const char** why)
         int32_t h = (int32_t)ReadLE32(head + 22);
         uint16_t bits = ReadLE16(head + 28);
         if (bits != 24 && bits != 32) {
-            *why = "not a 24- or 32-bit BMP picture";
+            *why = N_("not a 24- or 32-bit BMP picture");
             break;
         }
         int bpp = bits / 8;
         // The header's sizes are checked against the file itself before anything is allocated:
         // the pixel data (every row but the last with its padding) must lie inside the file.
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-            *why = "a picture size the game does not take";
+            *why = N_("a picture size the game does not take");
             break;
         }
         long long row = (long long)w * bpp;
         long long line = (row + 3) / 4 * 4;
         long long need = (long long)offset + line * (h - 1) + row;
         if ((uint64_t)need > fileSize) {
-            *why = "cut short: its pixels end past the end of the file";
+            *why = N_("cut short: its pixels end past the end of the file");
             break;
         }
         if (!SetSize(w, h, bpp)) {
-            *why = "no memory for its pixels";
+            *why = N_("no memory for its pixels");
             break;
         }
         bool rowsOk = std::fseek(f, (long)offset, SEEK_SET) == 0;
@@ -91,7 +92,7 @@ bool MY_BITMAP::Load(const char* fileName, const char** why)
             else if (line != row && std::fseek(f, (long)(line - row), SEEK_CUR) != 0)
                 rowsOk = false;
         }
-        if (!rowsOk) *why = "it cannot be read to its end";
+        if (!rowsOk) *why = N_("it cannot be read to its end");
     } while (false);
     std::fclose(f);
     if (*why) FreeMem();  // nothing read: the object stays empty

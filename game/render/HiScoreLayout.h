@@ -28,15 +28,18 @@ struct GameOverLayout {
     int rankY, rankSize;
 };
 
-inline GameOverLayout LayOutGameOver(int clientWidth, int clientHeight)
+// titleGlyphs: the glyphs of "GAME OVER" in the player's language; a longer title is smaller.
+inline GameOverLayout LayOutGameOver(int clientWidth, int clientHeight, int titleGlyphs = 9)
 {
     // The stage is the client area at 4:3; the board stands there in every window's shape.
     const LayoutRect stage = SceneStage(clientWidth, clientHeight);
     const int w = stage.w, h = stage.h;
     GameOverLayout l;
     l.centreX = stage.x + (int)(w * 0.39f);
-    // "GAME OVER" is nine glyphs; it stays within 0.7 of the width, clear of "SCORE".
-    l.titleSize = h / 10 < (int)(w * 0.7f) / 9 ? h / 10 : (int)(w * 0.7f) / 9;
+    // "GAME OVER" is nine glyphs, its translation maybe more; it stays within 0.7 of the width, clear
+    // of "SCORE".
+    const int glyphs = titleGlyphs > 9 ? titleGlyphs : 9;
+    l.titleSize = h / 10 < (int)(w * 0.7f) / glyphs ? h / 10 : (int)(w * 0.7f) / glyphs;
     l.titleY = stage.y + (int)(h * 0.3f);
     l.pointsSize = l.titleSize * 3 / 4;
     l.pointsY = l.titleY + l.titleSize * 3 / 2;

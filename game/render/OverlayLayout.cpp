@@ -4,18 +4,24 @@
 
 #include "core/Globals.h"
 #include "core/GlyphSheet.h"
+#include "core/Text.h"
 
 #include <cmath>
 #include <cstring>
 
-const OverlayText kScoreLabel = {"SCORE", 0.8f, 0.3f, 18};
-const OverlayText kScoreDigits = {nullptr, kOverlayRightEnd, 0.36f, 20};
-const OverlayText kIncomingLabel = {"INCOMING", 0.79f, 0.72f, 28};
-const OverlayText kLaunchLabel = {"LAUNCH", 0.85f, 0.51f, 30};
-const OverlayText kLaunchCount = {nullptr, 0.96f, 0.56f, 28};
+// The rooms: the standing labels keep to the width of their English words, clear of the score,
+// the preview and the launch button; a hover label, shown alone under its button, may take twelve
+// glyphs, from the buttons' right end leftwards.
+const OverlayText kScoreLabel = {N_("SCORE"), 0.8f, 0.3f, 18, 5};
+const OverlayText kScoreDigits = {nullptr, kOverlayRightEnd, 0.36f, 20, 0};
+const OverlayText kIncomingLabel = {N_("INCOMING"), 0.79f, 0.72f, 28, 8};
+const OverlayText kLaunchLabel = {N_("LAUNCH"), 0.85f, 0.51f, 30, 6};
+const OverlayText kLaunchCount = {nullptr, 0.96f, 0.56f, 28, 0};
+// TRANSLATORS: the buttons' hover labels, short capitals as on the buttons: close the game, a new
+// game, the high-score table, sound effects on or off, music on or off, take the last move back.
 const OverlayText kHoverLabels[kHoverLabelCount] = {
-    {"CLOSE", 0.92f, 0.12f, 48}, {"NEWGAME", 0.84f, 0.12f, 48}, {"HISCORE", 0.76f, 0.12f, 48},
-    {"SOUND", 0.89f, 0.23f, 48}, {"MUSIC", 0.82f, 0.23f, 48},   {"UNDO", 0.74f, 0.23f, 48},
+    {N_("CLOSE"), 0.92f, 0.12f, 48, 12}, {N_("NEWGAME"), 0.84f, 0.12f, 48, 12}, {N_("HISCORE"), 0.76f, 0.12f, 48, 12},
+    {N_("SOUND"), 0.89f, 0.23f, 48, 12}, {N_("MUSIC"), 0.82f, 0.23f, 48, 12},   {N_("UNDO"), 0.74f, 0.23f, 48, 12},
 };
 
 const float kOverlayGrey[4] = {0.9f, 0.9f, 0.9f, 1.0f};
@@ -46,11 +52,28 @@ int FittedTextX(const OverlayText& t, int glyphs, int clientWidth, int clientHei
 
 int LaunchLabelX(int clientWidth, int clientHeight, int buttonLeft)
 {
-    const int glyphs = GlyphCount(kLaunchLabel.text);
-    const int size = OverlayTextSize(kLaunchLabel, clientWidth, clientHeight);
-    const int x = FittedTextX(kLaunchLabel, glyphs, clientWidth, clientHeight);
-    const int end = buttonLeft - size / 2;
-    return x + glyphs * size <= end ? x : end - glyphs * size;
+    return PlaceLaunchLabel(GlyphCount(kLaunchLabel.text), clientWidth, clientHeight, buttonLeft).x;
+}
+
+PlacedText PlaceLabel(const OverlayText& t, int glyphs, int clientWidth, int clientHeight)
+{
+    const int layoutSize = OverlayTextSize(t, clientWidth, clientHeight);
+    int size = layoutSize;
+    if (t.room > 0 && glyphs > t.room) size = layoutSize * t.room / glyphs;
+    if (size < 1) size = 1;
+    const int y = OverlayTextY(t, clientWidth, clientHeight) + (layoutSize - size) / 2;
+    const int x = OverlayTextX(t, clientWidth, clientHeight);
+    const int width = glyphs * size;
+    if (x + width <= clientWidth) return {x, y, size};
+    return {FrameX(kOverlayRightEnd, clientWidth, clientHeight) - width, y, size};
+}
+
+PlacedText PlaceLaunchLabel(int glyphs, int clientWidth, int clientHeight, int buttonLeft)
+{
+    PlacedText p = PlaceLabel(kLaunchLabel, glyphs, clientWidth, clientHeight);
+    const int end = buttonLeft - OverlayTextSize(kLaunchLabel, clientWidth, clientHeight) / 2;
+    if (p.x + glyphs * p.size > end) p.x = end - glyphs * p.size;
+    return p;
 }
 
 int ScoreTextX(int clientWidth, int clientHeight, int size, int digits)

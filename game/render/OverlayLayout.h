@@ -100,11 +100,13 @@ inline int FadeSquareSide(int W, int H) { return W > H ? W : H; }
 // ---- the texts --------------------------------------------------------------------------------
 
 // A text of the overlay: its top-left corner as fractions of the frame's width and height, and
-// its glyph size, the frame's height divided by sizeDivisor.
+// its glyph size, the frame's height divided by sizeDivisor. A label's words are in English, the
+// message id of its translation; a translation longer than the room of the label draws smaller.
 struct OverlayText {
     const char* text;  // null for a counter, whose digits change
     float x, y;
     int sizeDivisor;
+    int room;  // how many glyphs of the layout's size the label may take (a counter: 0, no limit)
 };
 
 extern const OverlayText kScoreLabel;     // "SCORE"
@@ -133,6 +135,16 @@ int FittedTextX(const OverlayText& t, int glyphs, int clientWidth, int clientHei
 // Where the frame draws "LAUNCH": fitted as above, and where it would reach the launch button
 // (whose left edge is buttonLeft), ending half a glyph before it.
 int LaunchLabelX(int clientWidth, int clientHeight, int buttonLeft);
+
+// Where a label of `glyphs` glyphs (its words in the player's language) is drawn, and how large:
+// the layout's glyph size, or where the words are longer than the label's room the size that
+// fits them into it, centred on the layout's line; then placed as FittedTextX places it (and
+// "LAUNCH" clear of its button, as LaunchLabelX).
+struct PlacedText {
+    int x, y, size;
+};
+PlacedText PlaceLabel(const OverlayText& t, int glyphs, int clientWidth, int clientHeight);
+PlacedText PlaceLaunchLabel(int glyphs, int clientWidth, int clientHeight, int buttonLeft);
 
 // Left edge of the score's digits, so that their right edge stays at 0.995 of the frame's width.
 int ScoreTextX(int clientWidth, int clientHeight, int size, int digits);

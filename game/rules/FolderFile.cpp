@@ -1,6 +1,7 @@
 // FolderFile.cpp -- bounded non-blocking reads, the writers' lock, keeping a foreign file aside
 // by a link that never replaces anything, and the replacement by a flushed temporary file.
 #include "rules/FolderFile.h"
+#include "core/Text.h"
 
 #include "core/WriteAll.h"
 
@@ -102,7 +103,9 @@ bool KeepFolderFileAside(const char* path, const char* what)
         } else if (unlink(path) != 0 && errno != ENOENT) {
             return false;
         }
-        std::fprintf(stderr, "Quillmoor: %s is not %s of this game; it is kept as %s\n", path, what, name.c_str());
+        // TRANSLATORS: a file's name, what it is not ("a high-score table", "a kept game"), the name it is
+        // kept under.
+        SayLine("Quillmoor", _("%s is not %s of this game; it is kept as %s"), path, _(what), name.c_str());
         return true;
     }
     errno = EEXIST;

@@ -1,6 +1,7 @@
 // HiScoreFile.cpp -- the table's file: a bounded, non-blocking read, and a locked
 // read-merge-write that replaces the file by rename only after the new text is on the disk.
 #include "rules/HiScoreFile.h"
+#include "core/Text.h"
 
 #include "rules/FolderFile.h"
 
@@ -21,11 +22,11 @@ const int kLockTries = 300;
 const char* HiScoreFailureText(int failure)
 {
     switch (failure) {
-    case HSW_LOCKED: return "another game keeps the table locked";
-    case HSW_NO_LOCK: return "its lock cannot be taken";
-    case HSW_NOT_A_FILE: return "something that is no regular file has its name";
-    case HSW_NOT_KEPT_ASIDE: return "the file there is not a table and cannot be kept aside";
-    case HSW_NOT_WRITTEN: return "writing the new table failed";
+    case HSW_LOCKED: return N_("another game keeps the table locked");
+    case HSW_NO_LOCK: return N_("its lock cannot be taken");
+    case HSW_NOT_A_FILE: return N_("something that is no regular file has its name");
+    case HSW_NOT_KEPT_ASIDE: return N_("the file there is not a table and cannot be kept aside");
+    case HSW_NOT_WRITTEN: return N_("writing the new table failed");
     default: return "";
     }
 }
@@ -67,7 +68,7 @@ bool HiScoreAddToFile(const char* path, const HiScoreEntry* games, int n, HiScor
         failure = HSW_NOT_A_FILE;
         error = 0;
     }
-    if (!failure && state == HSF_FOREIGN && !KeepFolderFileAside(path, "a high-score table")) {
+    if (!failure && state == HSF_FOREIGN && !KeepFolderFileAside(path, N_("a high-score table"))) {
         failure = HSW_NOT_KEPT_ASIDE;
         error = errno;
     }
@@ -84,8 +85,10 @@ bool HiScoreAddToFile(const char* path, const HiScoreEntry* games, int n, HiScor
         return false;
     }
     if (failure) {
-        std::fprintf(stderr, "Quillmoor: the high scores could not be saved in %s: %s%s%s\n", path,
-                     HiScoreFailureText(failure), error ? ": " : "", error ? std::strerror(error) : "");
+        // TRANSLATORS: the file's name, then why ("another game keeps the table locked"), and the system's
+        // reason where there is one.
+        SayLine("Quillmoor", _("the high scores could not be saved in %s: %s%s%s"), path, _(HiScoreFailureText(failure)),
+                error ? ": " : "", error ? std::strerror(error) : "");
         errno = error ? error : EIO;
         return false;
     }

@@ -1,5 +1,6 @@
 // SavedGame.cpp -- the kept game's text both ways, and taking it up or keeping it in its file.
 #include "rules/SavedGame.h"
+#include "core/Text.h"
 
 #include "core/Files.h"
 #include "rules/FolderFile.h"
@@ -133,8 +134,8 @@ SavedGameResult TakeSavedGame(const char* path, Game& g, float& view)
     if (lock < 0) {
         // Without the lock another game may be taking it at this moment: leave it to that one.
         if (errno != ENOENT)
-            std::fprintf(stderr, "Quillmoor: the kept game in %s is not taken up: its lock cannot be taken: %s\n",
-                         path, std::strerror(errno));
+            SayLine("Quillmoor", _("the kept game in %s is not taken up: its lock cannot be taken: %s"), path,
+                    std::strerror(errno));
         return SG_NONE;
     }
     char text[kSavedGameTextMax];
@@ -146,19 +147,19 @@ SavedGameResult TakeSavedGame(const char* path, Game& g, float& view)
         break;
     case FF_OTHER: break;  // not ours to touch
     case FF_FOREIGN:
-        KeepFolderFileAside(path, "a kept game");
+        KeepFolderFileAside(path, N_("a kept game"));
         result = SG_FOREIGN;
         break;
     case FF_READ:
         if (!ParseSavedGame(text, len, g, view)) {
-            KeepFolderFileAside(path, "a kept game");
+            KeepFolderFileAside(path, N_("a kept game"));
             result = SG_FOREIGN;
         } else if (unlink(path) == 0) {
             result = SG_TAKEN;
         } else {
             // A game that cannot be removed would be taken up again by every start.
-            std::fprintf(stderr, "Quillmoor: the kept game in %s is not taken up: it cannot be removed: %s\n", path,
-                         std::strerror(errno));
+            SayLine("Quillmoor", _("the kept game in %s is not taken up: it cannot be removed: %s"), path,
+                    std::strerror(errno));
         }
         break;
     }
@@ -174,18 +175,19 @@ bool KeepSavedGame(const char* path, const Game& g, float view)
     const char* failure = nullptr;
     int error = 0;
     if (lock < 0) {
-        failure = "its lock cannot be taken";
+        failure = N_("its lock cannot be taken");
         error = errno;
     } else if (access(path, F_OK) == 0 || errno != ENOENT) {
-        failure = "a game is kept there already";  // another copy's; this one enters the table instead
+        failure = N_("a game is kept there already");  // another copy's; this one enters the table instead
     } else if (len == 0 || !ReplaceFolderFile(path, text, len)) {
-        failure = "writing it failed";
+        failure = N_("writing it failed");
         error = errno;
     }
     if (lock >= 0) close(lock);
     if (failure) {
-        std::fprintf(stderr, "Quillmoor: the running game is not kept in %s: %s%s%s\n", path, failure,
-                     error ? ": " : "", error ? std::strerror(error) : "");
+        // TRANSLATORS: the file's name, why ("writing it failed"), and the system's reason where there is one.
+        SayLine("Quillmoor", _("the running game is not kept in %s: %s%s%s"), path, _(failure), error ? ": " : "",
+                error ? std::strerror(error) : "");
         return false;
     }
     return true;

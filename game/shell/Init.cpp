@@ -1,5 +1,6 @@
 // Init.cpp -- the scene set-up: resources, camera, light, material, first game, overlay.
 #include "shell/Init.h"
+#include "core/Text.h"
 
 #include "audio/3DSound.h"
 #include "audio/DefaultDevice.h"
@@ -319,7 +320,7 @@ void Init(PlatformWindow* window)
         qglMultiTexCoord2fARB = (PFNGLMULTITEXCOORD2FARBPROC)PlatformGetProcAddress("glMultiTexCoord2fARB");
     }
     if (!qglActiveTextureARB || !qglMultiTexCoord2fARB) {
-        PlatformMessageBox("No hardware support", "Error");
+        PlatformMessageBox(_("No hardware support"), _("Error"));
         PlatformPostQuit(1);
     }
     hasDot3 = CheckExtension("GL_ARB_texture_env_dot3") && gs.bumpMapping != 0;
@@ -349,8 +350,8 @@ void Init(PlatformWindow* window)
     if (!options.helpHintShown && helpHintAllowed) {
         StartHelpHint();
         if (!WriteHelpHintShown(OPTIONS_FILE))
-            std::fprintf(stderr, "Quillmoor: cannot note in \"%s\" that the help's hint was shown: %s\n",
-                         OPTIONS_FILE, std::strerror(errno));
+            SayLine("Quillmoor", _("cannot note in \"%s\" that the help's hint was shown: %s"), OPTIONS_FILE,
+                    std::strerror(errno));
     }
 
     if (audio.joinable()) audio.join();

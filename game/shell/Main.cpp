@@ -1,6 +1,7 @@
 // Main.cpp -- the program's entry: reads "video.qm", opens the window, sets up the scene and
 // runs the main loop, whose quit code is the exit code. The game reads no command line.
 #include "core/Globals.h"
+#include "core/Language.h"
 #include "platform/Platform.h"
 #include "shell/Init.h"
 #include "shell/MainLoop.h"
@@ -13,19 +14,19 @@
 static int RunGame(PlatformInstance* instance)
 {
     if (!LoadDisplaySettings(DISPLAY_SETTINGS_FILE, &gs)) {
-        PlatformMessageBox("Please select display mode using 'Video setup'", "Error");
+        PlatformMessageBox(_("Please select display mode using 'Video setup'"), _("Error"));
         return 1;
     }
     // Below this the table, the buttons and the text no longer fit: no window is opened.
     if (!DisplaySizeUsable(gs)) {
-        PlatformMessageBox(DISPLAY_TOO_SMALL_TEXT, "Error");
+        PlatformMessageBox(_(DISPLAY_TOO_SMALL_TEXT), _("Error"));
         return 1;
     }
     // Without a window system there is nothing to show the game on: said at once, on one line,
     // before anything starts (the video subsystem comes up here, the rest after).
     PlatformDisplayMode shown;
     if (!PlatformDisplayNamed() || !PlatformGetCurrentDisplayMode(&shown)) {
-        std::fprintf(stderr, "Quillmoor: %s\n", PLATFORM_NO_DISPLAY_TEXT);
+        SayLine("Quillmoor", "%s", _(PLATFORM_NO_DISPLAY_TEXT));
         return 1;
     }
 
@@ -35,9 +36,10 @@ static int RunGame(PlatformInstance* instance)
     PlatformWindow* window = CreateMyWindow("Quillmoor", gs.width, gs.height, 0, g_bFullScreen, instance);
     if (!window) {
         if (DesktopFullScreen(gs))
-            std::fprintf(stderr, "Quillmoor: cannot open a window over the desktop\n");
+            SayLine("Quillmoor", "%s", _("cannot open a window over the desktop"));
         else
-            std::fprintf(stderr, "Quillmoor: cannot open a %d x %d window\n", gs.width, gs.height);
+            // TRANSLATORS: the width and the height of the window in pixels.
+            SayLine("Quillmoor", _("cannot open a %d x %d window"), gs.width, gs.height);
         DeInit();
         return 1;
     }
@@ -60,6 +62,8 @@ static int WinMain(PlatformInstance* instance)
 
 int main()
 {
+    // The player's language first: every text after this is in it.
+    SetUpLanguage();
     // Whatever ends the game gives the desktop back, and a game that died without doing so
     // (killed outright) is put right before this one changes anything.
     PlatformCatchSignals();

@@ -1,5 +1,6 @@
 // Options.cpp -- reading and writing the player's options file "options.qm".
 #include "shell/Options.h"
+#include "core/Text.h"
 
 #include "core/WriteAll.h"
 #include "platform/Platform.h"
@@ -82,6 +83,5 @@ void ToggleSymbolMode()
 {
     symbolMode = !symbolMode;
     if (!WriteSymbolMode(OPTIONS_FILE, symbolMode))
-        std::fprintf(stderr, "Quillmoor: cannot keep the symbol mode in \"%s\": %s\n", OPTIONS_FILE,
-                     std::strerror(errno));
+        SayLine("Quillmoor", _("cannot keep the symbol mode in \"%s\": %s"), OPTIONS_FILE, std::strerror(errno));
 }

@@ -1,5 +1,6 @@
 // Settings.cpp -- reading the display settings record of "video.qm".
 #include "shell/Settings.h"
+#include "core/Text.h"
 
 #include "core/ByteOrder.h"
 #include "core/WriteAll.h"
@@ -34,7 +35,7 @@ bool LoadDisplaySettings(const char* fileName, DisplaySettings* settings)
     uint64_t size = 0;
     const char* why = nullptr;
     std::FILE* f = PlatformOpenRegularFile(fileName, DISPLAY_SETTINGS_FILE_BYTES, &size, &why);
-    if (f && size != DISPLAY_SETTINGS_FILE_BYTES) why = "shorter than the 16 bytes of a settings record";
+    if (f && size != DISPLAY_SETTINGS_FILE_BYTES) why = N_("shorter than the 16 bytes of a settings record");
     if (why) {
         if (f) std::fclose(f);
         // No file at all needs no word beyond the box; one that is there and is no record does.

@@ -6,6 +6,7 @@
 
 #include "core/DisplayRecord.h"
 #include "core/Globals.h"
+#include "core/Text.h"
 
 // The settings file, opened by its bare name in the working directory.
 #define DISPLAY_SETTINGS_FILE "video.qm"
@@ -24,7 +25,7 @@ enum {
 
 // What the player is told when the record asks for less than that.
 #define DISPLAY_TOO_SMALL_TEXT                                                                                         \
-    "Display mode too small: the game needs at least 320x240. Please select display mode using 'Video setup'"
+    N_("Display mode too small: the game needs at least 320x240. Please select display mode using 'Video setup'")
 
 // Reads the record of the settings file. false, with *settings untouched, when the file is
 // missing or unreadable, is not a regular file (a FIFO or a device is refused without waiting for

@@ -1,6 +1,7 @@
 // Window.cpp -- the game window in a window or full screen, the GL context with its first
 // state and projection, and their release.
 #include "shell/Window.h"
+#include "core/Text.h"
 
 #include "core/Files.h"
 #include "core/Globals.h"
@@ -55,18 +56,18 @@ void ChangeToFullScreen()
     }
     PlatformDisplayMode current;
     if (!PlatformGetCurrentDisplayMode(&current)) {
-        PlatformMessageBox("Could Not Enum Display Settings", "Error");
+        PlatformMessageBox(_("Could Not Enum Display Settings"), _("Error"));
         return;
     }
     if (!PlatformChangeDisplayMode(gs.width, gs.height, gs.colorBits)) {
-        PlatformMessageBox("Display Mode Not Compatible", "Error");
+        PlatformMessageBox(_("Display Mode Not Compatible"), _("Error"));
         // No dead end: the game plays full screen at the desktop's own resolution, and the
         // settings say so from now on, so that the next start does not ask again for the mode
         // this display refuses (the setup dialog then offers the desktop's entry first).
         gs = DesktopSettingsFor(gs);
         if (!SaveDisplaySettings(DISPLAY_SETTINGS_FILE, gs))
-            std::fprintf(stderr, "Quillmoor: cannot keep the desktop's resolution in \"%s\": %s\n",
-                         DISPLAY_SETTINGS_FILE, std::strerror(errno));
+            SayLine("Quillmoor", _("cannot keep the desktop's resolution in \"%s\": %s"), DISPLAY_SETTINGS_FILE,
+                    std::strerror(errno));
         PlatformUseDesktopMode();
     }
 }
@@ -74,11 +75,11 @@ void ChangeToFullScreen()
 bool bSetupPixelFormat(PlatformWindow* dc)
 {
     if (!PlatformChoosePixelFormat(dc)) {
-        PlatformMessageBox("ChoosePixelFormat failed", "Error");
+        PlatformMessageBox(_("ChoosePixelFormat failed"), _("Error"));
         return false;
     }
     if (!PlatformSetPixelFormat(dc)) {
-        PlatformMessageBox("SetPixelFormat failed", "Error");
+        PlatformMessageBox(_("SetPixelFormat failed"), _("Error"));
         return false;
     }
     return true;
@@ -91,7 +92,7 @@ void InitializeOpenGL(int width, int height)
     g_hRC = PlatformCreateContext(g_hDC);
     if (!g_hRC) {
         // Without a context nothing can be drawn; end before the first frame.
-        std::fprintf(stderr, "Quillmoor: cannot create the OpenGL context\n");
+        SayLine("Quillmoor", "%s", _("cannot create the OpenGL context"));
         PlatformPostQuit(0);
     }
     PlatformMakeCurrent(g_hDC, g_hRC);

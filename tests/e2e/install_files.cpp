@@ -174,7 +174,8 @@ TEST_F(InstalledFiles, DocumentsNameTheLicences)
     const std::string xml = ReadFile(At(InstallLayout().sharedir, "metainfo/" + kAppId + ".metainfo.xml"));
     EXPECT_EQ(Element(xml, "project_license"), licence);
     EXPECT_EQ(Element(xml, "metadata_license"), "CC0-1.0");
-    EXPECT_NE(copyright.find(kAppId + ".metainfo.xml"), std::string::npos) << "COPYRIGHT says nothing of the AppStream file";
+    EXPECT_NE(copyright.find(kAppId + ".metainfo.xml"), std::string::npos)
+        << "COPYRIGHT says nothing of the AppStream file";
     EXPECT_NE(copyright.find(Element(xml, "metadata_license")), std::string::npos)
         << "COPYRIGHT does not name the AppStream file's licence";
 }
@@ -312,7 +313,8 @@ TEST(InstallStaging, EveryFileWhereTheReadmeSays)
             if (l.component != component) continue;
             const bool found = std::any_of(files.begin(), files.end(),
                                            [&](const std::string& file) { return Covers(l, file.substr(4)); });
-            EXPECT_TRUE(found) << "the README lists " << l.path << " in " << component << ", which installs no such file";
+            EXPECT_TRUE(found) << "the README lists " << l.path << " in " << component
+                               << ", which installs no such file";
         }
         together.insert(together.end(), files.begin(), files.end());
     }
@@ -329,3 +331,37 @@ TEST(InstallStaging, EveryFileWhereTheReadmeSays)
 }
 
 }  // namespace
+
+// Installed into a prefix, the five catalogues are under share/locale, and the launcher, the
+// game and the dialog speak German under LANGUAGE=de with no locale of it installed (the game and
+// the dialog find the catalogues from their own folder); the desktop files carry the translations.
+TEST_F(InstalledFiles, TheProgramsSpeakTheDesktopsLanguage)
+{
+    for (const char* language : {"de", "es", "fr", "it", "pl"})
+        EXPECT_TRUE(IsRegularFile(At(QUILL_INSTALL_LOCALEDIR, std::string(language) + "/LC_MESSAGES/quillmoor.mo")))
+            << "no catalogue for " << language;
+    const Env german{
+        {"LANGUAGE=de"},
+        {"LC_ALL", "LC_MESSAGES", "LANG", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}};
+    std::string out;
+    EXPECT_EQ(RunProgram({At(InstallLayout().bindir, "quillmoor"), "--help"}, german, &out), 0) << out;
+    EXPECT_EQ(out.rfind("Aufruf: quillmoor [--setup | --help | --version]\nStartet Quillmoor", 0), 0u) << out;
+    EXPECT_NE(out.find("diese Hilfe zeigen und beenden"), std::string::npos) << out;
+
+    // The game without its settings and without a display: the box's title and text on standard
+    // error, in German.
+    TempDir folder;
+    EXPECT_EQ(RunProgram({At(InstallLayout().programdir, "Quillmoor")}, german, &out, 60, folder.path), 1) << out;
+    EXPECT_NE(out.find("Fehler: Bitte w\xC3\xA4hle den Anzeigemodus in den 'Grafikeinstellungen'"), std::string::npos)
+        << out;
+    EXPECT_EQ(RunProgram({At(InstallLayout().programdir, "videosetup"), "--bogus"}, german, &out, 60, folder.path), 2)
+        << out;
+    EXPECT_EQ(out, "Aufruf: videosetup [--message TEXT]\n");
+
+    const std::string entry = ReadFile(At(InstallLayout().sharedir, "applications/" + kAppId + ".desktop"));
+    EXPECT_NE(entry.find("\nName[de]=Grafikeinstellungen\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nComment[pl]="), std::string::npos) << entry;
+    const std::string xml = ReadFile(At(InstallLayout().sharedir, "metainfo/" + kAppId + ".metainfo.xml"));
+    for (const char* language : {"de", "es", "fr", "it", "pl"})
+        EXPECT_NE(xml.find(std::string("<summary xml:lang=\"") + language + "\">"), std::string::npos) << language;
+}

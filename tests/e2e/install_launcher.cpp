@@ -359,6 +359,33 @@ TEST_F(Launcher, HelpAndVersionAnswerOnStandardOutput)
     }
 }
 
+// The launcher speaks the desktop's language without a locale of it installed: its help and a
+// usage error under LANGUAGE=fr, a refusal in the box under LANG=pl_PL.UTF-8; an unknown language
+// is English.
+TEST_F(Launcher, HelpAndRefusalsInTheDesktopsLanguage)
+{
+    const std::vector<std::string> others = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string out;
+    ASSERT_EQ(RunLauncher(&out, {{"LANGUAGE=fr"}, others}, {"--help"}), 0) << out;
+    EXPECT_EQ(out.rfind("utilisation\u00a0: quillmoor [--setup | --help | --version]\nLance Quillmoor", 0), 0u) << out;
+    EXPECT_NE(out.find("\n  --help      afficher cette aide et quitter\n"), std::string::npos) << out;
+    EXPECT_EQ(RunLauncher(&out, {{"LANGUAGE=fr"}, others}, {"--bogus"}), 2) << out;
+    EXPECT_NE(out.find("quillmoor: option inconnue\u00a0: --bogus (quillmoor --help liste les options)"),
+              std::string::npos)
+        << out;
+
+    ASSERT_EQ(RunLauncher(&out, {{"LANG=xx_XX.UTF-8"}, {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}}, {"--help"}), 0) << out;
+    EXPECT_EQ(out.rfind("usage: quillmoor", 0), 0u) << out;
+
+    EXPECT_EQ(RunLauncher(&out, {{"HOME=home-relative", "LANG=pl_PL.UTF-8"},
+                                 {"XDG_DATA_HOME", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}}),
+              1)
+        << out;
+    const std::string polish = "HOME nie jest \u015bcie\u017ck\u0105 bezwzgl\u0119dn\u0105 (home-relative)";
+    EXPECT_NE(out.find(polish), std::string::npos) << out;
+    EXPECT_NE(Messages().find(polish), std::string::npos) << "not in the box: " << Messages();
+}
+
 TEST_F(Launcher, UnknownOptionsAreRefusedWithAUsageLine)
 {
     const std::vector<std::vector<std::string>> refused = {{"--bogus"},    {"-x"}, {"setup"}, {"--setup", "--bogus"},

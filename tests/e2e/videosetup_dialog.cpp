@@ -135,8 +135,9 @@ protected:
         fs::permissions(game, fs::perms::owner_all);
     }
 
-    // Starts the dialog in the scratch folder and waits for its window to show.
-    void StartDialog()
+    // Starts the dialog in the scratch folder and waits for its window, titled as `title` (a
+    // regular expression), to show.
+    void StartDialog(const char* title = "^Video setup$")
     {
         pid = fork();
         if (pid == 0) {
@@ -153,7 +154,7 @@ protected:
             _exit(127);
         }
         ASSERT_GT(pid, 0);
-        window = FindWindow("^Video setup$");
+        window = FindWindow(title);
         ASSERT_NE(window, 0ul) << "the dialog's window did not show";
     }
 
@@ -166,9 +167,11 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             int status;
-            std::string out = RunHelper({"timeout", "5", "xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                         std::to_string(pid), "--name", title},
-                                        &status);
+            // Every window of the process, each name compared below: xdotool's expression does not
+            // match every character of a title in another language.
+            std::string out = RunHelper(
+                {"timeout", "5", "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)},
+                &status);
             size_t at = 0;
             while (status == 0 && at < out.size()) {
                 size_t eol = out.find('\n', at);
@@ -585,60 +588,110 @@ std::vector<std::string> LabelledBy(AtspiAccessible* a)
 
 }  // namespace
 
-TEST_F(VideoSetupDialog, TheListsAreNamedForAssistiveTechnology)
-{
-    int status = 0;
-    const std::string bus =
-        RunHelper({"dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1", "--print-pid=1"}, &status);
-    if (status != 0 || bus.empty()) GTEST_SKIP() << "needs dbus-daemon";
-    const std::string address = bus.substr(0, bus.find('\n'));
-    const pid_t daemon = (pid_t)std::atoi(bus.c_str() + bus.find('\n') + 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    accessible = true;
-    MakeFakeGame();
-    ASSERT_NO_FATAL_FAILURE(StartDialog());
-    ASSERT_EQ(atspi_init(), 0);
+// What assistive technology reads of the dialog: the lists' names, the labels they are labelled
+// by, the check boxes' names.
+struct AccessibleNames {
+    std::vector<std::string> lists, labels, boxes;
+};
+
+class AccessibleDialog : public VideoSetupDialog {
+protected:
+    void TearDown() override
+    {
+        if (pid > 0 && window) {
+            CloseBox(window);
+            EXPECT_EQ(WaitForExit(), 0) << ReadText(dir + "/stderr.txt");
+        }
+        if (spoken) atspi_exit();
+        // The bus's own helpers (the accessibility bus and its registry) end with it.
+        if (daemon > 0) kill(daemon, SIGTERM);
+        VideoSetupDialog::TearDown();
+    }
+
+    // A session bus of its own and the dialog on it, started with `title`; false without dbus.
+    bool StartOnABus(const char* title)
+    {
+        int status = 0;
+        const std::string bus = RunHelper(
+            {"dbus-daemon", "--session", "--fork", "--nopidfile", "--print-address=1", "--print-pid=1"}, &status);
+        if (status != 0 || bus.empty()) return false;
+        const std::string address = bus.substr(0, bus.find('\n'));
+        daemon = (pid_t)std::atoi(bus.c_str() + bus.find('\n') + 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        accessible = true;
+        MakeFakeGame();
+        StartDialog(title);
+        return true;
+    }
 
     // The dialog's frame, once the accessibility bus knows it.
-    std::vector<AtspiAccessible*> tables, boxes;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (tables.size() < 2 && std::chrono::steady_clock::now() < end) {
-        for (AtspiAccessible* t : tables) g_object_unref(t);
-        for (AtspiAccessible* b : boxes) g_object_unref(b);
-        tables.clear();
-        boxes.clear();
-        AtspiAccessible* desktop = atspi_get_desktop(0);
-        const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
-        for (gint i = 0; i < apps; i++) {
-            AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-            if (!app) continue;
-            if (NameOf(app) == QUILL_APPLICATION_ID) {
-                Collect(app, ATSPI_ROLE_TABLE, &tables);
-                Collect(app, ATSPI_ROLE_CHECK_BOX, &boxes);
+    AccessibleNames Names()
+    {
+        EXPECT_EQ(atspi_init(), 0);
+        spoken = true;
+        std::vector<AtspiAccessible*> tables, boxes;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (tables.size() < 2 && std::chrono::steady_clock::now() < end) {
+            for (AtspiAccessible* t : tables) g_object_unref(t);
+            for (AtspiAccessible* b : boxes) g_object_unref(b);
+            tables.clear();
+            boxes.clear();
+            AtspiAccessible* desktop = atspi_get_desktop(0);
+            const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+            for (gint i = 0; i < apps; i++) {
+                AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+                if (!app) continue;
+                if (NameOf(app) == QUILL_APPLICATION_ID) {
+                    Collect(app, ATSPI_ROLE_TABLE, &tables);
+                    Collect(app, ATSPI_ROLE_CHECK_BOX, &boxes);
+                }
+                g_object_unref(app);
             }
-            g_object_unref(app);
+            g_object_unref(desktop);
+            if (tables.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        g_object_unref(desktop);
-        if (tables.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        AccessibleNames names;
+        for (AtspiAccessible* t : tables) {
+            names.lists.push_back(NameOf(t));
+            for (const std::string& l : LabelledBy(t)) names.labels.push_back(l);
+            g_object_unref(t);
+        }
+        for (AtspiAccessible* b : boxes) {
+            names.boxes.push_back(NameOf(b));
+            g_object_unref(b);
+        }
+        return names;
     }
-    std::vector<std::string> names, labels, boxNames;
-    for (AtspiAccessible* t : tables) {
-        names.push_back(NameOf(t));
-        for (const std::string& l : LabelledBy(t)) labels.push_back(l);
-        g_object_unref(t);
-    }
-    for (AtspiAccessible* b : boxes) {
-        boxNames.push_back(NameOf(b));
-        g_object_unref(b);
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"Display resolution", "Color quality"}));
-    EXPECT_EQ(labels, (std::vector<std::string>{"Display resolution:", "Color quality:"}));
-    EXPECT_EQ(boxNames,
+    pid_t daemon = 0;
+    bool spoken = false;  // atspi_init was called
+};
+
+TEST_F(AccessibleDialog, TheListsAreNamedForAssistiveTechnology)
+{
+    if (!StartOnABus("^Video setup$")) GTEST_SKIP() << "needs dbus-daemon";
+    ASSERT_NE(window, 0ul);
+    const AccessibleNames names = Names();
+    EXPECT_EQ(names.lists, (std::vector<std::string>{"Display resolution", "Color quality"}));
+    EXPECT_EQ(names.labels, (std::vector<std::string>{"Display resolution:", "Color quality:"}));
+    EXPECT_EQ(names.boxes,
               (std::vector<std::string>{"Run in full screen (Recommended)", "Use bump-mapping (If supported)"}));
-    ASSERT_NO_FATAL_FAILURE(CloseBox(window));
-    EXPECT_EQ(WaitForExit(), 0);
-    atspi_exit();
-    // The bus's own helpers (the accessibility bus and its registry) end with it.
-    kill(daemon, SIGTERM);
+}
+
+// Under LANGUAGE=fr, with no French locale installed, the dialog is French: its title, its labels
+// (the lists' names without the colon and the space before it), its check boxes.
+TEST_F(AccessibleDialog, TheDialogSpeaksTheDesktopsLanguage)
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+    setenv("LANGUAGE", "fr", 1);
+    const bool started = StartOnABus("^R\u00e9glages vid\u00e9o$");
+    unsetenv("LANGUAGE");
+    if (!started) GTEST_SKIP() << "needs dbus-daemon";
+    ASSERT_NE(window, 0ul) << "no window titled R\u00e9glages vid\u00e9o: " << ReadText(dir + "/stderr.txt");
+    const AccessibleNames names = Names();
+    EXPECT_EQ(names.lists, (std::vector<std::string>{"R\u00e9solution d'affichage", "Qualit\u00e9 des couleurs"}));
+    EXPECT_EQ(names.labels,
+              (std::vector<std::string>{"R\u00e9solution d'affichage\u00a0:", "Qualit\u00e9 des couleurs\u00a0:"}));
+    EXPECT_EQ(names.boxes, (std::vector<std::string>{"Jouer en plein \u00e9cran (recommand\u00e9)",
+                                                     "Utiliser le bump mapping (si disponible)"}));
 }
 #endif

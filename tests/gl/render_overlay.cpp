@@ -1,21 +1,25 @@
-// render_overlay.cpp -- bitmap text and screen bitmaps on real Mesa.
+// render_overlay.cpp -- bitmap text and screen bitmaps on real Mesa; the overlay in the player's
+// language.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "effects/Overlay.h"
 #include "render/OverlayLayout.h"
 #include "play/Scene.h"
+#include "rules/Game.h"
 #include "rules/Score.h"
 #include "audio/3DSound.h"
 #include "audio/Music.h"
 #include "gl/render_support.h"
 #include "core/Globals.h"
 #include "core/GlyphSheet.h"
+#include "support/Catalogues.h"
 
 namespace {
 
@@ -464,6 +468,119 @@ TEST_F(FrameOverlay, HoverLabelOfTheButtonUnderThePointer)
             }
         }
     }
+}
+
+// Under LANGUAGE=de the overlay draws its German words: every glyph of every label where the
+// layout puts a label of its length, the umlaut from its own cell, none the placeholder; back in
+// English, the English words where they always stood.
+TEST_F(FrameOverlay, GermanLabelsStandWhereTheLayoutPutsThem)
+{
+    if (!xtest::CataloguesBuilt()) GTEST_SKIP() << "no catalogues built into " << QUILL_GAME_DIR;
+    struct Label {
+        const OverlayText* layout;
+        const char *english, *german;
+        const float* colour;
+    };
+    const Label labels[] = {{&kScoreLabel, "SCORE", "PUNKTE", kOverlayGrey},
+                            {&kIncomingLabel, "INCOMING",
+                             "N\xC3\x84"
+                             "CHSTE",
+                             kOverlayGrey},
+                            {&kLaunchLabel, "LAUNCH", "WURF", kOverlayGrey},
+                            {&kHoverLabels[1], "NEWGAME", "NEUES SPIEL", kOverlayHover}};
+    ppString = 2;  // the pointer on the new game's button
+    for (const char* language : {"de", ""}) {
+        SCOPED_TRACE(*language ? language : "English");
+        xtest::SpeakLanguage(language);
+        const Frame f = OverlayOnly();
+        xtest::SpeakLanguage("");
+        for (const Label& l : labels) {
+            const char* words = *language ? l.german : l.english;
+            SCOPED_TRACE(words);
+            const int glyphs = GlyphCount(words);
+            const PlacedText p = l.layout == &kLaunchLabel ? PlaceLaunchLabel(glyphs, kW, kH, sbLaunch.x)
+                                                           : PlaceLabel(*l.layout, glyphs, kW, kH);
+            int i = 0;
+            for (const char* c = words; *c; i++) {
+                const char32_t ch = NextCharacter(c);
+                EXPECT_NE(GlyphCell(ch), kPlaceholderCell);
+                if (ch == ' ')
+                    EXPECT_EQ(f.lum(p.x + i * p.size + p.size / 4, p.y + p.size / 4), 0) << "the space is empty";
+                else
+                    ExpectGlyph(f, p.x + i * p.size, p.y, p.size, ch, l.colour);
+            }
+            EXPECT_EQ(f.lum(p.x + glyphs * p.size + p.size / 4, p.y + p.size / 4), 0) << "a glyph after the words";
+        }
+    }
+}
+
+// The whole frame with the game's own pictures, in English and in German (kept as
+// shots/language_en.png and language_de.png): the German words stand where the layout puts them,
+// as they look drawn alone, and nothing else of the frame changes.
+TEST(LanguageFrames, TheGermanFrameDiffersFromTheEnglishOnlyInItsWords)
+{
+    if (!xtest::CataloguesBuilt()) GTEST_SKIP() << "no catalogues built into " << QUILL_GAME_DIR;
+    ASSERT_TRUE(SetupScene(kW, kH, false, TextureSet::GameFolder));
+    ResetSituation();
+    game.board[2][3] = ORANGE;
+    game.board[6][1] = BLUE;
+    delta = matrixDelta = 0;  // the preview's balls stay where they are
+    const Frame english = DrawFrame(kW, kH);
+    xtest::SpeakLanguage("de");
+    const Frame german = DrawFrame(kW, kH);
+    xtest::SpeakLanguage("");
+    EXPECT_TRUE(WritePng(english, ShotPath("language_en")));
+    EXPECT_TRUE(WritePng(german, ShotPath("language_de")));
+
+    // Where each label stands in either language.
+    struct Words {
+        const OverlayText* layout;
+        const char* german;
+    };
+    const Words words[] = {{&kScoreLabel, "PUNKTE"},
+                           {&kIncomingLabel, "N\xC3\x84"
+                                             "CHSTE"},
+                           {&kLaunchLabel, "WURF"}};
+    std::vector<LayoutRect> labels;
+    for (const Words& w : words)
+        for (const char* text : {w.layout->text, w.german}) {
+            const int glyphs = GlyphCount(text);
+            const PlacedText p = w.layout == &kLaunchLabel ? PlaceLaunchLabel(glyphs, kW, kH, sbLaunch.x)
+                                                           : PlaceLabel(*w.layout, glyphs, kW, kH);
+            labels.push_back({p.x, p.y, glyphs * p.size, p.size});
+        }
+    int changedOutside = 0;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++) {
+            bool inLabel = false;
+            for (const LayoutRect& r : labels) inLabel |= x >= r.x && x < r.Right() && y >= r.y && y < r.Bottom();
+            if (!inLabel && std::memcmp(english.at(x, y), german.at(x, y), 3) != 0) changedOutside++;
+        }
+    EXPECT_EQ(changedOutside, 0) << "pixels beyond the words differ";
+
+    // Each German word as it looks drawn alone over black, where the frame draws it.
+    for (size_t i = 0; i < 3; i++) {
+        const LayoutRect& r = labels[2 * i + 1];
+        SCOPED_TRACE(words[i].german);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        DrawTextA(words[i].german, r.x, r.y, r.h, kOverlayGrey);
+        const Frame alone = ReadFrame(kW, kH);
+        int lit = 0, far = 0;
+        for (int y = r.y; y < r.Bottom(); y++)
+            for (int x = r.x; x < r.Right(); x++) {
+                lit += alone.lum(x, y) > 96;
+                far += std::abs(alone.lum(x, y) - german.lum(x, y)) > 24;
+            }
+        EXPECT_GT(lit, r.w * r.h / 20) << "the word draws nothing";
+        EXPECT_LE(far, r.w * r.h / 100) << "the frame's word is not the word drawn alone";
+        int changed = 0;
+        for (int y = r.y; y < r.Bottom(); y++)
+            for (int x = r.x; x < r.Right(); x++) changed += std::memcmp(english.at(x, y), german.at(x, y), 3) != 0;
+        EXPECT_GT(changed, r.w * r.h / 20) << "the English frame shows the same there";
+    }
+    TearDownScene();
 }
 
 }  // namespace

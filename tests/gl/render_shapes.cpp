@@ -2,8 +2,9 @@
 // portrait: every screen bitmap, text and the preview lies whole inside the window and apart from
 // every other, the table at the start view lies whole inside the window under no label or button,
 // "INCOMING" stands clear of its balls and the launch count beside its button as at 4:3; the
-// game-over banner stands over the board clear of them, the high-score table inside the window.
-// Each shape's frames are kept in <build>/shots/shapes_*.png.
+// game-over banner stands over the board clear of them, the high-score table inside the window;
+// each label's, the banner's and the table's longest translation likewise. Each shape's frames are
+// kept in <build>/shots/shapes_*.png.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -26,6 +27,7 @@
 #include "render/OverlayLayout.h"
 #include "rules/Game.h"
 #include "rules/GameEnd.h"
+#include "support/Catalogues.h"
 #include "support/XServer.h"
 
 namespace {
@@ -37,11 +39,15 @@ struct Shape {
 const Shape kShapes[] = {{640, 480},  {1024, 768}, {1280, 1024}, {1920, 1080}, {2560, 1080},
                          {1270, 480}, {700, 1000}, {1080, 1920}, {1280, 1000}};
 
-// A named rectangle of the window; the pieces of the overlay and the preview.
+// A named rectangle of the window; the pieces of the overlay and the preview. A label's longest
+// translation is named "<English>: <translation>", its English words by themselves.
 struct Piece {
     std::string name;
     LayoutRect r;
 };
+
+// The label a piece is of: its English words.
+std::string LabelOf(const std::string& name) { return name.substr(0, name.find(':')); }
 
 bool Apart(const LayoutRect& a, const LayoutRect& b)
 {
@@ -136,12 +142,27 @@ protected:
             const int n = (int)std::strlen(t.text);
             text(t.text, FittedTextX(t, n, W(), H()), t, n);
         };
+        // The longest translation of a label where the overlay draws it, at its fitted size.
+        auto translated = [&](const OverlayText& t) {
+            if (!xtest::CataloguesBuilt()) return;
+            const std::string words = xtest::LongestTranslation(t.text);
+            const int n = GlyphCount(words.c_str());
+            const PlacedText p =
+                &t == &kLaunchLabel ? PlaceLaunchLabel(n, W(), H(), sbLaunch.x) : PlaceLabel(t, n, W(), H());
+            pieces.push_back({std::string(t.text) + ": " + words, {p.x, p.y, n * p.size, p.size}});
+        };
         label(kScoreLabel);
+        translated(kScoreLabel);
         text("the score", ScoreTextX(W(), H(), OverlayTextSize(kScoreDigits, W(), H()), 6), kScoreDigits, 6);
         label(kIncomingLabel);
+        translated(kIncomingLabel);
         text("LAUNCH", LaunchLabelX(W(), H(), sbLaunch.x), kLaunchLabel, 6);
+        translated(kLaunchLabel);
         text("the launches left", FittedTextX(kLaunchCount, 1, W(), H()), kLaunchCount, 1);
-        for (const OverlayText& hover : kHoverLabels) label(hover);
+        for (const OverlayText& hover : kHoverLabels) {
+            label(hover);
+            translated(hover);
+        }
         // The preview's balls at every turn of their rocking.
         LayoutRect preview{0, 0, 0, 0};
         const COLORS next[3] = {WHITE, WHITE, WHITE};
@@ -191,13 +212,14 @@ TEST_P(WindowShapes, EveryPieceIsInsideApartAndClearOfTheTable)
     for (size_t i = 0; i < pieces.size(); i++)
         for (size_t k = i + 1; k < pieces.size(); k++) {
             const bool badge = pieces[i].name == "launch" && pieces[k].name == "the launches left";
-            // The hover labels show one at a time.
+            // The hover labels show one at a time, a label in one language at a time.
             auto hover = [](const std::string& name) {
                 for (const OverlayText& h : kHoverLabels)
-                    if (name == h.text) return true;
+                    if (LabelOf(name) == h.text) return true;
                 return false;
             };
-            if (badge || (hover(pieces[i].name) && hover(pieces[k].name))) continue;
+            const bool oneLabel = LabelOf(pieces[i].name) == LabelOf(pieces[k].name);
+            if (badge || oneLabel || (hover(pieces[i].name) && hover(pieces[k].name))) continue;
             EXPECT_TRUE(Apart(pieces[i].r, pieces[k].r)) << pieces[i].name << " " << Text(pieces[i].r) << " and "
                                                          << pieces[k].name << " " << Text(pieces[k].r) << " overlap";
         }
@@ -264,9 +286,17 @@ TEST_P(WindowShapes, TheEndOfAGameStandsOverTheBoardAndTheTableInsideTheWindow)
     const auto centred = [&](const char* name, int width, int y, int size) {
         return Piece{name, {l.centreX - width / 2, y, width, size}};
     };
-    const Piece banner[] = {centred("GAME OVER", WordsWidth("GAME OVER", l.titleSize), l.titleY, l.titleSize),
-                            centred("its points", DigitCount(game.score) * l.pointsSize, l.pointsY, l.pointsSize),
-                            centred("NEW RECORD", WordsWidth("NEW RECORD", l.rankSize), l.rankY, l.rankSize)};
+    std::vector<Piece> banner = {centred("GAME OVER", WordsWidth("GAME OVER", l.titleSize), l.titleY, l.titleSize),
+                                 centred("its points", DigitCount(game.score) * l.pointsSize, l.pointsY, l.pointsSize),
+                                 centred("NEW RECORD", WordsWidth("NEW RECORD", l.rankSize), l.rankY, l.rankSize)};
+    if (xtest::CataloguesBuilt()) {
+        // The longest title has its own size; the record line is half of it.
+        const std::string title = xtest::LongestTranslation("GAME OVER"),
+                          record = xtest::LongestTranslation("NEW RECORD");
+        const GameOverLayout t = LayOutGameOver(W(), H(), GlyphCount(title.c_str()));
+        banner.push_back(centred(title.c_str(), WordsWidth(title.c_str(), t.titleSize), t.titleY, t.titleSize));
+        banner.push_back(centred(record.c_str(), WordsWidth(record.c_str(), t.rankSize), t.rankY, t.rankSize));
+    }
     for (const Piece& b : banner) {
         EXPECT_TRUE(Inside(b.r, W(), H())) << b.name << " leaves the window: " << Text(b.r);
         for (const Piece& p : pieces)

@@ -2,7 +2,8 @@
 // its frame, the frame and the scene's stage of every shape, texts kept inside the client area,
 // "LAUNCH" clear of the launch button, the preview below its label, the scene's perspective; the
 // help page, its hint and the high-score table inside the window at every shape, widths counted
-// in glyphs.
+// in glyphs; the longest translation of every label, the page and the table in every language,
+// and every translated word of the overlay in the font.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,11 +12,15 @@
 #include <vector>
 
 #include "core/GlyphSheet.h"
+#include "effects/HiScoreView.h"
+#include "play/GameOver.h"
 #include "play/Help.h"
 #include "render/HelpLayout.h"
 #include "render/HiScoreLayout.h"
 #include "render/OverlayLayout.h"
 #include "rules/HiScore.h"
+#include "rules/HiScoreFile.h"
+#include "support/Catalogues.h"
 
 namespace {
 
@@ -206,8 +211,8 @@ namespace {
 struct Shape {
     int w, h;
 };
-const Shape kShapes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1366, 768},
-                         {1600, 900}, {1920, 1080}, {700, 1000}, {1920, 480}};
+const Shape kShapes[] = {{640, 480},  {800, 600},  {1024, 768},  {1280, 720}, {1280, 1024},
+                         {1366, 768}, {1600, 900}, {1920, 1080}, {700, 1000}, {1920, 480}};
 
 // The glyphs of `length` bytes of text.
 int PieceGlyphs(const char* text, int length)
@@ -231,7 +236,11 @@ TEST(HelpLayout, RulesWrapAtSpacesIntoLinesOfWholeCharacters)
         {"one  two   three", 8, {"one  two", "three"}},  // the spaces at a break go, the inner ones stay
         {"  lead and trail  ", 8, {"lead and", "trail"}},
         {"unbreakable word", 4, {"unbreakable", "word"}},  // a long word stands alone on its line
-        {"\xC3\xA9t\xC3\xA9 \xC3\xA0 l'\xC3\xA9" "cole", 5, {"\xC3\xA9t\xC3\xA9 \xC3\xA0", "l'\xC3\xA9" "cole"}},  // glyphs, not bytes
+        {"\xC3\xA9t\xC3\xA9 \xC3\xA0 l'\xC3\xA9"
+         "cole",
+         5,
+         {"\xC3\xA9t\xC3\xA9 \xC3\xA0", "l'\xC3\xA9"
+                                        "cole"}},  // glyphs, not bytes
         {"", 10, {}},
         {"   ", 10, {}},
     };
@@ -254,50 +263,67 @@ TEST(HelpLayout, RulesWrapAtSpacesIntoLinesOfWholeCharacters)
     EXPECT_EQ(WrapText("a b c d e f", 1, starts, lengths, 4), 4) << "no more lines than asked for";
 }
 
+// The page in English and in every language of the game.
+std::vector<std::string> PageLanguages()
+{
+    std::vector<std::string> languages{""};
+    if (xtest::CataloguesBuilt())
+        for (const char* language : kGameLanguages) languages.push_back(language);
+    return languages;
+}
+
 TEST(HelpLayout, ThePageFitsInsideTheWindowAtEveryShape)
 {
-    for (const Shape& s : kShapes) {
-        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
-        const HelpLayout l = LayOutHelp(kHelpPage, s.w, s.h);
-        EXPECT_GE(l.size, 10) << "large enough to read";
-        EXPECT_GE(l.panelLeft, 0);
-        EXPECT_GE(l.panelTop, 0);
-        EXPECT_LE(l.panelRight, s.w);
-        EXPECT_LE(l.panelBottom, s.h);
-        ASSERT_LT(l.count, kHelpPiecesMax) << "every piece has its place";
-        int keys = 0, rules = 0, lastY = -1;
-        for (int i = 0; i < l.count; i++) {
-            const HelpPiece& p = l.pieces[i];
-            const int glyphs = PieceGlyphs(p.text, p.length);
-            SCOPED_TRACE(std::string(p.text, (size_t)p.length));
-            EXPECT_GE(p.x, l.panelLeft + l.size / 2);
-            EXPECT_LE(p.x + glyphs * p.size, l.panelRight - l.size / 2);
-            EXPECT_GE(p.y, l.panelTop + l.size / 2);
-            EXPECT_LE(p.y + p.size, l.panelBottom - l.size / 2);
-            EXPECT_GE(p.y, lastY) << "the pieces go down the page";
-            if (p.role != HELP_ACTION && p.role != HELP_RULE) lastY = p.y;  // an action and a rule share their line
-            if (p.role == HELP_RULE) {
-                EXPECT_LE(glyphs, kHelpWrapGlyphs - 2);
+    for (const std::string& language : PageLanguages()) {
+        for (const Shape& s : kShapes) {
+            SCOPED_TRACE(testing::Message() << "language " << language << ", " << s.w << "x" << s.h);
+            xtest::SpeakLanguage(language);
+            const HelpPage& page = ShownHelpPage();
+            const HelpLayout l = LayOutHelp(page, s.w, s.h);
+            EXPECT_GE(l.size, 10) << "large enough to read";
+            EXPECT_GE(l.panelLeft, 0);
+            EXPECT_GE(l.panelTop, 0);
+            EXPECT_LE(l.panelRight, s.w);
+            EXPECT_LE(l.panelBottom, s.h);
+            ASSERT_LT(l.count, kHelpPiecesMax) << "every piece has its place";
+            int keys = 0, rules = 0, lastY = -1;
+            for (int i = 0; i < l.count; i++) {
+                const HelpPiece& p = l.pieces[i];
+                const int glyphs = PieceGlyphs(p.text, p.length);
+                SCOPED_TRACE(std::string(p.text, (size_t)p.length));
+                EXPECT_GE(p.x, l.panelLeft + l.size / 2);
+                EXPECT_LE(p.x + glyphs * p.size, l.panelRight - l.size / 2);
+                EXPECT_GE(p.y, l.panelTop + l.size / 2);
+                EXPECT_LE(p.y + p.size, l.panelBottom - l.size / 2);
+                EXPECT_GE(p.y, lastY) << "the pieces go down the page";
+                if (p.role != HELP_ACTION && p.role != HELP_RULE) lastY = p.y;  // an action and a rule share their line
+                if (p.role == HELP_RULE) {
+                    EXPECT_LE(glyphs, kHelpWrapGlyphs - 2);
+                }
+                keys += p.role == HELP_KEY;
+                rules += p.role == HELP_BULLET;
             }
-            keys += p.role == HELP_KEY;
-            rules += p.role == HELP_BULLET;
+            EXPECT_EQ(keys, kHelpPage.keyCount);
+            EXPECT_EQ(rules, kHelpPage.ruleCount);
         }
-        EXPECT_EQ(keys, kHelpPage.keyCount);
-        EXPECT_EQ(rules, kHelpPage.ruleCount);
     }
+    xtest::SpeakLanguage("");
 }
 
 TEST(HelpLayout, TheHintStandsUnderTheBoardInsideTheWindow)
 {
-    const int glyphs = GlyphCount(kHelpHintText);
-    for (const Shape& s : kShapes) {
-        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
-        const HelpHintLayout l = LayOutHelpHint(s.w, s.h, glyphs);
-        EXPECT_GE(l.x, 0);
-        EXPECT_LE(l.x + glyphs * l.size, ScreenFraction(0.79f, s.w)) << "left of INCOMING";
-        EXPECT_GE(l.y, ScreenFraction(0.88f, s.h)) << "below the board";
-        EXPECT_LE(l.y + l.size, s.h);
-        EXPECT_GE(l.size, 8);
+    for (const std::string& language : PageLanguages()) {
+        for (const Shape& s : kShapes) {
+            const int glyphs = GlyphCount(xtest::Translation(language, kHelpHintText).c_str());
+            SCOPED_TRACE(testing::Message() << "language " << language);
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+            const HelpHintLayout l = LayOutHelpHint(s.w, s.h, glyphs);
+            EXPECT_GE(l.x, 0);
+            EXPECT_LE(l.x + glyphs * l.size, ScreenFraction(0.79f, s.w)) << "left of INCOMING";
+            EXPECT_GE(l.y, ScreenFraction(0.88f, s.h)) << "below the board";
+            EXPECT_LE(l.y + l.size, s.h);
+            EXPECT_GE(l.size, 8);
+        }
     }
 }
 
@@ -338,3 +364,135 @@ TEST(Layout, TextWidthsCountGlyphsNotBytes)
     EXPECT_EQ(WordsWidth("\xC3\x89t\xC3\xA9!", 10), 40);
     EXPECT_EQ(WordsWidth("NEW RECORD", 10), 100);
 }
+
+// ---- the overlay's words in every language -----------------------------------------------------
+
+namespace {
+
+bool Apart(const LayoutRect& a, const LayoutRect& b)
+{
+    return a.Right() <= b.x || b.Right() <= a.x || a.Bottom() <= b.y || b.Bottom() <= a.y;
+}
+
+std::string Text(const LayoutRect& r)
+{
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.w) + " x " +
+           std::to_string(r.h);
+}
+
+// Every text the overlay draws in its font, by message id: the labels, the banner and the table,
+// the table's last line with its reasons, the help page and its hint.
+std::vector<const char*> OverlayMessages()
+{
+    std::vector<const char*> ids{kScoreLabel.text, kIncomingLabel.text, kLaunchLabel.text};
+    for (const OverlayText& h : kHoverLabels) ids.push_back(h.text);
+    for (const char* w :
+         {kGameOverWords, kNewRecordWords, kRankWord, kTableTitle, kNameHeader, kPointsHeader, kDateHeader,
+          kTurnsHeader, kNoGamesWords, kNotSavedWords, kHelpHintText, kHelpPage.title, kHelpPage.footer})
+        ids.push_back(w);
+    for (int f = HSW_NONE + 1; HiScoreFailureText(f)[0]; f++) ids.push_back(HiScoreFailureText(f));
+    for (int i = 0; i < kHelpPage.ruleCount; i++) ids.push_back(kHelpPage.rules[i]);
+    for (int i = 0; i < kHelpPage.keyCount; i++) {
+        ids.push_back(kHelpPage.keys[i][0]);
+        ids.push_back(kHelpPage.keys[i][1]);
+    }
+    return ids;
+}
+
+// Every translation of every text the overlay draws is in the font: none draws a placeholder box.
+TEST(OverlayWords, EveryTranslationIsInTheFont)
+{
+    if (!xtest::CataloguesBuilt()) GTEST_SKIP() << "no catalogues built into " << QUILL_GAME_DIR;
+    for (const char* id : OverlayMessages())
+        for (const char* language : kGameLanguages) {
+            const std::string text = xtest::Translation(language, id);
+            SCOPED_TRACE(testing::Message() << language << ": " << id << " -> " << text);
+            EXPECT_NE(text, "") << "no text";
+            for (const char* p = text.c_str(); *p;) {
+                const char32_t c = NextCharacter(p);
+                EXPECT_TRUE(FontHolds(c)) << "U+" << std::hex << (unsigned)c << " draws the placeholder";
+            }
+        }
+}
+
+// The standing labels and the hover labels in their longest translation, at every shape: inside
+// the window, within their room and readable; the standing ones apart from one another, from the
+// counters and from every button, "LAUNCH" clear of its button.
+TEST(OverlayWords, TheLongestTranslationOfEveryLabelFitsAtEveryShape)
+{
+    if (!xtest::CataloguesBuilt()) GTEST_SKIP() << "no catalogues built into " << QUILL_GAME_DIR;
+    struct Label {
+        const OverlayText* layout;
+        std::string words;
+    };
+    std::vector<Label> labels;
+    for (const OverlayText* t : {&kScoreLabel, &kIncomingLabel, &kLaunchLabel})
+        labels.push_back({t, xtest::LongestTranslation(t->text)});
+    for (const OverlayText& h : kHoverLabels) labels.push_back({&h, xtest::LongestTranslation(h.text)});
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        std::vector<LayoutRect> squares;
+        for (const SquarePlace* q : {&kLaunchSquare, &kHiScoreSquare, &kNewGameSquare, &kCloseSquare, &kSoundSquare,
+                                     &kMusicSquare, &kUndoSquare})
+            squares.push_back(PlaceSquare(*q, s.w, s.h));
+        squares.push_back(LogoSquare(s.w, s.h));
+        const int launchLeft = squares[0].x;
+        const int digits = OverlayTextSize(kScoreDigits, s.w, s.h), count = OverlayTextSize(kLaunchCount, s.w, s.h);
+        const LayoutRect counters[] = {
+            {ScoreTextX(s.w, s.h, digits, 6), OverlayTextY(kScoreDigits, s.w, s.h), 6 * digits, digits},
+            {FittedTextX(kLaunchCount, 1, s.w, s.h), OverlayTextY(kLaunchCount, s.w, s.h), count, count}};
+        std::vector<LayoutRect> standing;
+        for (const Label& l : labels) {
+            SCOPED_TRACE(l.words);
+            const int glyphs = GlyphCount(l.words.c_str());
+            const bool launch = l.layout == &kLaunchLabel, hover = standing.size() == 3;
+            const PlacedText p =
+                launch ? PlaceLaunchLabel(glyphs, s.w, s.h, launchLeft) : PlaceLabel(*l.layout, glyphs, s.w, s.h);
+            const LayoutRect r{p.x, p.y, glyphs * p.size, p.size};
+            const int size = OverlayTextSize(*l.layout, s.w, s.h);
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.Right() <= s.w && r.Bottom() <= s.h)
+                << "leaves the window: " << Text(r);
+            EXPECT_LE(r.w, l.layout->room * size) << "wider than its room";
+            EXPECT_GE(p.size * 4, size * 3) << "shrunk below three quarters of its size";
+            EXPECT_GE(p.y, OverlayTextY(*l.layout, s.w, s.h));
+            EXPECT_LE(r.Bottom(), OverlayTextY(*l.layout, s.w, s.h) + size) << "off its line";
+            if (launch) {
+                EXPECT_LE(r.Right(), launchLeft - size / 2) << "reaches the launch button";
+            }
+            if (hover) continue;
+            for (const LayoutRect& q : squares) EXPECT_TRUE(Apart(r, q)) << Text(r) << " covers the button " << Text(q);
+            for (const LayoutRect& c : counters) EXPECT_TRUE(Apart(r, c)) << Text(r) << " covers a counter " << Text(c);
+            for (const LayoutRect& o : standing) EXPECT_TRUE(Apart(r, o)) << Text(r) << " covers " << Text(o);
+            standing.push_back(r);
+        }
+    }
+}
+
+// The banner and the table in their longest translations: the title within the banner's width,
+// the table's columns as wide as their headers, everything inside the window.
+TEST(OverlayWords, TheBannerAndTheTableFitTheirLongestTranslations)
+{
+    if (!xtest::CataloguesBuilt()) GTEST_SKIP() << "no catalogues built into " << QUILL_GAME_DIR;
+    auto glyphs = [](const char* id) { return GlyphCount(xtest::LongestTranslation(id).c_str()); };
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        const GameOverLayout g = LayOutGameOver(s.w, s.h, glyphs(kGameOverWords));
+        const int title = glyphs(kGameOverWords) * g.titleSize;
+        EXPECT_GE(g.centreX - title / 2, 0);
+        EXPECT_LE(g.centreX + title / 2, s.w);
+        EXPECT_LE(title, (int)(SceneStage(s.w, s.h).w * 0.7f) + g.titleSize) << "wider than the banner";
+        EXPECT_LE(glyphs(kNewRecordWords) * g.rankSize, title + g.titleSize);
+
+        const int points = std::max(6, glyphs(kPointsHeader)), turns = std::max(3, glyphs(kTurnsHeader));
+        const HiScoreTableLayout t = LayOutHiScoreTable(s.w, s.h, points, turns, glyphs(kNameHeader));
+        EXPECT_GE(t.panelLeft, 0);
+        EXPECT_LE(t.panelRight, s.w);
+        EXPECT_LE(t.LineY(9) + t.size, s.h);
+        EXPECT_LE(glyphs(kTableTitle) * t.titleSize, t.panelRight - t.panelLeft) << "the title leaves the panel";
+        EXPECT_LE(glyphs(kNoGamesWords) * t.size, t.panelRight - t.panelLeft);
+        EXPECT_LE(t.dateLeft + glyphs(kDateHeader) * t.size, t.turnsRight - turns * t.size) << "DATE runs into TURNS";
+        EXPECT_GE(t.size, 8);
+    }
+}
+
+}  // namespace
