@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -110,11 +111,29 @@ void RunRestorer()
     RunRestorerWith(-1, nullptr);
 }
 
+// The crash said on standard error, with the call stack's addresses: a player's report then
+// tells where it happened. Only async-signal-safe calls (backtrace was loaded at the start).
+void SayCrash(int sig)
+{
+    const char* name = sig == SIGSEGV  ? "SIGSEGV"
+                       : sig == SIGBUS ? "SIGBUS"
+                       : sig == SIGFPE ? "SIGFPE"
+                       : sig == SIGILL ? "SIGILL"
+                       : sig == SIGABRT ? "SIGABRT"
+                       : sig == SIGTRAP ? "SIGTRAP"
+                                        : "SIGSYS";
+    const char* parts[] = {"Quillmoor: crashed (", name, "); where:\n"};
+    for (const char* part : parts) (void)!write(STDERR_FILENO, part, std::strlen(part));
+    void* frames[48];
+    backtrace_symbols_fd(frames, backtrace(frames, 48), STDERR_FILENO);
+}
+
 void OnCrash(int sig)
 {
     const int savedErrno = errno;
     if (!crashing) {
         crashing = 1;
+        SayCrash(sig);
         RunRestorer();
     }
     // The handler went back to the default with SA_RESETHAND: the signal, raised again, ends
@@ -156,6 +175,9 @@ void NameRestorer()
 void PlatformCatchSignals()
 {
     NameRestorer();
+    // The first backtrace loads the unwinder, which a crash must not have to do.
+    void* frame[1];
+    backtrace(frame, 1);
     // A wait that blocks (the message box) wakes on this pipe: a signal between its look at the
     // flag and its wait is not lost.
     int wake[2];

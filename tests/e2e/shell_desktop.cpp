@@ -419,6 +419,9 @@ TEST_F(DesktopTest, EverySignalInFullScreenGivesTheDesktopBack)
         if (c.crash) {
             ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status) << "\n" << GameErr();
             EXPECT_EQ(WTERMSIG(status), c.sig) << "the crash ends the process by its own signal";
+            EXPECT_NE(GameErr().find(std::string("Quillmoor: crashed (") + c.name + "); where:"), std::string::npos)
+                << "a crash is said, with where it happened\n"
+                << GameErr();
         } else {
             ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status) << "\n" << GameErr();
             EXPECT_EQ(WEXITSTATUS(status), 0) << GameErr();
