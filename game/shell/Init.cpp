@@ -157,8 +157,8 @@ void StartSoundAndMusic()
     // tune) start on a thread of their own; they touch nothing of the picture, and both are done
     // before the scene set-up returns.
     sound = new (std::nothrow) Sound();  // value-initialised: every field zero
-    // The sound libraries' quiet settings include one in the environment: set here, before
-    // the other thread starts, since the GL driver reads the environment meanwhile.
+    // Quiet before the thread starts (the environment's part was set at the program's start,
+    // before any thread: this call finds it there and changes nothing of the environment).
     QuietSoundLibraries();
     audio = std::thread([] {
         if (sound) sound->Init();

@@ -13,3 +13,13 @@ quill_test(e2e_shell e2e
     ${CMAKE_SOURCE_DIR}/tests/gl/game_start.cpp)
 target_link_libraries(e2e_shell PRIVATE quill_xtest quill_png)
 add_dependencies(e2e_shell Quillmoor desktoprestore videosetup)
+
+# Says every change of the environment the game makes, preloaded into it: a change while another
+# thread runs can pull the environment from under a reader. Built without the sanitizers, so
+# that it never asks for their runtime ahead of the game's.
+add_library(quill_env_probe SHARED ${CMAKE_SOURCE_DIR}/tests/support/env_probe.c)
+target_compile_options(quill_env_probe PRIVATE -fno-sanitize=all)
+target_link_options(quill_env_probe PRIVATE -fno-sanitize=all)
+target_link_libraries(quill_env_probe PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(e2e_shell quill_env_probe)
+target_compile_definitions(e2e_shell PRIVATE QUILL_ENV_PROBE="$<TARGET_FILE:quill_env_probe>")

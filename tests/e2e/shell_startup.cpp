@@ -65,7 +65,8 @@ std::string MakeFolder(const std::vector<unsigned char>* settings)
 // to runSeconds for it to end by itself while calling `during` every 100 ms (which may ask it
 // to end by returning true after acting), then sends SIGTERM and waits for the end.
 GameRun Start(const std::string& dir, const char* driver, bool withDisplay, double runSeconds,
-              std::function<bool(pid_t)> during = nullptr, const char* displayName = nullptr)
+              std::function<bool(pid_t)> during = nullptr, const char* displayName = nullptr,
+              const char* preload = nullptr)
 {
     std::string errPath = dir + "/stderr.txt";
     pid_t pid = fork();
@@ -83,6 +84,10 @@ GameRun Start(const std::string& dir, const char* driver, bool withDisplay, doub
         if (displayName) setenv("DISPLAY", displayName, 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (preload) {
+            setenv("LD_PRELOAD", preload, 1);
+            setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+        }
         std::string prog = std::string(QUILL_GAME_DIR) + "/Quillmoor";
         execl(prog.c_str(), "Quillmoor", (char*)nullptr);
         _exit(127);
@@ -619,6 +624,36 @@ TEST(GameStart, EveryRefusedPictureSoundAndTuneIsSaidOnceWithWhy)
         EXPECT_EQ(times, 1) << r.err;
     }
     EXPECT_EQ(said.size(), sizeof broken / sizeof broken[0]) << r.err;
+}
+
+// The environment is read without a lock by every thread (the GL driver's warm-up reads it
+// while the window is made): the game changes it only while it is the one thread, here with
+// none of the settings it adds already given.
+TEST(GameStart, X11TheEnvironmentChangesOnlyBeforeTheFirstThread)
+{
+    if (!HaveX()) GTEST_SKIP() << "needs the virtual X server (scripts/with-xvfb.sh)";
+    unsetenv("ALSOFT_LOGLEVEL");
+    unsetenv("SDL_VIDEO_X11_WMCLASS");
+    unsetenv("SDL_VIDEO_WAYLAND_WMCLASS");
+    const auto settings = Settings(640, 480, 0, 0, 32);
+    std::string dir = MakeFolder(&settings);
+    GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
+        X x;
+        Window w = x.Find("Quillmoor");
+        if (!w || !x.Viewable(w)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // past the rest of the set-up
+        x.Close(w);
+        return true;
+    }, nullptr, QUILL_ENV_PROBE);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    int changes = 0;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("env-probe: ", 0) != 0) continue;
+        changes++;
+        EXPECT_NE(line.find(" with 1 threads"), std::string::npos) << line;
+    }
+    EXPECT_GE(changes, 3) << "the probe saw the start's own settings\n" << r.err;
 }
 
 // A FIFO nobody writes in place of any file the game loads: the game never waits for it, its
