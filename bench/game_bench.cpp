@@ -264,14 +264,14 @@ void Click(int x, int y) { WinProc(window, PM_LBUTTONDOWN, 0, PlatformPackParam(
 // From the program's entry to the first presented frame, in a fresh process each time (the
 // first frame compiles Mesa's shaders; a second start in the same process would not), in
 // WinMain's order: the display found, the sound, the music and the pictures begun, the window,
-// Init, the first frame, then the rest of the set-up that only later frames need (not in the
-// total), then the second frame: the first that draws the scene (under the fade-in's all but
-// opaque square), with the renderer's compiling. The process is forked, not run anew: the
-// program's own loading is not in the figures.
+// Init, the first frame (the black clear under the fade-in's opaque square), the second: the
+// first that draws the scene (under the all but opaque square), with the renderer's compiling,
+// and only then the rest of the set-up that only later frames need. The process is forked, not
+// run anew: the program's own loading is not in the figures.
 void StartUp(int width, int height)
 {
     const int runs = 5;
-    std::vector<double> total, win, init, first, rest, second;
+    std::vector<double> total, win, init, first, rest, second, drawn;
     for (int i = 0; i < runs; i++) {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -281,7 +281,7 @@ void StartUp(int width, int height)
             Environment();
             auto t0 = Clock::now();
             bool ok = false;
-            double r[6] = {0, 0, 0, 0, 0, 0};
+            double r[7] = {0, 0, 0, 0, 0, 0, 0};
             gs = DisplaySettings{width, height, 0, 1, {0, 0}, 32};
             // WinMain first makes sure there is a display: the video subsystem comes up here.
             PlatformDisplayMode shown;
@@ -295,21 +295,21 @@ void StartUp(int width, int height)
                 RenderScene();  // the frame ends in the swap: the first presented frame
                 glFinish();
                 auto t3 = Clock::now();
-                FinishStartUp();
-                auto t4 = Clock::now();
                 delta = matrixDelta = (float)(Seconds(t2, t3) * 32);  // the time step the loop would give it
                 RenderScene();
                 glFinish();
+                auto t4 = Clock::now();
+                FinishStartUp();
                 auto t5 = Clock::now();
                 r[0] = Seconds(t0, t3), r[1] = Seconds(t0, t1), r[2] = Seconds(t1, t2), r[3] = Seconds(t2, t3);
-                r[4] = Seconds(t3, t4), r[5] = Seconds(t4, t5);
+                r[4] = Seconds(t4, t5), r[5] = Seconds(t3, t4), r[6] = Seconds(t0, t4);
                 ok = true;
             }
             if (ok && write(fds[1], r, sizeof r) != (ssize_t)sizeof r) ok = false;
             _exit(ok ? 0 : 1);
         }
         close(fds[1]);
-        double r[6];
+        double r[7];
         bool got = read(fds[0], r, sizeof r) == (ssize_t)sizeof r;
         close(fds[0]);
         int status;
@@ -319,16 +319,18 @@ void StartUp(int width, int height)
             continue;
         }
         total.push_back(r[0] * 1000), win.push_back(r[1] * 1000), init.push_back(r[2] * 1000),
-            first.push_back(r[3] * 1000), rest.push_back(r[4] * 1000), second.push_back(r[5] * 1000);
+            first.push_back(r[3] * 1000), rest.push_back(r[4] * 1000), second.push_back(r[5] * 1000),
+            drawn.push_back(r[6] * 1000);
     }
     if (total.empty()) return;
     std::printf("startup (%dx%d, bump on, %s, %zu fresh processes), median ms:\n", width, height, Driver(),
                 total.size());
     std::printf("  entry to first presented frame %.1f  (window %.1f, scene set-up %.1f, first frame %.1f)\n",
                 Summary(total).median, Summary(win).median, Summary(init).median, Summary(first).median);
-    std::printf("  the rest of the set-up after the first frame %.1f\n", Summary(rest).median);
     std::printf("  the second frame, the first that draws the scene (with the renderer's compiling) %.1f\n",
                 Summary(second).median);
+    std::printf("  entry to the second frame presented %.1f\n", Summary(drawn).median);
+    std::printf("  the rest of the set-up after the second frame %.1f\n", Summary(rest).median);
     std::printf("  slowest run to the first presented frame %.1f ms\n", Summary(total).max);
 }
 

@@ -40,6 +40,10 @@ void DrawOverlay()
 
 // The fade-in's square, black and opaque, covers the whole client area, and nothing is drawn
 // over it: nothing drawn under it shows (a new game's first frames, the program's first of all).
+static bool sceneDrawn = false;  // once true, for the rest of the program
+
+bool SceneDrawn() { return sceneDrawn; }
+
 static bool HiddenUnderTheFade()
 {
     const int W = g_rRect.right - g_rRect.left, H = g_rRect.bottom - g_rRect.top;
@@ -75,6 +79,8 @@ void RenderScene()
         PresentFrame(false);
         return;
     }
+
+    if (!t.selectMode) sceneDrawn = true;
 
     // A frame drawn in part draws what its rectangle shows: the board (its balls standing at most
     // a ball high) only where it reaches into it. At rest nothing else of the board is drawn.

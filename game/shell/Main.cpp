@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "platform/Platform.h"
+#include "play/Scene.h"
 #include "shell/Init.h"
 #include "shell/MainLoop.h"
 #include "shell/Settings.h"
@@ -45,9 +46,11 @@ static int RunGame(PlatformInstance* instance)
         return 1;
     }
     Init(window);
-    // The first frame comes before the set-up's last part, which only later frames need.
+    // The first frames come before the set-up's last part, which only later frames need: the
+    // black clear under the fade-in's opaque square and the first that draws the scene, with the
+    // renderer's first compiling, whose picture is the first with content.
     int exitCode = 0;
-    while (currentFrameCount == 0)
+    while (!SceneDrawn())
         if (MainLoopPass(&exitCode)) return exitCode;
     FinishStartUp();
     return MainLoop();

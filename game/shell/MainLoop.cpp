@@ -114,10 +114,11 @@ void TimedFrame()
     ComputeTimeStep(seconds);
     CountFrameAndRestartMusic();
 
-    // The first frame made the renderer compile its shaders, whose working memory is free again
-    // now: give it back to the system.
+    // The first frame that drew the scene made the renderer compile its shaders, whose working
+    // memory is free again now: give it back to the system (not before that frame: its picture
+    // is the first with content).
     static bool trimmed = false;
-    if (!trimmed) {
+    if (!trimmed && SceneDrawn()) {
         trimmed = true;
         malloc_trim(0);
     }

@@ -19,6 +19,7 @@
 #include "effects/Overlay.h"
 #include "gl/game_start.h"
 #include "gl/render_support.h"
+#include "platform/Platform.h"
 #include "render/Draw.h"
 #include "render/FramePart.h"
 #include "play/Scene.h"
@@ -27,6 +28,7 @@
 #include "audio/Music.h"
 #include "rules/Table.h"
 #include "shell/Init.h"
+#include "shell/MainLoop.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +151,61 @@ INSTANTIATE_TEST_SUITE_P(Setup, FirstFrame,
                                  if (ch == '-') ch = '_';
                              return name;
                          });
+
+// ---- the first frames in WinMain's order -------------------------------------------------
+
+// Whether every byte of a frame is 0.
+bool AllBlack(const Frame& f)
+{
+    for (uint8_t v : f.rgb)
+        if (v) return false;
+    return true;
+}
+
+// The main loop's passes from the start as WinMain runs them: the first frame is the black clear
+// under the fade-in's opaque square, the second the first that draws the scene (faintly, under
+// the square all but opaque), and FinishStartUp comes only after that. The fade goes on from
+// there at the pace of the frames' measured times and takes its whole length: from black, one
+// step of 0.03 of the square's opacity per 1/32 s of game time, to gone.
+TEST(StartFrames, BlackFirstThenTheSceneThenTheRestAndTheFadeItsWholeLength)
+{
+    std::memset(g_Texture, 0, sizeof g_Texture);
+    ASSERT_NE(StartGame(kWidth, kHeight, true, "offscreen", false, false), nullptr);
+    ASSERT_EQ(t.state, GS_FADE_IN);
+    ASSERT_GE(sbMaster.rgba[3], 1.0f);
+    PlatformSetPacingForTests(false);
+    PlatformFlushMessages();  // from here every pass is a frame
+    int code = 0;
+    double fadeTime = delta / 32.0;  // the first frame's step, before any frame was measured
+
+    ASSERT_FALSE(MainLoopPass(&code));
+    EXPECT_TRUE(AllBlack(ReadFrame(kWidth, kHeight))) << "the first frame";
+    fadeTime += frameTime;
+    ASSERT_FALSE(MainLoopPass(&code));
+    EXPECT_TRUE(SceneDrawn());
+    const Frame second = ReadFrame(kWidth, kHeight);
+    EXPECT_FALSE(AllBlack(second)) << "the second frame shows the scene under the square";
+    long bright = 0;
+    for (uint8_t v : second.rgb) bright += v > 16;
+    EXPECT_EQ(bright, 0) << "faintly: the square is all but opaque";
+    fadeTime += frameTime;
+    EXPECT_EQ(t.state, GS_FADE_IN);
+
+    FinishStartUp();
+    double lastStep = frameTime;  // the step of the frame that ends the fade
+    for (int frames = 2; t.state == GS_FADE_IN && frames < 100000; frames++) {
+        ASSERT_FALSE(MainLoopPass(&code));
+        if (t.state != GS_FADE_IN) break;
+        fadeTime += frameTime;
+        lastStep = frameTime;
+    }
+    EXPECT_NE(t.state, GS_FADE_IN) << "the fade ended";
+    // The last frame's step took the square below nothing: the fade lasted its 1/0.96 s of game
+    // time, short of that one step before it.
+    EXPECT_GT(fadeTime, 1 / 0.96 - 1e-3);
+    EXPECT_LE(fadeTime - lastStep, 1 / 0.96 + 1e-3);
+    EXPECT_EQ(EndGame(), 0);
+}
 
 // ---- the pictures read on their own thread -----------------------------------------------
 
