@@ -745,45 +745,55 @@ void Idle()
     }
     // What the rectangle alone would cost: its own drawing (the preview balls and the overlay, whose
     // blinking button is the rest of the rectangle) under the part frame's scissor, presented as
-    // the part frame presents it, without the rest of the scene's geometry.
+    // the part frame presents it, without the rest of the scene's geometry; and the same frame
+    // built up step by step (the clear alone, then the preview balls over it), each presented
+    // alike, so that the differences are what each step adds.
     Kind alone{"the rectangle's own drawing", true, {}, 0, 0, {}, 0};
-    for (int i = 0; i < warm + frames; i++) {
-        const bool counted = i == warm - 1;
-        long sw0 = 0, sw1 = 0;
-        const double r0 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw0);
-        const Cpu c0 = Cpu::Now();
-        if (counted) count.Begin();
-        glScissor(rect[0], rect[1], rect[2], rect[3]);
-        glEnable(GL_SCISSOR_TEST);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadMatrixf(gameStartMatrix);
-        COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
-        DrawNext(next, nextRot, 1);
-        DrawOverlay();
-        glDisable(GL_SCISSOR_TEST);
-        PlatformSwapRect(g_hDC, rect[0], rect[1], rect[2], rect[3]);
-        if (counted) alone.sent = count.End();
-        glFinish();
-        SyncServer();
-        const Cpu c1 = Cpu::Now();
-        const double r1 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw1);
-        if (i < warm) continue;
-        alone.cpu += c1 - c0;
-        alone.raster += r1 - r0;
-        alone.switches += sw1 - sw0;
+    Kind cleared{"  its clear alone", true, {}, 0, 0, {}, 0};
+    Kind balls{"  its clear and preview balls", true, {}, 0, 0, {}, 0};
+    Kind* steps[3] = {&cleared, &balls, &alone};
+    for (int step = 0; step < 3; step++) {
+        Kind& k = *steps[step];
+        for (int i = 0; i < warm + frames; i++) {
+            const bool counted = i == warm - 1;
+            long sw0 = 0, sw1 = 0;
+            const double r0 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw0);
+            const Cpu c0 = Cpu::Now();
+            if (counted) count.Begin();
+            glScissor(rect[0], rect[1], rect[2], rect[3]);
+            glEnable(GL_SCISSOR_TEST);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (step >= 1) {
+                glLoadMatrixf(gameStartMatrix);
+                COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
+                DrawNext(next, nextRot, 1);
+            }
+            if (step >= 2) DrawOverlay();
+            glDisable(GL_SCISSOR_TEST);
+            PlatformSwapRect(g_hDC, rect[0], rect[1], rect[2], rect[3]);
+            if (counted) k.sent = count.End();
+            glFinish();
+            SyncServer();
+            const Cpu c1 = Cpu::Now();
+            const double r1 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw1);
+            if (i < warm) continue;
+            k.cpu += c1 - c0;
+            k.raster += r1 - r0;
+            k.switches += sw1 - sw0;
+        }
     }
-    {
-        const double own = alone.cpu.own / frames * 1000, server = alone.cpu.server / frames * 1000;
+    for (const Kind* k : {&alone, &cleared, &balls}) {
+        const double own = k->cpu.own / frames * 1000, server = k->cpu.server / frames * 1000;
         std::printf("  %-28s CPU %6.2f ms a frame: the program %6.2f (its raster threads %5.2f, sleeping and woken %.1f times a "
                     "frame), the X server %5.2f; at 60 frames a second %.3f cores\n",
-                    alone.name, own + server, own, alone.raster / frames * 1000, (double)alone.switches / frames, server,
+                    k->name, own + server, own, k->raster / frames * 1000, (double)k->switches / frames, server,
                     (own + server) * 60 / 1000);
     }
     if (count.ok) {
         std::printf("  what one frame sends to the renderer (the part frame's rectangle %dx%d at (%d, %d)):\n", rect[2],
                     rect[3], rect[0], rect[1]);
         for (const Kind& k : kinds) PrintPipeline(k.name, k.sent);
-        PrintPipeline(alone.name, alone.sent);
+        for (const Kind* k : {&alone, &cleared, &balls}) PrintPipeline(k->name, k->sent);
     }
     const char* names[] = {"clear", "balls", "table", "preview", "overlay", "swap"};
     double part[6] = {};

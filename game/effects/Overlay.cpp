@@ -21,24 +21,11 @@ static void LoadOverlayProjection()
     glOrtho(0, g_rRect.right - g_rRect.left, g_rRect.bottom - g_rRect.top, 0, 0, 10);
 }
 
-int DrawTextA(const char* text, int x, int y, int size, const float* colour)
+// The glyphs of a text at the current matrices, each the two triangles of its strip, one glyph
+// width on, all in one draw. A blank (a space) is a black square, which the blend leaves unseen:
+// it only moves on.
+static void DrawGlyphs(const char* text, float s)
 {
-    glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-    glPushMatrix();
-    glDisable(GL_LIGHTING);
-    glColor4fv(colour);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    LoadOverlayProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_FONT]);
-    glTranslatef((float)x, (float)y, 0);
-    // The whole text in one draw: each glyph the two triangles of its strip, one glyph width on.
-    // A blank (a space) is a black square, which the blend leaves unseen: it only moves on.
-    const float s = (float)size;
     const float texelU = 1.0f / kGlyphSheetWidth, texelV = 1.0f / kGlyphSheetHeight;
     int glyphs = 0;
     glBegin(GL_TRIANGLES);
@@ -59,6 +46,28 @@ int DrawTextA(const char* text, int x, int y, int size, const float* colour)
         }
     }
     glEnd();
+}
+
+int DrawTextA(const char* text, int x, int y, int size, const float* colour)
+{
+    glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+    glPushMatrix();
+    glDisable(GL_LIGHTING);
+    glColor4fv(colour);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    LoadOverlayProjection();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, g_Texture[TEX_FONT]);
+    glTranslatef((float)x, (float)y, 0);
+    const float s = (float)size;
+    const int glyphs = GlyphCount(text);
+    // A text wholly outside a part frame's rectangle would send the renderer work for no pixel;
+    // its state is set all the same, for what is drawn after it.
+    if (!OutsideThePart(0, 0, 0, glyphs * s, s, 0)) DrawGlyphs(text, s);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
@@ -171,16 +180,20 @@ void ScreenBitmap::Display()
     glTranslatef((float)x, (float)y, 0);
     const float s = (float)side;
     if (blinking) NoteMovingBox(0, 0, 0, s, s, 0);
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0, 1);
-    glVertex2f(s, 0);
-    glTexCoord2f(1, 1);
-    glVertex2f(0, 0);
-    glTexCoord2f(0, 0);
-    glVertex2f(s, s);
-    glTexCoord2f(1, 0);
-    glVertex2f(0, s);
-    glEnd();
+    // Wholly outside a part frame's rectangle the square would be work for no pixel; its state
+    // is set all the same.
+    if (!OutsideThePart(0, 0, 0, s, s, 0)) {
+        glBegin(GL_TRIANGLE_STRIP);
+        glTexCoord2f(0, 1);
+        glVertex2f(s, 0);
+        glTexCoord2f(1, 1);
+        glVertex2f(0, 0);
+        glTexCoord2f(0, 0);
+        glVertex2f(s, s);
+        glTexCoord2f(1, 0);
+        glVertex2f(0, s);
+        glEnd();
+    }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

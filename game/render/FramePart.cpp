@@ -4,6 +4,10 @@
 // start to its end, nothing came in since, and the game is at rest still: then every pixel outside
 // the rectangle is what a whole frame would draw again. On a software renderer the whole frame
 // of a waiting board costs milliseconds of rasterizing for pixels that do not change.
+// On llvmpipe a part frame is one scene: nothing in it flushes the drawing before the rectangle's
+// copy, which sends the X server only the rectangle. The driver wakes all its raster threads for
+// every scene, however small; their number is fixed when the driver starts (LP_NUM_THREADS), and
+// the busy frames need them, so a part frame cannot spare them.
 #include "render/FramePart.h"
 
 #include "core/Globals.h"
