@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -176,6 +177,13 @@ TEST_F(Wayland, PlaysAKeyAndAClickAndIsResized)
 {
     StartGame();
     ASSERT_TRUE(WaitFor(".commit()", 150)) << Log();
+    // Keys act on the window Weston has activated: its keyboard enters the game's surface, some
+    // time after the first frames on a loaded machine.
+    ASSERT_TRUE(WaitFor("get_keyboard(new id wl_keyboard@", 1)) << Log();
+    const std::string text = Log();
+    const size_t at = text.find("get_keyboard(new id wl_keyboard@") + std::strlen("get_keyboard(new id ");
+    const std::string keyboard = text.substr(at, text.find(')', at) - at);
+    ASSERT_TRUE(WaitFor(keyboard + ".enter(", 1, 30)) << "Weston never gave the game its keyboard\n" << Log();
     // Weston's window takes the X server's keyboard; the game's window has Weston's.
     std::string id;
     install::RunProgram({"xdotool", "search", "--class", "Weston Compositor"}, Env{{"DISPLAY=" + x}, {}}, &id, 30);
@@ -187,7 +195,8 @@ TEST_F(Wayland, PlaysAKeyAndAClickAndIsResized)
     ASSERT_TRUE(Xdo("key super+shift+m"));
     ASSERT_TRUE(WaitFor("create_buffer(new id wl_buffer", 1)) << Log();
     const size_t before = Count(Log(), ".commit()");
-    EXPECT_TRUE(WaitFor(", 2400, ", 1, 30)) << "no frame 2400 real pixels wide";
+    ASSERT_TRUE(WaitFor(".configure(1200, 900, ", 1, 30)) << "not maximised";
+    EXPECT_TRUE(WaitFor(", 0, 2400, ", 1, 30)) << "no frame 2400 real pixels wide";
     ASSERT_TRUE(WaitFor(".commit()", before + 30)) << "no frames after the resize";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const double playing = Brightness("resized");
