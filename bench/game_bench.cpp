@@ -80,6 +80,9 @@ void Environment()
     // The games played here are no player's: their table and kept game stay in the build folder.
     hiScorePath = QUILL_BINARY_DIR "/bench-hiscore.txt";
     savedGamePath = QUILL_BINARY_DIR "/bench-savedgame.txt";
+    // Each run measures a new game: a game an earlier run's scene kept (a made-up table) is not
+    // gone on with.
+    unlink(savedGamePath);
     // Nor is it their first start: no hint over the frames measured, no note of one in the folder.
     helpHintAllowed = false;
 }
