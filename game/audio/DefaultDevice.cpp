@@ -23,6 +23,8 @@ void QuietSoundLibraries()
 {
     snd_lib_error_set_handler(DropAlsaMessage);
     // OpenAL Soft reads its log level when it first starts; a level the player chose stays.
+    // The game has set it before its first thread (PlatformPrepareEnvironment), so this changes
+    // the environment only in programs without the game's window, which start no GL driver.
     setenv("ALSOFT_LOGLEVEL", "0", 0);
     for (int level = FLUID_PANIC; level <= FLUID_DBG; level++) fluid_set_log_function(level, nullptr, nullptr);
 }

@@ -74,7 +74,8 @@ bool PlatformDisplayNamed();
 // ---- window and GL context ---------------------------------------------------------
 
 // Sets up what must be ready before the program starts threads of its own: the windows' class
-// in the environment (which must not change while another thread reads it), and SDL's events,
+// and the sound library's log level in the environment (which must not change while another
+// thread reads it: the GL driver's warm-up reads it as the video starts), and SDL's events,
 // which may start a D-Bus helper process where no session bus runs (a fork, which in a process
 // with other threads running can leave the child waiting on a lock forever). A program that
 // starts threads before its first window calls it before them; a second call does nothing.

@@ -91,6 +91,9 @@ void PlatformPrepareEnvironment()
     prepared = true;
     setenv("SDL_VIDEO_X11_WMCLASS", QUILL_APPLICATION_ID, 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUILL_APPLICATION_ID, 1);
+    // OpenAL Soft's log level, read when the sound starts on its thread: quiet unless the
+    // player chose one. Set here with the rest, so that nothing changes the environment later.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     // SDL's events load D-Bus, which without a session bus forks its launcher: before any
     // thread of the program's (the sound's, the pictures', the GL driver's warm-up) runs. Kept
     // up to the process's end; the video subsystem starts and ends its own hold on them.

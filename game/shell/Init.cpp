@@ -3,7 +3,6 @@
 #include "core/Text.h"
 
 #include "audio/3DSound.h"
-#include "audio/DefaultDevice.h"
 #include "core/Files.h"
 #include "core/Globals.h"
 #include "audio/Music.h"
@@ -157,9 +156,6 @@ void StartSoundAndMusic()
     // tune) start on a thread of their own; they touch nothing of the picture, and both are done
     // before the scene set-up returns.
     sound = new (std::nothrow) Sound();  // value-initialised: every field zero
-    // Quiet before the thread starts (the environment's part was set at the program's start,
-    // before any thread: this call finds it there and changes nothing of the environment).
-    QuietSoundLibraries();
     audio = std::thread([] {
         if (sound) sound->Init();
         isMusicEnabled = Qmidi_Dmusic_Init() != 0;

@@ -1,6 +1,5 @@
 // Main.cpp -- the program's entry: reads "video.qm", opens the window, sets up the scene and
 // runs the main loop, whose quit code is the exit code. The game reads no command line.
-#include "audio/DefaultDevice.h"
 #include "core/Globals.h"
 #include "core/Language.h"
 #include "platform/Platform.h"
@@ -68,10 +67,6 @@ int main()
 {
     // The player's language first: every text after this is in it.
     SetUpLanguage();
-    // The sound libraries' quiet setting lives in the environment: set while this is the only
-    // thread. The GL driver's warm-up reads the environment as soon as the video is up, and
-    // an entry added meanwhile moves the array it reads.
-    QuietSoundLibraries();
     // Whatever ends the game gives the desktop back, and a game that died without doing so
     // (killed outright) is put right before this one changes anything.
     PlatformCatchSignals();
