@@ -706,6 +706,23 @@ void Idle()
     PipelineCount count;
     int rasterThreads = 0;
     GLint rect[4] = {0, 0, 0, 0};
+    // One frame drawn by `draw` and finished, the X server's work on it too; past the warm-up its
+    // CPU (the program's, the X server's, the raster threads') and the raster threads' sleeps
+    // go to k.
+    auto measure = [&](Kind& k, bool warmingUp, auto draw) {
+        long sw0 = 0, sw1 = 0;
+        const double r0 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, &rasterThreads, &sw0);
+        const Cpu c0 = Cpu::Now();
+        draw();
+        glFinish();
+        SyncServer();
+        const Cpu c1 = Cpu::Now();
+        const double r1 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw1);
+        if (warmingUp) return;
+        k.cpu += c1 - c0;
+        k.raster += r1 - r0;
+        k.switches += sw1 - sw0;
+    };
     for (Kind& k : kinds) {
         framePartsAllowed = k.parts;
         const long long parts0 = framesDrawnInPart;
@@ -719,18 +736,7 @@ void Idle()
                 SyncServer();
                 continue;
             }
-            long sw0 = 0, sw1 = 0;
-            const double r0 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, &rasterThreads, &sw0);
-            const Cpu c0 = Cpu::Now();
-            Frame(1.0f);
-            glFinish();
-            SyncServer();
-            const Cpu c1 = Cpu::Now();
-            const double r1 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw1);
-            if (i < warm) continue;
-            k.cpu += c1 - c0;
-            k.raster += r1 - r0;
-            k.switches += sw1 - sw0;
+            measure(k, i < warm, [] { Frame(1.0f); });
         }
         k.drawnInPart = framesDrawnInPart - parts0;
     }
@@ -759,30 +765,21 @@ void Idle()
         Kind& k = *steps[step];
         for (int i = 0; i < warm + frames; i++) {
             const bool counted = i == warm - 1;
-            long sw0 = 0, sw1 = 0;
-            const double r0 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw0);
-            const Cpu c0 = Cpu::Now();
-            if (counted) count.Begin();
-            glScissor(rect[0], rect[1], rect[2], rect[3]);
-            glEnable(GL_SCISSOR_TEST);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            if (step >= 1) {
-                glLoadMatrixf(gameStartMatrix);
-                COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
-                DrawNext(next, nextRot, 1);
-            }
-            if (step >= 2) DrawOverlay();
-            glDisable(GL_SCISSOR_TEST);
-            PlatformSwapRect(g_hDC, rect[0], rect[1], rect[2], rect[3]);
-            if (counted) k.sent = count.End();
-            glFinish();
-            SyncServer();
-            const Cpu c1 = Cpu::Now();
-            const double r1 = ThreadsCpu("/proc/self", kRasterThreads, nullptr, nullptr, &sw1);
-            if (i < warm) continue;
-            k.cpu += c1 - c0;
-            k.raster += r1 - r0;
-            k.switches += sw1 - sw0;
+            measure(k, i < warm, [&] {
+                if (counted) count.Begin();
+                glScissor(rect[0], rect[1], rect[2], rect[3]);
+                glEnable(GL_SCISSOR_TEST);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                if (step >= 1) {
+                    glLoadMatrixf(gameStartMatrix);
+                    COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
+                    DrawNext(next, nextRot, 1);
+                }
+                if (step >= 2) DrawOverlay();
+                glDisable(GL_SCISSOR_TEST);
+                PlatformSwapRect(g_hDC, rect[0], rect[1], rect[2], rect[3]);
+                if (counted) k.sent = count.End();
+            });
         }
     }
     for (const Kind* k : {&alone, &cleared, &balls}) {
