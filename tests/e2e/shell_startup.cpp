@@ -178,6 +178,21 @@ struct X {
     void PressReturn(Window w) { xtest::SendKey(d, w, XK_Return); }
 };
 
+// A `during` for Start: once the game's window shows, waits ms (past the start's frames), lets
+// look see the window, and closes it as the window manager does.
+std::function<bool(pid_t)> CloseOnceShown(int ms, std::function<void(X&, Window)> look = nullptr)
+{
+    return [=](pid_t) {
+        X x;
+        Window w = x.Find("Quillmoor");
+        if (!w || !x.Viewable(w)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (look) look(x, w);
+        x.Close(w);
+        return true;
+    };
+}
+
 bool HaveX() { return getenv("DISPLAY") && X().d; }
 
 PlatformDisplayMode OffscreenDesktop()
@@ -346,15 +361,8 @@ TEST(GameStart, X11WindowExactSizeAndCloseExits0)
     }
     int gx = -1, gy = -1, gw = 0, gh = 0;
     bool seen = false;
-    GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
-        X x;
-        Window w = x.Find("Quillmoor");
-        if (!w || !x.Viewable(w)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the first frames
-        seen = x.Geometry(w, &gx, &gy, &gw, &gh);
-        x.Close(w);
-        return true;
-    });
+    GameRun r = Start(dir, "x11", true, 60,
+                      CloseOnceShown(1500, [&](X& x, Window w) { seen = x.Geometry(w, &gx, &gy, &gw, &gh); }));
     ASSERT_TRUE(seen) << r.err;
     EXPECT_EQ(gw, 640);
     EXPECT_EQ(gh, 480);
@@ -417,15 +425,8 @@ TEST(GameStart, X11FullScreen)
         std::string dir = MakeFolder(&s);
         int gx = -1, gy = -1, gw = 0, gh = 0;
         bool seen = false;
-        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
-            X x;
-            Window w = x.Find("Quillmoor");
-            if (!w || !x.Viewable(w)) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            seen = x.Geometry(w, &gx, &gy, &gw, &gh);
-            x.Close(w);
-            return true;
-        });
+        GameRun r = Start(dir, "x11", true, 60,
+                          CloseOnceShown(1500, [&](X& x, Window w) { seen = x.Geometry(w, &gx, &gy, &gw, &gh); }));
         ASSERT_TRUE(seen) << r.err;
         EXPECT_EQ(gw, sw);
         EXPECT_EQ(gh, sh);
@@ -600,14 +601,7 @@ TEST(GameStart, EveryRefusedPictureSoundAndTuneIsSaidOnceWithWhy)
             std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
         }
     }
-    GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
-        X x;
-        Window w = x.Find("Quillmoor");
-        if (!w || !x.Viewable(w)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the rest of the set-up
-        x.Close(w);
-        return true;
-    });
+    GameRun r = Start(dir, "x11", true, 60, CloseOnceShown(1500));  // past the rest of the set-up
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> said;
     std::istringstream lines(r.err);
@@ -637,14 +631,7 @@ TEST(GameStart, X11TheEnvironmentChangesOnlyBeforeTheFirstThread)
     unsetenv("SDL_VIDEO_WAYLAND_WMCLASS");
     const auto settings = Settings(640, 480, 0, 0, 32);
     std::string dir = MakeFolder(&settings);
-    GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
-        X x;
-        Window w = x.Find("Quillmoor");
-        if (!w || !x.Viewable(w)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // past the rest of the set-up
-        x.Close(w);
-        return true;
-    }, nullptr, QUILL_ENV_PROBE);
+    GameRun r = Start(dir, "x11", true, 60, CloseOnceShown(1000), nullptr, QUILL_ENV_PROBE);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     int changes = 0;
     std::istringstream lines(r.err);
@@ -671,16 +658,10 @@ TEST(GameStart, X11FifoInPlaceOfAnyFileStillStarts)
         const std::string path = dir + "/" + file;
         ASSERT_TRUE(outside::Make(path, outside::FIFO, {}, 0));
         bool seen = false, icon = false;
-        GameRun r = Start(dir, "x11", true, 60, [&](pid_t) {
-            X x;
-            Window w = x.Find("Quillmoor");
-            if (!w || !x.Viewable(w)) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // past the first frames
-            seen = true;
-            icon = HasIcon(x, w);
-            x.Close(w);
-            return true;
-        });
+        GameRun r = Start(dir, "x11", true, 60, CloseOnceShown(1000, [&](X& x, Window w) {
+                              seen = true;
+                              icon = HasIcon(x, w);
+                          }));
         EXPECT_TRUE(seen) << "the game window never showed\n" << r.err;
         EXPECT_EQ(icon, std::string(file) != "quillmoor.bmp");
         EXPECT_FALSE(r.endedByItself);
