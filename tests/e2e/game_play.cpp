@@ -176,6 +176,7 @@ protected:
     // Starts the game in the scratch folder and waits (bounded) for its window.
     void Start()
     {
+        window = 0;  // a program of its own, a window of its own
         pid = install::Spawn({game}, env, tmp.path, log);
         ASSERT_GT(pid, 0);
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -552,7 +553,6 @@ TEST_F(GamePlay, TheKeyCShowsTheSymbolsAndTheNextRunKeepsThem)
     ASSERT_EQ(Exit(), 0) << install::ReadFile(log);
 
     // The next run starts in the symbol mode: its key switches the mode off.
-    window = 0;
     ASSERT_NO_FATAL_FAILURE(Start());
     Shot again;
     ASSERT_TRUE(WaitStill(&again));
@@ -636,7 +636,6 @@ TEST_F(GamePlay, F1ShowsTheHelpAndOnlyTheFirstStartSaysSo)
     ASSERT_EQ(Exit(), 0) << install::ReadFile(log);
 
     // The next start in the folder: no hint.
-    window = 0;
     ASSERT_NO_FATAL_FAILURE(Start());
     Shot again;
     ASSERT_TRUE(WaitStill(&again));
@@ -1040,7 +1039,6 @@ TEST_F(WholeGame, AFullGameEndsWithGameOverEntersTheTableAndTheTableOutlivesTheP
 
     // Started again in the same folder, the game shows the same table, with no game of its
     // own to mark.
-    window = 0;
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitStill(&s));
     ClickTrophy();
@@ -1250,7 +1248,6 @@ TEST_F(KeptGame, AGameClosedWithTheWindowsCloseBoxGoesOnAtTheNextStart)
     EXPECT_TRUE(fs::exists(tmp.path + "/" + kSavedGameFile)) << "the game is kept in its folder";
     EXPECT_FALSE(fs::exists(tmp.path + "/" + kHiScoreFile)) << "a kept game has not ended";
 
-    window = 0;
     ASSERT_NO_FATAL_FAILURE(Start());
     Shot again;
     ASSERT_TRUE(WaitStill(&again));
