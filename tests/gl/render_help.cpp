@@ -4,7 +4,6 @@
 // under the board, fading out. The pictures go to <build>/shots/help-*.png.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -29,14 +28,9 @@ class HelpView : public ::testing::TestWithParam<Size> {
 protected:
     void SetUp() override
     {
-        struct stat st;
-        const std::string font = std::string(QUILL_GAME_DIR) + "/Tex/Textx.bmp";
-        const TextureSet pictures = stat(font.c_str(), &st) == 0 ? TextureSet::GameFolder : TextureSet::Synthetic;
-        ASSERT_TRUE(SetupScene(W(), H(), false, pictures));
+        ASSERT_TRUE(SetupScene(W(), H(), false, GeneratedPicturesWhereMade()));
         ResetSituation();
-        static const COLORS cycle[7] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE};
-        for (int i = 0; i < 81; i++)
-            if (i % 3 != 1) (&game.board[0][0])[i] = cycle[i % 7];
+        FillTwoFieldsOfThree();
         helpShown = hiScoresShown = false;
         helpHintTime = 0;
     }

@@ -4,7 +4,6 @@
 // could not be written. The pictures go to <build>/shots/hiscore-*.png.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,15 +30,9 @@ class HiScoreView : public ::testing::TestWithParam<Size> {
 protected:
     void SetUp() override
     {
-        struct stat st;
-        const std::string font = std::string(QUILL_GAME_DIR) + "/Tex/Textx.bmp";
-        const TextureSet pictures = stat(font.c_str(), &st) == 0 ? TextureSet::GameFolder : TextureSet::Synthetic;
-        ASSERT_TRUE(SetupScene(W(), H(), false, pictures));
+        ASSERT_TRUE(SetupScene(W(), H(), false, GeneratedPicturesWhereMade()));
         ResetSituation();
-        // A board with balls all over, so that the darkening shows.
-        static const COLORS cycle[7] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE};
-        for (int i = 0; i < 81; i++)
-            if (i % 3 != 1) (&game.board[0][0])[i] = cycle[i % 7];
+        FillTwoFieldsOfThree();  // so that the darkening shows
         hiScoresShown = false;
         gameEnd = GE_RUNNING;
         gameOverRank = 0;

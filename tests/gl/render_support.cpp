@@ -276,3 +276,17 @@ void DrawTableUnderTheEffects()
     TableLight lights[8];
     DrawTable(lights, EffectTableLights(lights));
 }
+
+TextureSet GeneratedPicturesWhereMade()
+{
+    struct stat st;
+    const std::string font = std::string(QUILL_GAME_DIR) + "/Tex/Textx.bmp";
+    return stat(font.c_str(), &st) == 0 ? TextureSet::GameFolder : TextureSet::Synthetic;
+}
+
+void FillTwoFieldsOfThree()
+{
+    static const COLORS cycle[7] = {ORANGE, GREEN, BLUE, YELLOW, PEACH, PURPLE, WHITE};
+    for (int i = 0; i < 81; i++)
+        if (i % 3 != 1) (&game.board[0][0])[i] = cycle[i % 7];
+}

@@ -42,6 +42,14 @@ bool SetupScene(int width, int height, bool bump, TextureSet textures = TextureS
 // The game's own end (EndGame): the main loop's shutdown releases the context and the window.
 void TearDownScene();
 
+// The generated pictures where the game folder has them (the font among them), the tests' own
+// otherwise: for pictures of texts.
+TextureSet GeneratedPicturesWhereMade();
+
+// Balls on two fields of every three, in the seven colours in turn: a board full enough that a
+// page's darkening over it shows.
+void FillTwoFieldsOfThree();
+
 // Game state for a chosen situation: an empty board in GS_WAIT with the preview colours
 // set, all effects off, the view unturned, the score 0, sound and music switched on, the balls
 // in their colours' pictures (the symbol mode off).
