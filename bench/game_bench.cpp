@@ -18,6 +18,7 @@
 #include "effects/Explosion.h"
 #include "effects/Overlay.h"
 #include "core/Files.h"
+#include "render/BumpProgram.h"
 #include "render/Draw.h"
 #include "render/FramePart.h"
 #include "render/OverlayLayout.h"
@@ -340,7 +341,9 @@ void StartUp(int width, int height)
 // Keeps the picture last drawn as <build>/shots/bench-<name>.ppm, to look at what was
 // measured. Mesa's software buffers keep the back buffer's picture after the swap; the
 // front buffer of an X window does not read back.
-void SaveFrame(const char* name)
+// The frame just drawn, RGB rows from the bottom, written to <build>/shots/bench-<name>.ppm;
+// its pixels are returned.
+std::vector<unsigned char> SaveFrame(const char* name)
 {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -352,10 +355,11 @@ void SaveFrame(const char* name)
     std::string dir = std::string(QUILL_BINARY_DIR) + "/shots";
     mkdir(dir.c_str(), 0755);
     FILE* f = std::fopen((dir + "/bench-" + name + ".ppm").c_str(), "wb");
-    if (!f) return;
+    if (!f) return rgb;
     std::fprintf(f, "P6\n%d %d\n255\n", w, h);
     for (int y = h - 1; y >= 0; y--) std::fwrite(&rgb[(size_t)y * w * 3], 1, (size_t)w * 3, f);
     std::fclose(f);
+    return rgb;
 }
 
 void PrintFrames(const char* name, const std::vector<double>& ms)
@@ -830,15 +834,6 @@ void Idle()
 }
 
 // The main light's colour on the bump-mapped table.
-const float kMainLightColour[4] = {1.0f, 0.85f, 0.75f, 1.0f};
-
-// The light of effect k on the table, where and as bright as the frame's pass puts it.
-void ExplosionLight(int k)
-{
-    TableLight lights[8];
-    if (k < EffectTableLights(lights)) AimBumpLight(lights[k]);
-}
-
 int ActiveEffects()
 {
     int n = 0;
@@ -846,45 +841,38 @@ int ActiveEffects()
     return n;
 }
 
-// The CPU of the lit surface of the frame just drawn, drawn as the frame draws it (after the
-// balls, under the same depth state): the main light's pass, and the effects' lights' passes.
-void SurfacePassesCpu(double* mainPass, double* lightPasses)
+// The CPU of the table of the frame just drawn, after its balls, drawn three ways: as the frame
+// draws it, under the effects' lights; the same in passes (the main light's surface, one
+// additive pass per light, the picture multiplied over them), as a renderer without fragment
+// programs draws it; and under the main light alone, in one pass.
+struct TableCpu {
+    double asDrawn = 0, inPasses = 0, mainLightOnly = 0;
+};
+
+TableCpu TableUnderTheLightsCpu()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadMatrixf(gameStartMatrix);
-    glMultMatrixf(tableRotationMatrix);
-    DrawBoardBalls();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LEQUAL);
-    qglActiveTextureARB(GL_TEXTURE1_ARB);
-    glBindTexture(GL_TEXTURE_2D, bumpStageTexture);
-    for (int i = 0; i < 4; i++) bumplightColor[i] = kMainLightColour[i];
-    glDisable(GL_BLEND);
-    glFinish();
-    const double c0 = ProcessCpu();
-    DrawBumpField(true);
-    glFinish();
-    const double c1 = ProcessCpu();
-    glBlendFunc(GL_ONE, GL_ONE);
-    glEnable(GL_BLEND);
-    for (int k = 0; k < ActiveEffects(); k++) {
-        ExplosionLight(k);
-        qglActiveTextureARB(GL_TEXTURE1_ARB);
-        glBindTexture(GL_TEXTURE_2D, bumpStageTexture);
-        DrawBumpField(false);
-    }
-    glFinish();
-    const double c2 = ProcessCpu();
-    glDisable(GL_BLEND);
-    glDepthFunc(GL_LESS);
-    qglActiveTextureARB(GL_TEXTURE0_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    *mainPass = c1 - c0;
-    *lightPasses = c2 - c1;
+    TableCpu out;
+    TableLight lights[8];
+    const int n = EffectTableLights(lights);
+    auto table = [&](bool onePass, int nLights) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadMatrixf(gameStartMatrix);
+        glMultMatrixf(tableRotationMatrix);
+        DrawBoardBalls();
+        glFinish();
+        const bool was = bumpOnePass;
+        bumpOnePass = onePass;
+        const double c0 = ProcessCpu();
+        DrawTable(lights, nLights);
+        glFinish();
+        const double c1 = ProcessCpu();
+        bumpOnePass = was;
+        return c1 - c0;
+    };
+    out.asDrawn = table(bumpOnePass, n);
+    out.inPasses = table(false, n);
+    out.mainLightOnly = table(bumpOnePass, 0);
+    return out;
 }
 
 // The table of the frame just drawn (the balls, then the table as DrawTable draws it) read back,
@@ -978,6 +966,49 @@ void CountLitFields(LightFields& out)
     }
 }
 
+// One busy frame drawn as the game draws it and again with the table in passes, nothing advanced
+// in between (the first drawn twice, to show that), compared pixel by pixel.
+void ComparePassesPixelByPixel()
+{
+    ExplodingBoard();
+    for (int i = 0; i < 25; i++) Frame(1.0f);
+    auto draw = [](bool onePass, const char* name) {
+        const bool was = bumpOnePass;
+        bumpOnePass = was && onePass;
+        Frame(0.0f);
+        bumpOnePass = was;
+        return SaveFrame(name);
+    };
+    const std::vector<unsigned char> a = draw(true, "compared"), b = draw(false, "compared-passes"),
+                                     again = draw(true, "compared-again");
+    // Only the pixels that come out the same when the frame is drawn twice the same way count:
+    // the balls' sheen and the sparks move from one drawing to the next.
+    long ab[4] = {0, 0, 0, 0}, unsteady = 0, edge = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size() && i + 2 < again.size(); i += 3) {
+        int d = 0, redrawn = 0;
+        for (int c = 0; c < 3; c++) {
+            d = std::max(d, std::abs((int)a[i + c] - (int)b[i + c]));
+            redrawn = std::max(redrawn, std::abs((int)a[i + c] - (int)again[i + c]));
+        }
+        if (redrawn) {
+            unsteady++;
+            continue;
+        }
+        // On the table's edge the passes' lit surface and the one pass's lifted fields cover a
+        // pixel apart: one shows the background there.
+        if (d > 2 && (b[i] + b[i + 1] + b[i + 2] == 0 || a[i] + a[i + 1] + a[i + 2] == 0)) {
+            edge++;
+            continue;
+        }
+        ab[std::min(d, 3)]++;
+    }
+    std::printf("  a busy frame (%d effects' lights) against the same with the table in passes, pixel by pixel: of "
+                "%ld pixels that come out the same when it is drawn again (%ld do not), %ld are the same, %ld a level "
+                "apart, %ld two, %ld more, and %ld on the table's edge show the background in one of them "
+                "(shots/bench-compared*.ppm)\n",
+                ActiveEffects(), ab[0] + ab[1] + ab[2] + ab[3] + edge, unsteady, ab[0], ab[1], ab[2], ab[3], edge);
+}
+
 // The busy frame against the bare workload of its geometry, frame by frame in turn: the CPU of the
 // program and of the X server; then what the effects' lights' passes take of it and how many of
 // the fields they draw they change.
@@ -989,7 +1020,8 @@ void Busy()
         Cpu cpu;
         std::vector<double> wall;
         Pipeline sent;
-    } kinds[3] = {{"busy frame", {}, {}, {}},
+    } kinds[4] = {{"busy frame", {}, {}, {}},
+                  {"busy frame, the table in passes", {}, {}, {}},
                   {"bare, the table in one lit pass", {}, {}, {}},
                   {"bare, the table in one plain pass", {}, {}, {}}};
     PipelineCount count;
@@ -998,20 +1030,25 @@ void Busy()
     for (int i = 0; i < warm + frames; i++) {
         if (t.state != GS_EXPLODING) ExplodingBoard();
         const bool counted = i == warm + 5;
-        for (int k = 0; k < 3; k++) {
+        for (int k = 0; k < 4; k++) {
             const Cpu c0 = Cpu::Now();
             auto a = Clock::now();
             if (counted) count.Begin();
-            if (k == 0)
-                Frame(1.0f);
-            else
-                BareFrame(k == 1 ? BARE_LIT : BARE_PLAIN);
+            if (k < 2) {
+                // The same frame twice, nothing advanced the second time.
+                const bool was = bumpOnePass;
+                bumpOnePass = was && k == 0;
+                Frame(k == 0 ? 1.0f : 0.0f);
+                bumpOnePass = was;
+            } else {
+                BareFrame(k == 2 ? BARE_LIT : BARE_PLAIN);
+            }
             if (counted) kinds[k].sent = count.End();
             glFinish();
             SyncServer();
             auto b = Clock::now();
             const Cpu c1 = Cpu::Now();
-            if (counted) SaveFrame(k == 0 ? "busy" : k == 1 ? "bare-lit" : "bare-plain");
+            if (counted) SaveFrame(k == 0 ? "busy" : k == 1 ? "busy-passes" : k == 2 ? "bare-lit" : "bare-plain");
             if (k == 0 && i >= warm) lights += ActiveEffects();
             if (i < warm) continue;
             kinds[k].cpu += c1 - c0;
@@ -1022,22 +1059,26 @@ void Busy()
                 "the table on average, the overlay), %d frames of each, in turn:\n",
                 g_rRect.right, g_rRect.bottom, Driver(), (double)lights / frames, frames);
     const double busy = (kinds[0].cpu.own + kinds[0].cpu.server) / frames * 1000;
+    const double busyInPasses = (kinds[1].cpu.own + kinds[1].cpu.server) / frames * 1000;
     for (const Kind& k : kinds) {
         const double own = k.cpu.own / frames * 1000, server = k.cpu.server / frames * 1000;
         std::printf("  %-34s CPU %6.2f ms a frame (the program %6.2f, the X server %5.2f%s)  wall median %6.2f ms",
                     k.name, own + server, own, server, xServer > 0 ? "" : ", not known", Summary(k.wall).median);
-        if (&k != &kinds[0])
-            std::printf("  busy / this: CPU %.2f (the program alone %.2f)", busy / (own + server),
-                        kinds[0].cpu.own / k.cpu.own);
+        if (&k >= &kinds[2])
+            std::printf("  busy / this: CPU %.2f (the program alone %.2f; in passes %.2f)", busy / (own + server),
+                        kinds[0].cpu.own / k.cpu.own, busyInPasses / (own + server));
         std::printf("\n");
     }
+    ComparePassesPixelByPixel();
+    if (!bumpOnePass || !BumpProgramReady())
+        std::printf("  (this renderer draws the table in passes under the effects' lights: no lighting program)\n");
     if (count.ok) {
         std::printf("  what one frame sends to the renderer:\n");
         for (const Kind& k : kinds) PrintPipeline(k.name, k.sent);
     }
 
-    // The lights' passes: their CPU beside the main light's pass, and the fields they change.
-    double mainPass = 0, lightPasses = 0;
+    // The table under the lights, as drawn and in passes, and the fields the passes change.
+    TableCpu table;
     int samples = 0;
     LightFields lit;
     ExplodingBoard();
@@ -1046,18 +1087,19 @@ void Busy()
         Frame(1.0f);
         glFinish();
         if (i % 4 || !ActiveEffects()) continue;
-        double m = 0, l = 0;
-        SurfacePassesCpu(&m, &l);
-        mainPass += m, lightPasses += l;
+        const TableCpu c = TableUnderTheLightsCpu();
+        table.asDrawn += c.asDrawn, table.inPasses += c.inPasses, table.mainLightOnly += c.mainLightOnly;
         samples++;
         if (i % 12 == 0) CountLitFields(lit);
     }
     if (samples) {
-        std::printf("  the lit surface, drawn as the busy frame draws it (after the balls), %d frames: the main light's "
-                    "pass %.2f ms, the effects' lights' passes %.2f ms a frame (the program), %.0f %% of the busy "
-                    "frame's CPU (the program and the X server), %.0f %% of the program's\n",
-                    samples, mainPass / samples * 1000, lightPasses / samples * 1000,
-                    lightPasses / samples * 1000 / busy * 100, lightPasses / samples / (kinds[0].cpu.own / frames) * 100);
+        const double drawn = table.asDrawn / samples * 1000, passes = table.inPasses / samples * 1000,
+                     alone = table.mainLightOnly / samples * 1000;
+        std::printf("  the table under the effects' lights (after the balls, %d frames, the program's CPU): as the busy "
+                    "frame draws it %.2f ms, in passes %.2f ms, under the main light alone %.2f ms; the lights take "
+                    "%.2f ms (%.0f %% of the busy frame's CPU), in passes %.2f ms (%.0f %% of the busy frame's in passes)\n",
+                    samples, drawn, passes, alone, drawn - alone, (drawn - alone) / busy * 100, passes - alone,
+                    (passes - alone) / busyInPasses * 100);
     }
     if (lit.passes) {
         std::printf("  the effects' lights' passes in %ld passes over 81 fields each: %ld of %ld fields drawn (%.0f %%) "

@@ -1,6 +1,7 @@
 // Bump.cpp -- the per-pixel lit table surface: normal map DOT light direction, times the light colour.
 #include "render/Bump.h"
 
+#include "render/BumpProgram.h"
 #include "render/GLExt.h"
 #include "render/View.h"
 #include "render/VectorMath.h"
@@ -43,7 +44,9 @@ void SetupBumpArrays()
         }
     }
 
-    // A new context has none of the old one's textures: the stage's texel is made anew.
+    // A new context has none of the old one's textures or programs: the stage's texel is made
+    // anew, the lights' program when it is first wanted.
+    ResetBumpProgram();
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &bumpStageTexture);
     glBindTexture(GL_TEXTURE_2D, bumpStageTexture);

@@ -22,8 +22,9 @@ extern unsigned int bumpStageTexture;
 // in one pass while only the main light shines (the light's two stages, the table's picture, the
 // shadow) instead of the lit surface and a second pass multiplied over it: the same picture
 // within one colour level (but for a line of pixels on the table's outline, where the two
-// passes' fields did not quite meet), at one fill of the table instead of two. Set by
-// SetupBumpArrays; the tests switch it off to draw the two passes.
+// passes' fields did not quite meet), at one fill of the table instead of two. Under the
+// effects' lights the one pass is the lighting program's (BumpProgram), where the renderer has
+// one. Set by SetupBumpArrays; the tests switch it off to draw the passes.
 extern bool bumpOnePass;
 
 // Builds the field corners, the triangle list and the normal-map coordinates, and the texture

@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/Globals.h"
 #include "render/Bump.h"
+#include "render/BumpProgram.h"
 #include "render/FramePart.h"
 #include "render/GLExt.h"
 #include "render/OverlayLayout.h"
@@ -112,6 +113,10 @@ static const float kFieldLift = 0.015f;
 // every corner of the grid, that point (x, y) and its light direction packed into a colour.
 static bool onePass = false;
 static float onePassCorner[10][10][5];
+// Under the effects' lights the one pass is the bump program's: onePassLit, with every corner's
+// directions to the lights (as the point behind it sees them; zero for no light).
+static bool onePassLit = false;
+static float onePassLight[10][10][kBumpProgramLights][3];
 
 void DrawField(int row, int col, float a, float b, float c, float d, bool shadow)
 {
@@ -129,11 +134,15 @@ void DrawField(int row, int col, float a, float b, float c, float d, bool shadow
     }
     const GLenum tableUnit = onePass ? GL_TEXTURE2_ARB : GL_TEXTURE0_ARB;
     const GLenum shadowUnit = onePass ? GL_TEXTURE3_ARB : GL_TEXTURE1_ARB;
+    const bool showShadow = shadow && !(t.ballZ == 0.5f && t.state == GS_MOVING && row == t.nextRow && col == t.nextCol);
     qglActiveTextureARB(shadowUnit);
-    if (!shadow || (t.ballZ == 0.5f && t.state == GS_MOVING && row == t.nextRow && col == t.nextCol))
-        glDisable(GL_TEXTURE_2D);
-    else
+    if (onePassLit) {
+        // The program reads whether the field is shadowed from its corners.
+    } else if (showShadow) {
         glEnable(GL_TEXTURE_2D);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
 
     // The corners in the order the bump arrays keep them, with the normal map's corner.
     const float third = 1.0f / 3.0f;
@@ -141,6 +150,15 @@ void DrawField(int row, int col, float a, float b, float c, float d, bool shadow
     const float shadowCoords[4][2] = {{1 - b, 1 - c}, {a, 1 - c}, {1 - b, d}, {a, d}};
     glBegin(GL_TRIANGLE_STRIP);
     for (int k = 0; k < 4; k++) {
+        if (onePassLit) {
+            const int x = corners[k][0], y = corners[k][1];
+            const float* q = onePassCorner[x][y];
+            const float picture[2] = {x * third, y * third};
+            glColor3fv(q + 2);
+            SendBumpProgramCorner(q[0] - row, q[1] - col, showShadow, picture, shadowCoords[k], onePassLight[x][y]);
+            glVertex3i(x, y, 0);
+            continue;
+        }
         if (onePass) {
             // The normal map repeats field by field: a point behind the neighbouring field
             // takes that field's normals, as on the lit surface.
@@ -255,7 +273,7 @@ static void DrawCursorField()
 // The lit surface and the table's picture in one pass: the main light's stages on units 0 and
 // 1, the picture on 2, the shadow on 3 (enabled per field). Leaves what the bump surface leaves
 // for the fields: the surface lifted a little, depth test GL_LESS, the multiply blend chosen.
-static void SetUpOnePass()
+static void SetUpOnePass(const TableLight* lights, int nLights)
 {
     float L[3];
     VectorMatrixMult(g_Light0BumpPosition, inverseTableRotationMatrix, L);
@@ -280,6 +298,14 @@ static void SetUpOnePass()
             float D[3] = {L[0] - q[0], L[1] - q[1], L[2]};
             Normalize(D);
             for (int i = 0; i < 3; i++) q[2 + i] = D[i] * 0.5f + 0.5f;
+            for (int n = 0; n < kBumpProgramLights; n++) {
+                float* E = onePassLight[x][y][n];
+                E[0] = E[1] = E[2] = 0;
+                if (n >= nLights) continue;
+                const float* P = lights[n].position;
+                E[0] = P[0] - q[0], E[1] = P[1] - q[1], E[2] = P[2];
+                Normalize(E);
+            }
         }
     }
     glDisable(GL_LIGHTING);
@@ -298,11 +324,26 @@ static void SetUpOnePass()
     glTranslatef(0, 0, lift);
     glDepthFunc(GL_LESS);
     onePass = true;
+    if (nLights > 0) {
+        // The lights' colours as their passes set them: the stage's constant colour, which the
+        // renderer keeps within 0..1.
+        float colours[kBumpProgramLights][3];
+        for (int n = 0; n < nLights; n++) {
+            AimBumpLight(lights[n]);
+            for (int i = 0; i < 3; i++)
+                colours[n][i] = bumplightColor[i] < 0 ? 0 : bumplightColor[i] > 1 ? 1 : bumplightColor[i];
+        }
+        for (int i = 0; i < 4; i++) bumplightColor[i] = kMainBumpLight[i];
+        BeginBumpProgram(kMainBumpLight, colours, nLights);
+        onePassLit = true;
+    }
 }
 
 // Back to the units as the two passes leave them: the picture on unit 0, the shadow on unit 1.
 static void EndOnePass()
 {
+    if (onePassLit) EndBumpProgram();
+    onePassLit = false;
     onePass = false;
     qglActiveTextureARB(GL_TEXTURE3_ARB);
     glDisable(GL_TEXTURE_2D);
@@ -321,9 +362,10 @@ void DrawTable(const TableLight* lights, int nLights)
 {
     // One pass where only the main light shines; each effect light adds a pass of its own to the
     // lit surface before the picture is multiplied over it. The picking pass keeps the plain way.
-    const bool single = hasDot3 && bumpOnePass && nLights == 0 && !t.selectMode;
+    const bool single = hasDot3 && bumpOnePass && !t.selectMode && nLights <= kBumpProgramLights &&
+                        (nLights == 0 || BumpProgramReady());
     if (single) {
-        SetUpOnePass();
+        SetUpOnePass(lights, nLights);
     } else if (hasDot3) {
         DrawBumpSurface(lights, nLights);
     } else {

@@ -315,6 +315,16 @@ void Init(PlatformWindow* window)
         qglActiveTextureARB = (PFNGLACTIVETEXTUREARBPROC)PlatformGetProcAddress("glActiveTextureARB");
         qglMultiTexCoord2fARB = (PFNGLMULTITEXCOORD2FARBPROC)PlatformGetProcAddress("glMultiTexCoord2fARB");
     }
+    if (CheckExtension("GL_ARB_fragment_program")) {
+        // Optional: the table under the effects' lights in one pass (render/BumpProgram).
+        qglMultiTexCoord4fARB = (PFNGLMULTITEXCOORD4FARBPROC)PlatformGetProcAddress("glMultiTexCoord4fARB");
+        qglGenProgramsARB = (PFNGLGENPROGRAMSARBPROC)PlatformGetProcAddress("glGenProgramsARB");
+        qglDeleteProgramsARB = (PFNGLDELETEPROGRAMSARBPROC)PlatformGetProcAddress("glDeleteProgramsARB");
+        qglBindProgramARB = (PFNGLBINDPROGRAMARBPROC)PlatformGetProcAddress("glBindProgramARB");
+        qglProgramStringARB = (PFNGLPROGRAMSTRINGARBPROC)PlatformGetProcAddress("glProgramStringARB");
+        qglProgramLocalParameter4fvARB =
+            (PFNGLPROGRAMLOCALPARAMETER4FVARBPROC)PlatformGetProcAddress("glProgramLocalParameter4fvARB");
+    }
     if (!qglActiveTextureARB || !qglMultiTexCoord2fARB) {
         PlatformMessageBox(_("No hardware support"), _("Error"));
         PlatformPostQuit(1);

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "effects/Explosion.h"
 #include "gl/render_support.h"
 #include "render/Bump.h"
+#include "render/BumpProgram.h"
 #include "render/Draw.h"
 #include "render/GLExt.h"
 #include "play/Scene.h"
@@ -585,6 +587,69 @@ protected:
         DrawTableUnderTheEffects();
         return ReadFrame(kW, kH);
     }
+    // Both ways light every pixel of the fields alike, but the lit surface lies on the table and
+    // the fields over it are lifted: on the table's outline the two passes cover a pixel apart,
+    // showing the background or the bare light there. Off the outline the pictures agree within
+    // a level; under several lights, whose shares the passes round one by one, a pixel here and
+    // there may come out two levels apart (atTwo of them at most), none further. atOne, where
+    // given, bounds the pixels a level apart.
+    static void ExpectTheSamePicture(const Frame& one, const Frame& two, const char* name, int atTwo = 0,
+                                     int atOne = kW * kH)
+    {
+        const uint8_t* background = two.at(0, 0);
+        auto outline = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) {
+                    const int nx = std::min(std::max(x + dx, 0), kW - 1);
+                    const int ny = std::min(std::max(y + dy, 0), kH - 1);
+                    const uint8_t* p = two.at(nx, ny);
+                    if (p[0] == background[0] && p[1] == background[1] && p[2] == background[2]) return true;
+                }
+            return false;
+        };
+        int worst = 0, differ = 0, two2 = 0, onOutline = 0, lit = 0, ones = 0;
+        for (int y = 0; y < kH; y++) {
+            for (int x = 0; x < kW; x++) {
+                int d = 0;
+                for (int i = 0; i < 3; i++) d = std::max(d, std::abs(one.at(x, y)[i] - two.at(x, y)[i]));
+                lit += one.lum(x, y) > 120;
+                ones += d == 1;
+                if (d <= 1) continue;
+                if (outline(x, y)) {
+                    onOutline++;
+                    continue;
+                }
+                if (d == 2) {
+                    two2++;
+                    continue;
+                }
+                worst = std::max(worst, d);
+                differ++;
+            }
+        }
+        EXPECT_EQ(worst, 0) << differ << " pixels off the outline differ by more than two levels";
+        EXPECT_LE(two2, atTwo) << "pixels off the outline two levels apart";
+        EXPECT_LE(ones, atOne) << "pixels a level apart";
+        EXPECT_LT(onOutline, kW + kH) << "pixels of the outline only";
+        std::printf("%s: %d on the outline, %d two levels apart, %d one\n", name, onOutline, two2, ones);
+        EXPECT_GT(lit, kW * kH / 8) << "the table is lit";
+        if (worst > 0 || two2 > atTwo || ones > atOne) {
+            WritePng(one, ShotPath(std::string("table-one-pass-") + name));
+            WritePng(two, ShotPath(std::string("table-passes-") + name));
+        }
+    }
+    // A ball on its way from (4, 4) to (5, 4), its shadow sliding along.
+    static void MovingBall()
+    {
+        game.board[4][4] = BLUE;
+        t.state = GS_MOVING;
+        t.selected = 4 * 9 + 4;
+        t.curRow = t.curCol = 4;
+        t.nextRow = 5;
+        t.nextCol = 4;
+        t.ballZ = 0.6f;
+        shift = 0.3f;
+    }
     static const int kW = 480, kH = 360;
 };
 
@@ -602,17 +667,7 @@ TEST_F(OnePassTable, IsTheTableOfTwoPasses)
              t.curRow = t.curCol = 3;
              t.ballZ = 1.4f;
          }},
-        {"moving",
-         [] {
-             game.board[4][4] = BLUE;
-             t.state = GS_MOVING;
-             t.selected = 4 * 9 + 4;
-             t.curRow = t.curCol = 4;
-             t.nextRow = 5;
-             t.nextCol = 4;
-             t.ballZ = 0.6f;
-             shift = 0.3f;
-         }},
+        {"moving", MovingBall},
         {"arriving",
          [] {
              game.board[8][7] = GREEN;
@@ -630,47 +685,96 @@ TEST_F(OnePassTable, IsTheTableOfTwoPasses)
             Frame one = Board(angle);
             bumpOnePass = false;
             Frame two = Board(angle);
-            // Both ways light every pixel of the fields alike, but the lit surface lies on
-            // the table and the fields over it are lifted: on the table's outline the two
-            // passes cover a pixel apart, showing the background or the bare light there.
-            // Off the outline the pictures agree within a level.
-            const uint8_t* background = two.at(0, 0);
-            auto outline = [&](int x, int y) {
-                for (int dy = -1; dy <= 1; dy++)
-                    for (int dx = -1; dx <= 1; dx++) {
-                        const int nx = std::min(std::max(x + dx, 0), kW - 1);
-                        const int ny = std::min(std::max(y + dy, 0), kH - 1);
-                        const uint8_t* p = two.at(nx, ny);
-                        if (p[0] == background[0] && p[1] == background[1] && p[2] == background[2]) return true;
-                    }
-                return false;
-            };
-            int worst = 0, differ = 0, onOutline = 0, lit = 0;
-            for (int y = 0; y < kH; y++) {
-                for (int x = 0; x < kW; x++) {
-                    int d = 0;
-                    for (int i = 0; i < 3; i++) d = std::max(d, std::abs(one.at(x, y)[i] - two.at(x, y)[i]));
-                    lit += one.lum(x, y) > 120;
-                    if (d <= 1) continue;
-                    if (outline(x, y)) {
-                        onOutline++;
-                        continue;
-                    }
-                    worst = std::max(worst, d);
-                    differ++;
-                }
-            }
-            EXPECT_EQ(worst, 0) << differ << " pixels off the outline differ by more than a level";
-            EXPECT_LT(onOutline, kW + kH) << "pixels of the outline only";
-            std::printf("%s %.1f: %d on the outline\n", c.name, angle, onOutline);
-            EXPECT_GT(lit, kW * kH / 8) << "the table is lit";
-            if (worst > 0) {
-                WritePng(one, ShotPath(std::string("table-one-pass-") + c.name));
-                WritePng(two, ShotPath(std::string("table-two-passes-") + c.name));
-            }
+            ExpectTheSamePicture(one, two, c.name);
             EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
         }
     }
+}
+
+// Under the effects' lights the table is drawn in one pass too, by the lighting program: the
+// picture of the main light's surface, one additive pass per light and the picture multiplied
+// over them, within one colour level, for few and many lights, faint and saturating ones, and the
+// fireball's light in flight.
+TEST_F(OnePassTable, UnderTheEffectsLightsIsTheTableOfThePasses)
+{
+    ASSERT_TRUE(BumpProgramReady()) << "the renderer offers fragment programs";
+    static const float kColours[8][4] = {{1, 0.3f, 0.1f, 1}, {0.2f, 0.4f, 1, 1}, {0.3f, 1, 0.3f, 1},
+                                         {1, 1, 0.2f, 1},    {1, 0.5f, 0.8f, 1}, {0.6f, 0.2f, 1, 1},
+                                         {1, 1, 1, 1},       {0.9f, 0.6f, 0.3f, 1}};
+    auto explode = [](int k, int row, int col, float glow) {
+        fire[k].Init(EM_EXPLODE, row, col, GL_LIGHT1 + (k % 7), kColours[k], GREEN);
+        fire[k].glow = glow;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+    } cases[] = {
+        {"one light, low in a corner", [&] { explode(0, 0, 8, 1); }},
+        {"three lights", [&] { explode(0, 2, 2, 0.8f), explode(1, 6, 3, 1), explode(2, 4, 7, 0.5f); }},
+        {"eight lights, the table at full light",
+         [&] {
+             for (int k = 0; k < 8; k++) explode(k, k, (3 * k) % 9, 1);
+         }},
+        {"lights almost out", [&] { explode(0, 4, 4, 0.01f), explode(1, 1, 6, 0.003f); }},
+        {"the fireball's light in flight",
+         [&] {
+             game.board[0][0] = ORANGE;
+             fire[0].Init(EM_TRAIL, 0, 0, GL_LIGHT1, kColours[0], ORANGE);
+             t.state = GS_LAUNCHING;
+             r.originRow = r.originCol = 0;
+             r.startX = r.startY = 0.5f;
+             r.distance = 8;
+             r.dirX = 1;
+             r.dirY = 0;
+             r.angle = 2.0f;
+         }},
+        {"a ball moving under two lights",
+         [&] {
+             explode(0, 7, 1, 1), explode(1, 1, 1, 0.7f);
+             MovingBall();
+         }},
+    };
+    for (const Case& c : cases) {
+        for (float angle : {0.0f, 2.2f}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", table turned by " << angle);
+            ResetSituation();
+            for (int n = 0; n < 81; n += 3) game.board[n / 9][n % 9] = n % 2 ? BLUE : YELLOW;
+            c.set();
+            bumpOnePass = true;
+            Frame one = Board(angle);
+            bumpOnePass = false;
+            Frame two = Board(angle);
+            // The program rounds each light's share as its pass does: but for a few pixels where
+            // the lights' directions, taken at the points behind the lifted fields, round the
+            // other way, the pictures agree to the level (without that rounding a tenth of the
+            // pixels came out a level apart, and a few dozen two).
+            ExpectTheSamePicture(one, two, c.name, 4, kW * kH * 3 / 200);
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        }
+    }
+}
+
+// A renderer without fragment programs draws the table under the lights in passes, as before.
+TEST_F(OnePassTable, WithoutFragmentProgramsTheLightsArePasses)
+{
+    const float red[4] = {1, 0.2f, 0.1f, 1};
+    fire[0].Init(EM_EXPLODE, 3, 5, GL_LIGHT1, red, GREEN);
+    bumpOnePass = false;
+    Frame passes = Board(0);
+    const PFNGLPROGRAMSTRINGARBPROC programString = qglProgramStringARB;
+    qglProgramStringARB = nullptr;
+    ResetBumpProgram();
+    bumpOnePass = true;
+    EXPECT_FALSE(BumpProgramReady());
+    Frame drawn = Board(0);
+    qglProgramStringARB = programString;
+    ResetBumpProgram();
+    int apart = 0;
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++)
+            for (int i = 0; i < 3; i++) apart += drawn.at(x, y)[i] != passes.at(x, y)[i];
+    EXPECT_EQ(apart, 0) << "the passes' picture";
+    EXPECT_TRUE(BumpProgramReady()) << "made again in the same context once the entry point is back";
 }
 
 }  // namespace
