@@ -9,7 +9,6 @@
 #include "render/GLExt.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -98,8 +97,9 @@ bool BumpProgramReady()
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
     if (glGetError() != GL_NO_ERROR || errorAt != -1) {
         // A renderer that refuses it keeps the passes.
+        const char* why = (const char*)glGetString(GL_PROGRAM_ERROR_STRING_ARB);
         std::fprintf(stderr, "Quillmoor: the table's lighting program was refused (%s); drawing it in passes\n",
-                     (const char*)glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+                     why && *why ? why : "no reason given");
         qglBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
         qglDeleteProgramsARB(1, &program);
         program = 0;
