@@ -808,7 +808,7 @@ int main(int argc, char** argv)
     if (argc < 11) {
         std::fprintf(stderr,
                      "usage: %s GAME_DIR PROBE_LIBRARY SCRATCH SHOTS PLAIN_DISPLAY PLAIN_XPID WM_DISPLAY WM_XPID ROUNDS "
-                     "SECONDS\n",
+                     "SECONDS [startup]\n",
                      argv[0]);
         return 0;
     }
@@ -826,6 +826,9 @@ int main(int argc, char** argv)
     }
     const int rounds = std::max(1, std::atoi(argv[9]));
     const double seconds = std::max(1.0, std::atof(argv[10]));
+    // "startup": the start-up figures alone (mapped, first content, the game's first frame), the
+    // rounds as in the whole run, so that many rounds of them take minutes, not hours.
+    const bool startupOnly = argc > 11 && std::strcmp(argv[11], "startup") == 0;
     mkdir(scratch.c_str(), 0755);
     mkdir(shots.c_str(), 0755);
 
@@ -874,25 +877,37 @@ int main(int argc, char** argv)
             if (mapped > 0)
                 fc = WaitForContent(plain, mappedWindow, 30, round == 1 && !p.shot.empty() ? shots + "/" + p.shot : "");
             double first = p.game ? FirstSwap(r, 30) : -1;
+            const double start = r.start;
+            auto sinceStart = [&](double t) { return t > 0 ? (t - start) * 1000 : -1; };
+            // The start-up's own figures, of the whole run and of the start-up alone.
+            auto noteStart = [&] {
+                if (p.game) NoteStartSteps(p, r, sinceStart(fc.at[0]), sinceStart(fc.at[1]));
+                Stop(r);
+                DrainEvents(plain);
+                Note("exec to window mapped, ms", p.label, sinceStart(mapped));
+                Note(content, p.label, sinceStart(fc.at[0]));
+                Note(content32, p.label, sinceStart(fc.at[1]));
+                if (p.game)
+                    Note("exec to the game's first presented frame (its first buffer swap: the black clear under the "
+                         "fade-in), ms",
+                         p.label, sinceStart(first));
+            };
+            if (startupOnly) {
+                Sleep(1);  // the start's own steps are written by then
+                noteStart();
+                std::printf("  %-20s mapped %.0f ms, content %.0f ms (32 levels %.0f ms), first frame %.0f ms\n",
+                            p.label.c_str(), sinceStart(mapped), sinceStart(fc.at[0]), sinceStart(fc.at[1]),
+                            sinceStart(first));
+                continue;
+            }
             Sleep(3);
             Memory mem = ReadMemory(r.pid, p.exe);
             int threads = Threads(r.pid);
             Window10 idle = Measure(r, plain, seconds);
             Window10 covered = MeasureCovered(plain, r, seconds);
-            const double start = r.start;
-            auto sinceStart = [&](double t) { return t > 0 ? (t - start) * 1000 : -1; };
-            if (p.game) NoteStartSteps(p, r, sinceStart(fc.at[0]), sinceStart(fc.at[1]));
-            Stop(r);
-            DrainEvents(plain);
+            noteStart();
 
             double scale = 10.0 / seconds;  // figures are per ten seconds
-            Note("exec to window mapped, ms", p.label, sinceStart(mapped));
-            Note(content, p.label, sinceStart(fc.at[0]));
-            Note(content32, p.label, sinceStart(fc.at[1]));
-            if (p.game)
-                Note("exec to the game's first presented frame (its first buffer swap: the black clear under the "
-                     "fade-in), ms",
-                     p.label, sinceStart(first));
             Note("grabs of the window until content at both thresholds", p.label, fc.grabs, "-");
             Note("of them, grabs after the X server reported the window drawn", p.label, fc.byDamage, "-");
             Note("the longest grab, ms", p.label, fc.grabMs, "-");
@@ -944,6 +959,7 @@ int main(int argc, char** argv)
                         sinceStart(first), mem.pss, idle.cpu * scale, idle.server * scale, covered.cpu * scale,
                         covered.server * scale);
         }
+        if (startupOnly) continue;
         // The music: the longest frame gap with a dense tune, the music thread with no song.
         {
             Running r = LaunchShown(denseGame, plain, 1);

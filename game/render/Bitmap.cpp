@@ -1,4 +1,5 @@
-// Bitmap.cpp -- MY_BITMAP: the BMP reader, row by row straight into the pixel store.
+// Bitmap.cpp -- MY_BITMAP: the BMP reader, row by row straight into the pixel store; the
+// mipmap chain of a picture.
 #include "render/Bitmap.h"
 #include "core/Text.h"
 
@@ -97,4 +98,80 @@ bool MY_BITMAP::Load(const char* fileName, const char** why)
     std::fclose(f);
     if (*why) FreeMem();  // nothing read: the object stays empty
     return *why == nullptr;
+}
+
+MipmapChain::~MipmapChain() { FreeMem(); }
+
+void MipmapChain::FreeMem()
+{
+    for (int i = 0; i < count; i++) {
+        delete[] levels[i].texels;
+        levels[i] = Level();
+    }
+    count = 0;
+    width = height = bytesPerPixel = 0;
+}
+
+bool MipmapChain::BuiltFor(const MY_BITMAP& picture) const
+{
+    return width > 0 && width == picture.width && height == picture.height && bytesPerPixel == picture.bytesPerPixel;
+}
+
+namespace {
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// One level from the one above it (src, w x h pixels of bpp bytes, rows srcLine bytes apart).
+void Halve(const unsigned char* src, int w, int h, int srcLine, int bpp, const MipmapChain::Level& to)
+{
+    if (w > 1 && h > 1) {
+        for (int y = 0; y < to.height; y++) {
+            const unsigned char* a = src + (std::ptrdiff_t)(2 * y) * srcLine;
+            const unsigned char* b = a + srcLine;
+            unsigned char* d = to.texels + (std::ptrdiff_t)y * to.bytesPerLine;
+            for (int x = 0; x < to.width; x++, a += 2 * bpp, b += 2 * bpp)
+                for (int c = 0; c < bpp; c++) *d++ = (unsigned char)((a[c] + a[bpp + c] + b[c] + b[bpp + c] + 2) / 4);
+        }
+        return;
+    }
+    // A row or a column: each pixel the mean of two neighbours along it.
+    const std::ptrdiff_t step = w > 1 ? bpp : srcLine;
+    const int n = w > 1 ? to.width : to.height;
+    for (int i = 0; i < n; i++) {
+        const unsigned char* a = src + 2 * i * step;
+        unsigned char* d =
+            w > 1 ? to.texels + (std::ptrdiff_t)i * bpp : to.texels + (std::ptrdiff_t)i * to.bytesPerLine;
+        for (int c = 0; c < bpp; c++) d[c] = (unsigned char)((a[c] + a[step + c]) / 2);
+    }
+}
+
+}  // namespace
+
+bool MipmapChain::Build(const MY_BITMAP& picture)
+{
+    FreeMem();
+    if (!picture.store || !PowerOfTwo(picture.width) || !PowerOfTwo(picture.height)) return false;
+    const int bpp = picture.bytesPerPixel;
+    const unsigned char* src = picture.pixels;
+    int w = picture.width, h = picture.height, srcLine = picture.bytesPerLine;
+    while ((w > 1 || h > 1) && count < kMaxLevels) {
+        Level& to = levels[count];
+        to.width = w > 1 ? w / 2 : 1;
+        to.height = h > 1 ? h / 2 : 1;
+        to.bytesPerLine = (to.width * bpp + 3) / 4 * 4;
+        to.texels = new (std::nothrow) unsigned char[(size_t)to.bytesPerLine * to.height]();
+        if (!to.texels) {
+            to = Level();
+            FreeMem();
+            return false;
+        }
+        count++;
+        Halve(src, w, h, srcLine, bpp, to);
+        src = to.texels;
+        w = to.width, h = to.height, srcLine = to.bytesPerLine;
+    }
+    width = picture.width;
+    height = picture.height;
+    bytesPerPixel = bpp;
+    return true;
 }

@@ -30,9 +30,19 @@ void CreateTexture(unsigned int* textures, const char* fileName, int slot)
     CreateTextureFrom(textures, bitmap, slot);
 }
 
-void CreateTextureFrom(unsigned int* textures, MY_BITMAP& bitmap, int slot)
+void CreateTextureFrom(unsigned int* textures, MY_BITMAP& bitmap, int slot, const MipmapChain* chain)
 {
     if (!textures || !bitmap.store) return;
+    // A picture GLU scales first is left to GLU: one larger than the renderer's largest texture,
+    // and one with a side that is not a power of two (no chain builds for it).
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    MipmapChain made;
+    if (bitmap.width > largest || bitmap.height > largest)
+        chain = nullptr;
+    else if (!chain || !chain->BuiltFor(bitmap))
+        chain = made.Build(bitmap) ? &made : nullptr;
+
     glGenTextures(1, &textures[slot]);
     glBindTexture(GL_TEXTURE_2D, textures[slot]);
     // Rows in the store are padded to 4 bytes; make sure the unpacking agrees.
@@ -42,8 +52,18 @@ void CreateTextureFrom(unsigned int* textures, MY_BITMAP& bitmap, int slot)
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     GLenum format = bitmap.bytesPerPixel == 3 ? GL_BGR_EXT : GL_BGRA_EXT;
-    gluBuild2DMipmaps(GL_TEXTURE_2D, bitmap.bytesPerPixel, bitmap.width, bitmap.height, format, GL_UNSIGNED_BYTE,
-                      bitmap.GetLinePtr(0));
+    if (chain) {
+        glTexImage2D(GL_TEXTURE_2D, 0, bitmap.bytesPerPixel, bitmap.width, bitmap.height, 0, format, GL_UNSIGNED_BYTE,
+                     bitmap.GetLinePtr(0));
+        for (int i = 0; i < chain->count; i++) {
+            const MipmapChain::Level& l = chain->levels[i];
+            glTexImage2D(GL_TEXTURE_2D, i + 1, bitmap.bytesPerPixel, l.width, l.height, 0, format, GL_UNSIGNED_BYTE,
+                         l.texels);
+        }
+    } else {
+        gluBuild2DMipmaps(GL_TEXTURE_2D, bitmap.bytesPerPixel, bitmap.width, bitmap.height, format, GL_UNSIGNED_BYTE,
+                          bitmap.GetLinePtr(0));
+    }
     glPopClientAttrib();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
 }

@@ -14,13 +14,18 @@ extern float frameGamma;
 extern uint16_t oldGamma[3 * 256];
 
 class MY_BITMAP;
+class MipmapChain;
 
 // Loads a BMP file into a new mipmapped texture in textures[slot], left bound to
 // GL_TEXTURE_2D. A missing or unreadable file leaves the slot as it was and makes no texture.
 void CreateTexture(unsigned int* textures, const char* fileName, int slot);
 // The same of a picture already read (MY_BITMAP::Load, which needs no context and may run on
-// another thread); an empty picture leaves the slot as it was and makes no texture.
-void CreateTextureFrom(unsigned int* textures, MY_BITMAP& picture, int slot);
+// another thread); an empty picture leaves the slot as it was and makes no texture. The levels
+// below the picture's own come from chain where it holds them (MipmapChain::Build, which may run
+// on another thread too), else they are made here; the texels are GLU's gluBuild2DMipmaps' either
+// way, and a picture that GLU would scale first (a side not a power of two, or beyond the
+// renderer's largest texture) is left to GLU.
+void CreateTextureFrom(unsigned int* textures, MY_BITMAP& picture, int slot, const MipmapChain* chain = nullptr);
 
 // true when name is one whole space-separated entry of the current context's extensions.
 bool CheckExtension(const char* name);

@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <new>
@@ -47,14 +48,17 @@ const char* PictureFile(int slot, bool normalMap)
 }
 
 // The pictures read ahead on a thread of their own (StartReadingPictures) while the window and
-// the context are made. A picture that does not read stays empty: its slot gets no texture, as
-// when Init reads it itself. Init waits for the thread; a program that ends before Init waits
-// in EndStartUp, before anything of the process's end can run under it.
+// the context are made, each with its texture's smaller levels, so that making the texture only
+// uploads them. A picture that does not read stays empty: its slot gets no texture, as when Init
+// reads it itself. Init waits for the thread; a program that ends before Init waits in
+// EndStartUp, before anything of the process's end can run under it.
 struct PictureReader {
     std::thread thread;
     const char* files[TEXTURE_FILE_SLOTS] = {};
     MY_BITMAP pictures[TEXTURE_FILE_SLOTS];
+    MipmapChain chains[TEXTURE_FILE_SLOTS];         // empty where the texture makes its own (GLU's scaling)
     const char* refusals[TEXTURE_FILE_SLOTS] = {};  // why a picture was not read; null when it was
+    bool firstFrame[TEXTURE_FILE_SLOTS] = {};       // pictures the first frame draws (as far as known)
     // Only a caller that skipped EndStartUp gets here with the thread running.
     ~PictureReader()
     {
@@ -62,6 +66,58 @@ struct PictureReader {
     }
 };
 PictureReader reader;
+
+// The heap the first frame's textures take, made ready ahead. Mesa's software renderer keeps a
+// texture in memory it allocates and zeroes on the main thread, and fresh pages are faulted in
+// as it zeroes them: about half of making the first frame's textures (bench_game startup). So
+// the main thread takes a share of its heap in pieces before the window, the reading thread
+// faults in as many of their pages as the first frame's textures will take once it has read the
+// pictures, and the pieces go back to the heap just before the textures are made, where the
+// renderer's allocations find them. A last small block keeps the pieces off the heap's top, so
+// that giving them back does not hand their pages to the system; it goes after the first frame,
+// when the set-up trims the heap anyway. Where the heap works otherwise (pieces taken from the
+// system one by one) nothing is gained and nothing lost.
+struct HeapAhead {
+    static const int kPieces = 256;
+    static const size_t kPiece = (size_t)64 << 10;  // below the C library's smallest threshold for
+                                                    // taking memory from the system by itself
+    void* pieces[kPieces] = {};                     // 16 MiB: more than all the game's textures take
+    void* cap = nullptr;
+    size_t wanted = 0;  // bytes the first frame's textures will take; counted by the reading thread
+
+    void Take()
+    {
+        GiveAllBack();
+        for (void*& piece : pieces) piece = std::malloc(kPiece);
+        cap = std::malloc(16);
+    }
+    // On the reading thread: the first `wanted` bytes of the pieces faulted in.
+    void FaultIn()
+    {
+        size_t left = wanted;
+        for (void* piece : pieces) {
+            if (left == 0) break;
+            if (!piece) continue;
+            volatile unsigned char* p = (volatile unsigned char*)piece;
+            for (size_t at = 0; at < kPiece; at += 4096) p[at] = 0;
+            left = left > kPiece ? left - kPiece : 0;
+        }
+    }
+    void GivePiecesBack()
+    {
+        for (void*& piece : pieces) {
+            std::free(piece);
+            piece = nullptr;
+        }
+    }
+    void GiveAllBack()
+    {
+        GivePiecesBack();
+        std::free(cap);
+        cap = nullptr;
+    }
+};
+HeapAhead heapAhead;
 bool readingAhead = false;                // the reader runs for the coming set-up
 bool texturePending[TEXTURE_FILE_SLOTS];  // slots whose texture FinishStartUp makes
 
@@ -125,8 +181,9 @@ void MakeTexture(int slot, const char* file)
 {
     if (readingAhead && reader.files[slot] == file) {
         if (!reader.pictures[slot].store) PlatformSayRefused(file, reader.refusals[slot]);
-        CreateTextureFrom(g_Texture, reader.pictures[slot], slot);
+        CreateTextureFrom(g_Texture, reader.pictures[slot], slot, &reader.chains[slot]);
         reader.pictures[slot].FreeMem();
+        reader.chains[slot].FreeMem();
     } else {
         CreateTexture(g_Texture, file, slot);
     }
@@ -136,6 +193,7 @@ void MakeTexture(int slot, const char* file)
 void LoadTextures()
 {
     if (reader.thread.joinable()) reader.thread.join();
+    heapAhead.GivePiecesBack();
     for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++) {
         texturePending[slot] = false;
         const char* file = PictureFile(slot, hasDot3);
@@ -168,11 +226,24 @@ void StartReadingPictures()
     if (reader.thread.joinable()) return;
     // The table's picture as the settings ask for it; Init reads the other one itself where the
     // renderer cannot bump-map.
-    for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++) reader.files[slot] = PictureFile(slot, gs.bumpMapping != 0);
+    for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++) {
+        reader.files[slot] = PictureFile(slot, gs.bumpMapping != 0);
+        // The balls' mode is the options' and Init reads them later: either mode's balls are as
+        // large, so the first frame's share of the heap is the same.
+        reader.firstFrame[slot] = FirstFrameDraws(slot);
+    }
     readingAhead = true;
+    heapAhead.Take();
+    heapAhead.wanted = 0;
     reader.thread = std::thread([] {
         for (int slot = 0; slot < TEXTURE_FILE_SLOTS; slot++)
-            if (reader.files[slot]) reader.pictures[slot].Load(reader.files[slot], &reader.refusals[slot]);
+            if (reader.files[slot] && reader.pictures[slot].Load(reader.files[slot], &reader.refusals[slot])) {
+                const MY_BITMAP& picture = reader.pictures[slot];
+                reader.chains[slot].Build(picture);
+                // Four bytes a texel in the renderer, and a third more for the smaller levels.
+                if (reader.firstFrame[slot]) heapAhead.wanted += (size_t)picture.width * picture.height * 4 / 3 * 4;
+            }
+        heapAhead.FaultIn();
     });
 }
 
@@ -191,6 +262,8 @@ void EndStartUp()
     if (audio.joinable()) audio.join();
     if (reader.thread.joinable()) reader.thread.join();
     for (MY_BITMAP& picture : reader.pictures) picture.FreeMem();
+    for (MipmapChain& chain : reader.chains) chain.FreeMem();
+    heapAhead.GiveAllBack();
     readingAhead = false;
     // The sound a start that never reached the main loop began: its device and buffers go now,
     // as the main loop's end lets them go.
@@ -216,6 +289,8 @@ void FinishStartUp()
     }
     if (made) glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     for (MY_BITMAP& picture : reader.pictures) picture.FreeMem();
+    for (MipmapChain& chain : reader.chains) chain.FreeMem();
+    heapAhead.GiveAllBack();
     readingAhead = false;
 
     // The file images of the pictures, sounds and the tune are gone after their upload; hand

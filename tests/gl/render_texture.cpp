@@ -1,14 +1,21 @@
 // render_texture.cpp -- textures made from BMP files on real Mesa: colours in BGR order, the
-// right way up, and the slot left alone when the file cannot be read.
+// right way up, every mipmap level texel for texel GLU's, and the slot left alone when the file
+// cannot be read.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gl/GLContext.h"
+#include "render/Bitmap.h"
 #include "render/Texture.h"
 #include "support/BmpFile.h"
 #include "support/OutsideFiles.h"
@@ -129,6 +136,106 @@ TEST(Texture, OddSizeScaledAndDrawnUpright)
     EXPECT_LT(bottom[1], 128) << "bottom of the frame is the file's first row (red)";
     EXPECT_EQ(top[0], 255);
     EXPECT_GT(top[1], 128) << "top is yellow";
+}
+
+namespace {
+
+// Every level of the texture bound, as GL holds it: the sizes and the texels read back as BGRA.
+struct Levels {
+    std::vector<int> widths, heights, internal;
+    std::vector<std::vector<unsigned char>> texels;
+};
+Levels ReadLevels()
+{
+    Levels l;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int level = 0; level < 20; level++) {
+        GLint w = 0, h = 0, f = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &f);
+        if (w == 0 || h == 0) break;
+        l.widths.push_back(w), l.heights.push_back(h), l.internal.push_back(f);
+        l.texels.emplace_back((size_t)w * h * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA_EXT, GL_UNSIGNED_BYTE, l.texels.back().data());
+    }
+    return l;
+}
+
+// A picture of noise: every byte of every pixel drawn at random, so that each rounding shows.
+void Noise(MY_BITMAP& b, int w, int h, int bpp, unsigned seed)
+{
+    ASSERT_TRUE(b.SetSize(w, h, bpp));
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; y++)
+        for (int i = 0; i < w * bpp; i++) b.GetLinePtr(y)[i] = (unsigned char)(rng() & 0xFF);
+}
+
+struct MipCase {
+    int w, h, bpp;
+};
+
+}  // namespace
+
+// The texture from a chain built ahead (on another thread, as the start-up does), from none, and
+// from a chain of another picture holds the same levels, texel for texel, as GLU's own
+// gluBuild2DMipmaps makes of the same picture: squares, long and tall shapes down to a row or a
+// column, 1 x 1, both pixel sizes, and sides GLU scales (left to it).
+TEST(Texture, MipmapLevelsTexelForTexelGlus)
+{
+    TestGLContext gl(16, 16, "offscreen");
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    const MipCase cases[] = {{1, 1, 3},   {2, 2, 3},    {4, 4, 4},    {8, 2, 3},     {2, 8, 4}, {16, 1, 3}, {1, 16, 4},
+                             {64, 64, 3}, {256, 32, 3}, {32, 256, 4}, {128, 128, 4}, {3, 3, 3}, {6, 10, 4}, {1, 5, 3}};
+    unsigned seed = 1;
+    for (const MipCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " x " + std::to_string(c.bpp));
+        MY_BITMAP picture;
+        Noise(picture, c.w, c.h, c.bpp, seed++);
+        const bool powersOfTwo = (c.w & (c.w - 1)) == 0 && (c.h & (c.h - 1)) == 0;
+
+        // GLU's own, as the game made every texture before.
+        GLuint glu = 0;
+        glGenTextures(1, &glu);
+        glBindTexture(GL_TEXTURE_2D, glu);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, c.bpp, c.w, c.h, c.bpp == 3 ? GL_BGR_EXT : GL_BGRA_EXT,
+                                    GL_UNSIGNED_BYTE, picture.GetLinePtr(0)),
+                  0);
+        const Levels want = ReadLevels();
+        ASSERT_FALSE(want.widths.empty());
+
+        MipmapChain ahead, other;
+        bool built = false;
+        std::thread([&] { built = ahead.Build(picture); }).join();
+        EXPECT_EQ(built, powersOfTwo);
+        MY_BITMAP another;
+        Noise(another, c.w * 2, c.h * 2, c.bpp, 999);
+        other.Build(another);
+        const MipmapChain* chains[] = {&ahead, nullptr, &other};
+        for (const MipmapChain* chain : chains) {
+            SCOPED_TRACE(chain == &ahead ? "chain built ahead" : chain ? "another picture's chain" : "no chain");
+            unsigned int tex[3] = {0, 0, 0};
+            CreateTextureFrom(tex, picture, 1, chain);
+            ASSERT_NE(tex[1], 0u);
+            const Levels got = ReadLevels();
+            EXPECT_EQ(got.widths, want.widths);
+            EXPECT_EQ(got.heights, want.heights);
+            EXPECT_EQ(got.internal, want.internal);
+            for (size_t level = 0; level < want.texels.size() && level < got.texels.size(); level++) {
+                const std::vector<unsigned char>& a = want.texels[level];
+                const std::vector<unsigned char>& b = got.texels[level];
+                size_t differ = 0, first = a.size();
+                for (size_t i = 0; i < a.size() && i < b.size(); i++)
+                    if (a[i] != b[i]) differ++, first = std::min(first, i);
+                EXPECT_EQ(differ, 0u) << "level " << level << ": first at byte " << first << ", GLU's "
+                                      << (first < a.size() ? (int)a[first] : -1) << " against "
+                                      << (first < b.size() ? (int)b[first] : -1);
+            }
+            glDeleteTextures(1, &tex[1]);
+        }
+        glDeleteTextures(1, &glu);
+    }
 }
 
 TEST(Texture, UnreadableFileLeavesSlotAndMakesNoTexture)

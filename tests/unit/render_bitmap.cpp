@@ -1,5 +1,5 @@
 // render_bitmap.cpp -- the BMP reader on small files made here: layouts, rejected kinds,
-// truncation, and headers that lie about their sizes.
+// truncation, and headers that lie about their sizes; the mipmap chain's shape and refusals.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -203,6 +203,44 @@ TEST(Bitmap, SetSizeLimits)
     EXPECT_FALSE(b.SetSize(MY_BITMAP::kMaxSide, MY_BITMAP::kMaxSide, 4));  // 1 GiB
     EXPECT_FALSE(b.SetSize(2, 2, 0));
     ExpectEmpty(b);
+}
+
+// The chain's levels halve down to 1 x 1, one side staying at 1 once it gets there, with rows
+// padded to 4 bytes; a picture GLU scales (a side not a power of two) and an empty one build no
+// chain and leave none behind. (The texels against GLU's are the drawing tests'.)
+TEST(MipmapChain, LevelsDownToOnePixelAndRefusals)
+{
+    MY_BITMAP b;
+    MipmapChain chain;
+    ASSERT_TRUE(b.SetSize(8, 2, 3));
+    ASSERT_TRUE(chain.Build(b));
+    EXPECT_TRUE(chain.BuiltFor(b));
+    const int want[][3] = {{4, 1, 12}, {2, 1, 8}, {1, 1, 4}};
+    ASSERT_EQ(chain.count, 3);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(chain.levels[i].width, want[i][0]) << i;
+        EXPECT_EQ(chain.levels[i].height, want[i][1]) << i;
+        EXPECT_EQ(chain.levels[i].bytesPerLine, want[i][2]) << i;
+        EXPECT_NE(chain.levels[i].texels, nullptr) << i;
+    }
+    MY_BITMAP other;
+    ASSERT_TRUE(other.SetSize(8, 2, 4));
+    EXPECT_FALSE(chain.BuiltFor(other)) << "another pixel size";
+    ASSERT_TRUE(b.SetSize(1, 1, 4));
+    ASSERT_TRUE(chain.Build(b));
+    EXPECT_EQ(chain.count, 0);
+    EXPECT_TRUE(chain.BuiltFor(b));
+
+    const int refused[][2] = {{3, 4}, {4, 6}, {5, 5}, {1, 3}};
+    for (const auto& r : refused) {
+        ASSERT_TRUE(b.SetSize(r[0], r[1], 3));
+        EXPECT_FALSE(chain.Build(b)) << r[0] << " x " << r[1];
+        EXPECT_EQ(chain.count, 0);
+        EXPECT_FALSE(chain.BuiltFor(b));
+    }
+    b.FreeMem();
+    EXPECT_FALSE(chain.Build(b)) << "an empty picture";
+    EXPECT_FALSE(chain.BuiltFor(b));
 }
 
 // Bounded random mutation of valid files: every result is either a clean failure or a
