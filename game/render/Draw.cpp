@@ -271,8 +271,9 @@ static void DrawCursorField()
 }
 
 // The lit surface and the table's picture in one pass: the main light's stages on units 0 and
-// 1, the picture on 2, the shadow on 3 (enabled per field). Leaves what the bump surface leaves
-// for the fields: the surface lifted a little, depth test GL_LESS, the multiply blend chosen.
+// 1, the picture on 2, the shadow on 3 (enabled per field); under the lights given, the lighting
+// program in the stages' place, with the same textures. Leaves what the bump surface leaves for
+// the fields: the surface lifted a little, depth test GL_LESS, the multiply blend chosen.
 static void SetUpOnePass(const TableLight* lights, int nLights)
 {
     float L[3];
@@ -360,8 +361,9 @@ static void EndOnePass()
 
 void DrawTable(const TableLight* lights, int nLights)
 {
-    // One pass where only the main light shines; each effect light adds a pass of its own to the
-    // lit surface before the picture is multiplied over it. The picking pass keeps the plain way.
+    // One pass where only the main light shines, and under the effects' lights too where the
+    // lighting program runs; else each effect light adds a pass of its own to the lit surface
+    // before the picture is multiplied over it. The picking pass keeps the plain way.
     const bool single = hasDot3 && bumpOnePass && !t.selectMode && nLights <= kBumpProgramLights &&
                         (nLights == 0 || BumpProgramReady());
     if (single) {
