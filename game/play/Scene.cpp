@@ -38,12 +38,12 @@ void DrawOverlay()
     EndOverlay();
 }
 
-// The fade-in's square, black and opaque, covers the whole client area, and nothing is drawn
-// over it: nothing drawn under it shows (a new game's first frames, the program's first of all).
 static bool sceneDrawn = false;  // once true, for the rest of the program
 
 bool SceneDrawn() { return sceneDrawn; }
 
+// The fade-in's square, black and opaque, covers the whole client area, and nothing is drawn
+// over it: nothing drawn under it shows (a new game's first frames, the program's first of all).
 static bool HiddenUnderTheFade()
 {
     const int W = g_rRect.right - g_rRect.left, H = g_rRect.bottom - g_rRect.top;

@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <new>
 #include <thread>
 
@@ -247,6 +246,16 @@ void StartReadingPictures()
     });
 }
 
+// What the reading ahead still holds goes: the pictures and chains no texture took, the heap
+// kept ready for them.
+void EndReadingAhead()
+{
+    for (MY_BITMAP& picture : reader.pictures) picture.FreeMem();
+    for (MipmapChain& chain : reader.chains) chain.FreeMem();
+    heapAhead.GiveAllBack();
+    readingAhead = false;
+}
+
 }  // namespace
 
 void StartAheadOfTheWindow()
@@ -261,10 +270,7 @@ void EndStartUp()
 {
     if (audio.joinable()) audio.join();
     if (reader.thread.joinable()) reader.thread.join();
-    for (MY_BITMAP& picture : reader.pictures) picture.FreeMem();
-    for (MipmapChain& chain : reader.chains) chain.FreeMem();
-    heapAhead.GiveAllBack();
-    readingAhead = false;
+    EndReadingAhead();
     // The sound a start that never reached the main loop began: its device and buffers go now,
     // as the main loop's end lets them go.
     if (sound) {
@@ -288,14 +294,11 @@ void FinishStartUp()
         made = true;
     }
     if (made) glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
-    for (MY_BITMAP& picture : reader.pictures) picture.FreeMem();
-    for (MipmapChain& chain : reader.chains) chain.FreeMem();
-    heapAhead.GiveAllBack();
-    readingAhead = false;
+    EndReadingAhead();
 
     // The file images of the pictures, sounds and the tune are gone after their upload; hand
     // the memory they took back to the system rather than keep it for the rest of the run.
-    malloc_trim(0);
+    TrimHeap();
 }
 
 void SetUpCamera()

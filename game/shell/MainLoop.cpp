@@ -28,6 +28,10 @@ double frameTime = 0;
 double totalTime = 0;
 int currentFrameCount = 0, oldFrameCount = 0;
 
+// Whether the heap was given back at all (the set-up's end does so), and since the first frame
+// that drew the scene.
+static bool heapTrimmed = false, compileTrimmed = false;
+
 namespace {
 
 void Shutdown()
@@ -115,16 +119,19 @@ void TimedFrame()
     CountFrameAndRestartMusic();
 
     // The first frame that drew the scene made the renderer compile its shaders, whose working
-    // memory is free again now: give it back to the system (not before that frame: its picture
-    // is the first with content).
-    static bool trimmed = false;
-    if (!trimmed && SceneDrawn()) {
-        trimmed = true;
-        malloc_trim(0);
-    }
+    // memory is free again now: give it back to the system. The set-up's end, which comes after
+    // that frame when the game starts, does so itself; a set-up ended before it leaves it here.
+    if (heapTrimmed && !compileTrimmed && SceneDrawn()) TrimHeap();
 }
 
 }  // namespace
+
+void TrimHeap()
+{
+    heapTrimmed = true;
+    compileTrimmed = compileTrimmed || SceneDrawn();
+    malloc_trim(0);
+}
 
 void ComputeTimeStep(double seconds)
 {

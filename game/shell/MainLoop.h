@@ -22,3 +22,8 @@ bool MainLoopPass(int* exitCode);
 // The time step of the frame that took `seconds`: matrixDelta unscaled, delta slowed down
 // while the table is turned by hand or spins for a launch.
 void ComputeTimeStep(double seconds);
+
+// Gives the heap's free memory back to the system (the set-up's end calls it). Where that came
+// before the first frame that draws the scene, the main loop calls it once more after that
+// frame, for the memory of the renderer's compiling.
+void TrimHeap();
