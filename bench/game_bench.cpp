@@ -688,7 +688,8 @@ void BareFrame(BareTable table)
 const char* kRasterThreads = "llvmpipe";
 
 // The waiting board of a new game (five balls, the preview turning, the overlay): the CPU of a
-// frame drawn in part and of a whole one, of the program and of the X server, split into the
+// frame as the game draws it (in part, and from the rest's kept pictures where it has them), drawn
+// in part every one, and of a whole one, of the program and of the X server, split into the
 // main thread and the renderer's raster threads; what each sends to the renderer; then the
 // whole frame piece by piece (each finished before the next), at the window's size.
 void Idle()
@@ -701,12 +702,15 @@ void Idle()
     struct Kind {
         const char* name;
         bool parts;
+        bool kept;  // frames of the rest may be shown from their kept pictures
         Cpu cpu;
         double raster = 0;
         long switches = 0;
         Pipeline sent;
-        long long drawnInPart = 0;
-    } kinds[2] = {{"drawn as the game draws it", true, {}, 0, 0, {}, 0}, {"drawn whole", false, {}, 0, 0, {}, 0}};
+        long long drawnInPart = 0, shownKept = 0;
+    } kinds[3] = {{"drawn as the game draws it", true, true, {}, 0, 0, {}, 0, 0},
+                  {"drawn in part, every one", true, false, {}, 0, 0, {}, 0, 0},
+                  {"drawn whole", false, false, {}, 0, 0, {}, 0, 0}};
     PipelineCount count;
     int rasterThreads = 0;
     GLint rect[4] = {0, 0, 0, 0};
@@ -729,7 +733,9 @@ void Idle()
     };
     for (Kind& k : kinds) {
         framePartsAllowed = k.parts;
-        const long long parts0 = framesDrawnInPart;
+        keptPicturesAllowed = k.kept;
+        DrawNextFrameWhole();  // each kind's rest begins anew, with no pictures kept
+        const long long parts0 = framesDrawnInPart, kept0 = framesShownKept;
         for (int i = 0; i < warm + frames; i++) {
             if (i == warm - 1) {
                 // One frame counted by the driver, the same kind as those timed.
@@ -743,8 +749,10 @@ void Idle()
             measure(k, i < warm, [] { Frame(1.0f); });
         }
         k.drawnInPart = framesDrawnInPart - parts0;
+        k.shownKept = framesShownKept - kept0;
     }
     framePartsAllowed = true;
+    keptPicturesAllowed = true;
     std::printf("waiting board of a new game at %dx%d, %s, %d raster threads of llvmpipe (LP_NUM_THREADS %s), "
                 "%d frames each:\n",
                 g_rRect.right, g_rRect.bottom, Driver(), rasterThreads,
@@ -752,18 +760,20 @@ void Idle()
     for (const Kind& k : kinds) {
         const double own = k.cpu.own / frames * 1000, server = k.cpu.server / frames * 1000;
         std::printf("  %-28s CPU %6.2f ms a frame: the program %6.2f (its raster threads %5.2f, sleeping and woken %.1f times a "
-                    "frame), the X server %5.2f%s; %lld of %d frames in part; at 60 frames a second %.3f cores\n",
+                    "frame), the X server %5.2f%s; %lld of %d frames in part, %lld of them shown from kept pictures; at 60 "
+                    "frames a second %.3f cores\n",
                     k.name, own + server, own, k.raster / frames * 1000, (double)k.switches / frames, server,
-                    xServer > 0 ? "" : " (not known)", k.drawnInPart, warm + frames, (own + server) * 60 / 1000);
+                    xServer > 0 ? "" : " (not known)", k.drawnInPart, warm + frames, k.shownKept,
+                    (own + server) * 60 / 1000);
     }
     // What the rectangle alone would cost: its own drawing (the preview balls and the overlay, whose
     // blinking button is the rest of the rectangle) under the part frame's scissor, presented as
     // the part frame presents it, without the rest of the scene's geometry; and the same frame
     // built up step by step (the clear alone, then the preview balls over it), each presented
     // alike, so that the differences are what each step adds.
-    Kind alone{"the rectangle's own drawing", true, {}, 0, 0, {}, 0};
-    Kind cleared{"  its clear alone", true, {}, 0, 0, {}, 0};
-    Kind balls{"  its clear and preview balls", true, {}, 0, 0, {}, 0};
+    Kind alone{"the rectangle's own drawing", true, false, {}, 0, 0, {}, 0, 0};
+    Kind cleared{"  its clear alone", true, false, {}, 0, 0, {}, 0, 0};
+    Kind balls{"  its clear and preview balls", true, false, {}, 0, 0, {}, 0, 0};
     Kind* steps[3] = {&cleared, &balls, &alone};
     for (int step = 0; step < 3; step++) {
         Kind& k = *steps[step];

@@ -179,7 +179,7 @@ void ScreenBitmap::Display()
     glMatrixMode(GL_MODELVIEW);
     glTranslatef((float)x, (float)y, 0);
     const float s = (float)side;
-    if (blinking) NoteMovingBox(0, 0, 0, s, s, 0);
+    if (blinking) NoteMovingBox(0, 0, 0, s, s, 0, false);
     // Wholly outside a part frame's rectangle the square would be work for no pixel; its state
     // is set all the same.
     if (!OutsideThePart(0, 0, 0, s, s, 0)) {

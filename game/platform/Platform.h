@@ -138,6 +138,15 @@ bool PlatformCanSwapRect(PlatformWindow* window);
 // instead, so that the driver takes the new size: false, the back buffer's contents unknown.
 // Nothing, and false, where PlatformCanSwapRect is false.
 bool PlatformSwapRect(PlatformWindow* window, int x, int y, int width, int height);
+// true when the window can also take a rectangle of pixels the caller kept, put in by the window
+// system without the renderer (X11, where PlatformCanSwapRect is true and the window's pixels are
+// 32-bit words 0xAARRGGBB in this machine's byte order, as glReadPixels gives GL_BGRA).
+bool PlatformCanPutRect(PlatformWindow* window);
+// Puts `pixels` (width x height words, rows from the top down) into the window at the rectangle
+// (x, y from the lower left, in the GL surface's pixels), paced as PlatformSwapBuffers. The back
+// buffer is not touched. false, and nothing shown, where PlatformCanPutRect is false, before the
+// first presentation at the surface's present size, or for a rectangle outside the surface.
+bool PlatformPutRect(PlatformWindow* window, int x, int y, int width, int height, const uint32_t* pixels);
 // Seconds from one refresh of the window's display to the next; 1/60 when the display does not say.
 double PlatformRefreshInterval(PlatformWindow* window);
 // Test and benchmark seam, never used by the game: false presents at once, without pacing;

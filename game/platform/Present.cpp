@@ -1,11 +1,13 @@
 // Present.cpp -- the presentation of frames: at most one per refresh of the display, the whole
 // back buffer by the swap, or a rectangle of it where the window system can copy one and keep
-// the back buffer as it is (X11 with GLX_MESA_copy_sub_buffer).
+// the back buffer as it is (X11 with GLX_MESA_copy_sub_buffer), or a rectangle of pixels the
+// caller kept, put into the window by the X server without the renderer.
 #include "platform/PlatformState.h"
 
 #include <SDL_syswm.h>
 
 #include <GL/glx.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 
@@ -65,6 +67,37 @@ static CopySubBufferProc copySubBuffer;
 static Display* copyDisplay;
 static GLXDrawable copyDrawable;
 static int copyWidth, copyHeight;  // the surface's size at the last presentation
+// Where the window's pixels are 32-bit words 0xAARRGGBB in the client's byte order, the visual
+// and a graphics context to put kept pixels with; null visual where they are not.
+static Visual* putVisual;
+static int putDepth;
+static GC putGC;
+
+// Whether pixels read back as GL_BGRA bytes are the window's own pixel format, as the X server
+// takes a ZPixmap image of the window's depth: a true- or direct-colour visual (GLX often picks
+// the latter; the renderer's own presentation sends the same words) with 8 bits a channel in
+// the usual places, 32 bits a pixel, the bytes in the order this machine keeps its words.
+static bool PixelsAreWindowFormat(Display* display, Window window, Visual** visual, int* depth)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || !attributes.visual) return false;
+    const Visual* v = attributes.visual;
+    if ((v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF)
+        return false;
+    const uint32_t one = 1;
+    const bool lsbFirst = *(const uint8_t*)&one == 1;
+    if (ImageByteOrder(display) != (lsbFirst ? LSBFirst : MSBFirst)) return false;
+    int n = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &n);
+    bool bits32 = false;
+    for (int i = 0; i < n; i++)
+        if (formats[i].depth == attributes.depth) bits32 = formats[i].bits_per_pixel == 32;
+    if (formats) XFree(formats);
+    if (!bits32) return false;
+    *visual = attributes.visual;
+    *depth = attributes.depth;
+    return true;
+}
 
 static void FindCopySubBuffer(PlatformWindow* window)
 {
@@ -83,6 +116,12 @@ static void FindCopySubBuffer(PlatformWindow* window)
     copyDisplay = info.info.x11.display;
     copyDrawable = info.info.x11.window;
     copyWidth = copyHeight = -1;
+    if (putGC) XFreeGC(copyDisplay, putGC);
+    putGC = nullptr;
+    putVisual = nullptr;
+    if (copySubBuffer && PixelsAreWindowFormat(copyDisplay, copyDrawable, &putVisual, &putDepth))
+        putGC = XCreateGC(copyDisplay, copyDrawable, 0, nullptr);
+    if (!putGC) putVisual = nullptr;
 }
 
 bool PlatformCanSwapRect(PlatformWindow* window)
@@ -110,7 +149,32 @@ bool PlatformSwapRect(PlatformWindow* window, int x, int y, int width, int heigh
     return true;
 }
 
+bool PlatformCanPutRect(PlatformWindow* window) { return PlatformCanSwapRect(window) && putVisual; }
+
+bool PlatformPutRect(PlatformWindow* window, int x, int y, int width, int height, const uint32_t* pixels)
+{
+    if (!PlatformCanPutRect(window) || width <= 0 || height <= 0 || !pixels) return false;
+    // Only where the last presentation was of this size: the back buffer and the window agree
+    // on where the rectangle is.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window->sdl, &w, &h);
+    if (w != copyWidth || h != copyHeight || x < 0 || y < 0 || x + width > w || y + height > h) return false;
+    XImage* image = XCreateImage(copyDisplay, putVisual, (unsigned)putDepth, ZPixmap, 0, (char*)pixels,
+                                 (unsigned)width, (unsigned)height, 32, width * 4);
+    if (!image) return false;
+    WaitForRefresh(window);
+    XPutImage(copyDisplay, copyDrawable, putGC, image, 0, 0, x, h - (y + height), (unsigned)width, (unsigned)height);
+    XFlush(copyDisplay);
+    image->data = nullptr;  // the caller's pixels
+    XDestroyImage(image);
+    return true;
+}
+
 void ForgetSwapRect(PlatformWindow* window)
 {
-    if (copyWindow == window) copyWindow = nullptr;
+    if (copyWindow != window) return;
+    copyWindow = nullptr;
+    if (putGC) XFreeGC(copyDisplay, putGC);
+    putGC = nullptr;
+    putVisual = nullptr;
 }

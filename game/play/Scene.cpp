@@ -1,6 +1,8 @@
 // Scene.cpp -- the frame function: one fixed order of drawing and game updates, then the overlay.
 #include "play/Scene.h"
 
+#include <cmath>
+
 #include "audio/3DSound.h"
 #include "audio/Music.h"
 #include "core/Globals.h"
@@ -12,6 +14,7 @@
 #include "play/GameOver.h"
 #include "play/Help.h"
 #include "play/Turn.h"
+#include "platform/Platform.h"
 #include "render/Draw.h"
 #include "render/FramePart.h"
 #include "render/Texture.h"
@@ -51,11 +54,36 @@ static bool HiddenUnderTheFade()
            sbMaster.side >= W && sbMaster.side >= H && !GamePaused();  // the table and the help show over it
 }
 
+// At rest the preview rocks in kRestTurns steps of its turn, and a time step within an eighth of
+// one refresh's swings it as one refresh's would (elsewhere the swing is the frame's own time
+// step), so that its pictures repeat: a rest draws each at most once, and shows it kept
+// afterwards. A frame of another swing (a late one) is drawn as it is.
+static int RestTurn() { return (int)std::lround(nextRot / kTwoPi * kRestTurns) % kRestTurns; }
+
+static float RefreshStep() { return (float)(32 * PlatformRefreshInterval(g_hDC)); }
+
+static float RestSwing() { return std::abs(delta - RefreshStep()) <= RefreshStep() / 8 ? RefreshStep() : delta; }
+
+static void DrawPreview(bool atRest)
+{
+    COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
+    if (atRest)
+        DrawNext(next, RestTurn() * (kTwoPi / kRestTurns), RestSwing());
+    else
+        DrawNext(next, nextRot, delta);
+}
+
 void RenderScene()
 {
     t.selectMode = SelectionPass();
     const bool atRest = !t.selectMode && TurnAtRest();
-    if (!t.selectMode) BeginFrame(atRest);  // may keep the drawing inside the preview's rectangle
+    // A frame drawn in part keeps inside the preview's rectangle; at rest nothing else of the game
+    // moves, so the preview turns first, and a turn whose picture was kept needs no drawing.
+    const bool part = !t.selectMode && BeginFrame(atRest);
+    if (part) {
+        UpdatePreview();
+        if (ShowKeptPicture(RestSwing() == RefreshStep() ? RestTurn() : -1)) return;
+    }
 
     ClearFrame(t.selectMode);
     const float a = TurnTableSpin();
@@ -73,7 +101,7 @@ void RenderScene()
         // The frame is the black clear; the preview turns and the fade goes on as under a
         // drawn square. The scene's first drawing, with the renderer's first compiling, comes
         // with the next frame, which the square still all but hides.
-        UpdatePreview();
+        if (!part) UpdatePreview();
         StepFadeIn();
         ApplyFrameGamma();
         PresentFrame(false);
@@ -105,10 +133,9 @@ void RenderScene()
     PopView();
     UpdateExplosions(eyePoint);
 
-    UpdatePreview();
+    if (!part) UpdatePreview();
     if (!t.selectMode) UpdateRefusal();
-    COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
-    DrawNext(next, nextRot, delta);
+    DrawPreview(atRest);
 
     // The picking pass draws nothing visible; presenting it would flash a cleared frame.
     if (t.selectMode) return;

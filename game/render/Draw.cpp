@@ -484,7 +484,7 @@ void DrawNext(const COLORS* next, float phase, float amplitude)
     gluLookAt(4.4, 4.5, 15, 4.5, 4.5, 0, 0, 1, 0);
     for (int k = 0; k < 3; k++) {
         glTranslatef(1.1f, 0, 0);
-        if (!t.selectMode) NoteMovingBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+        if (!t.selectMode) NoteMovingBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, true);
         glRotatef(-25 - 28 * w[k], 1, 0.6f, 0.8f);
         DrawBall(0, 0, 0, next[k], 9, 9, 0.5f);
         glRotatef(25 + 28 * w[k], 1, 0.6f, 0.8f);

@@ -7,7 +7,10 @@
 // On llvmpipe a part frame is one scene: nothing in it flushes the drawing before the rectangle's
 // copy, which sends the X server only the rectangle. The driver wakes all its raster threads for
 // every scene, however small; their number is fixed when the driver starts (LP_NUM_THREADS), and
-// the busy frames need them, so a part frame cannot spare them.
+// the busy frames need them, so a part frame cannot spare them. A picture kept from an earlier
+// turn of the same rest spares the renderer altogether: the X server puts its pixels into the
+// window, and the back buffer keeps the last frame drawn, whose rectangle the next drawn part
+// frame draws again anyway.
 #include "render/FramePart.h"
 
 #include "core/Globals.h"
@@ -21,9 +24,12 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 long long framesDrawnInPart = 0;
+long long framesShownKept = 0;
 bool framePartsAllowed = true;
+bool keptPicturesAllowed = true;
 
 namespace {
 
@@ -41,6 +47,26 @@ bool startedAtRest = false;
 bool drawingPart = false;
 Rect moving, lastMoving;  // the rectangle of what moves in this frame, in the last one
 GLint lastViewport[4];
+bool otherMotion = false;      // this frame noted a box that does not follow the preview's turn
+bool lastOtherMotion = false;  // the last frame drawn did
+
+// The rest's kept pictures: one per turn of the preview, of the rectangle `keptRect` in the
+// viewport `keptViewport`, each a picture's rows from the top down as the window takes them.
+// The store keeps its size from rest to rest, so that the heap does not churn; it is given
+// up only for a rectangle of another size.
+constexpr size_t kKeptBytesAtMost = 32u << 20;
+std::vector<uint32_t> keptPixels;
+bool keptHas[kRestTurns];
+Rect keptRect;
+GLint keptViewport[4];
+PlatformWindow* keptFor = nullptr;
+int pendingTurn = -1;  // the turn this frame draws, to be kept
+
+void ForgetPictures()
+{
+    std::memset(keptHas, 0, sizeof keptHas);
+    keptFor = nullptr;
+}
 
 // Mesa's software rasterizers, named first (a layer over one, as zink over lavapipe, names
 // itself first): there every pixel is the CPU's work, and the swap does not wait for the display.
@@ -56,7 +82,13 @@ bool SoftwareRenderer()
 
 }  // namespace
 
-void DrawNextFrameWhole() { wholeWanted = true; }
+void DrawNextFrameWhole()
+{
+    wholeWanted = true;
+    ForgetPictures();
+}
+
+void DrawNextFrameWholeAsCheck() { wholeWanted = true; }
 
 bool BeginFrame(bool atRest)
 {
@@ -73,6 +105,10 @@ bool BeginFrame(bool atRest)
     startedAtRest = atRest;
     wholeWanted = false;
     moving = Rect{};
+    lastOtherMotion = otherMotion;
+    otherMotion = false;
+    pendingTurn = -1;
+    if (!atRest || frameGamma != 1.0f) ForgetPictures();
     if (drawingPart) {
         glScissor(lastMoving.x0, lastMoving.y0, lastMoving.x1 - lastMoving.x0, lastMoving.y1 - lastMoving.y0);
         glEnable(GL_SCISSOR_TEST);
@@ -124,8 +160,9 @@ bool OutsideThePart(float x0, float y0, float z0, float x1, float y1, float z1)
     return r.Empty() || r.x1 <= part.x0 || part.x1 <= r.x0 || r.y1 <= part.y0 || part.y1 <= r.y0;
 }
 
-void NoteMovingBox(float x0, float y0, float z0, float x1, float y1, float z1)
+void NoteMovingBox(float x0, float y0, float z0, float x1, float y1, float z1, bool byTurn)
 {
+    if (!byTurn) otherMotion = true;
     const Rect r = BoxRect(x0, y0, z0, x1, y1, z1);
     if (r.Empty()) return;
     if (moving.Empty()) {
@@ -136,8 +173,79 @@ void NoteMovingBox(float x0, float y0, float z0, float x1, float y1, float z1)
     }
 }
 
+namespace {
+
+// The kept picture of `turn`, in the store made ready for the rectangle drawn in part.
+uint32_t* KeptPicture(int turn)
+{
+    const Rect& r = lastMoving;
+    return keptPixels.data() + (size_t)turn * (size_t)(r.x1 - r.x0) * (size_t)(r.y1 - r.y0);
+}
+
+// Whether pictures of the part frame's rectangle can be kept: the store holds them (made ready
+// when the rectangle is new), and those kept are of this rectangle in this viewport.
+bool PicturesReady()
+{
+    const Rect& r = lastMoving;
+    const size_t pixels = (size_t)(r.x1 - r.x0) * (size_t)(r.y1 - r.y0);
+    if (pixels * kRestTurns * sizeof(uint32_t) > kKeptBytesAtMost || !PlatformCanPutRect(g_hDC)) return false;
+    if (keptFor == g_hDC && keptRect == r && std::memcmp(keptViewport, lastViewport, sizeof keptViewport) == 0)
+        return true;
+    ForgetPictures();
+    if (keptPixels.size() != pixels * kRestTurns) {
+        std::vector<uint32_t>().swap(keptPixels);
+        keptPixels.resize(pixels * kRestTurns);
+    }
+    keptFor = g_hDC;
+    keptRect = r;
+    std::memcpy(keptViewport, lastViewport, sizeof keptViewport);
+    return true;
+}
+
+// Reads the rectangle just drawn into the picture of `turn`, its rows turned top down.
+void KeepPicture(int turn)
+{
+    const Rect& r = lastMoving;
+    const int w = r.x1 - r.x0, h = r.y1 - r.y0;
+    std::vector<uint32_t> rows((size_t)w * (size_t)h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(r.x0, r.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    if (glGetError() != GL_NO_ERROR) return;
+    uint32_t* picture = KeptPicture(turn);
+    for (int y = 0; y < h; y++) std::memcpy(picture + (size_t)y * w, &rows[(size_t)(h - 1 - y) * w], (size_t)w * 4);
+    keptHas[turn] = true;
+}
+
+}  // namespace
+
+bool ShowKeptPicture(int turn)
+{
+    if (!drawingPart || !keptPicturesAllowed || turn < 0 || turn >= kRestTurns || lastOtherMotion || !PicturesReady())
+        return false;
+    if (!keptHas[turn]) {
+        pendingTurn = turn;
+        return false;
+    }
+    const Rect& r = lastMoving;
+    if (!PlatformPutRect(g_hDC, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, KeptPicture(turn))) {
+        ForgetPictures();
+        return false;
+    }
+    // The frame is the rest's picture: what moves is where it was, and the back buffer holds
+    // the last frame drawn, of the same rest.
+    glDisable(GL_SCISSOR_TEST);
+    moving = lastMoving;
+    drawingPart = false;
+    framesDrawnInPart++;
+    framesShownKept++;
+    return true;
+}
+
 void PresentFrame(bool atRest)
 {
+    if (drawingPart && pendingTurn >= 0 && startedAtRest && atRest && !otherMotion && moving == lastMoving &&
+        keptFor == g_hDC)
+        KeepPicture(pendingTurn);
     if (drawingPart) glDisable(GL_SCISSOR_TEST);
     bool kept = false;
     if (!partsPossible) {

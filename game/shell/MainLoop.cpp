@@ -63,7 +63,7 @@ void CountFrameAndRestartMusic()
     }
     oldFrameCount = currentFrameCount;
     totalTime = frameTime;
-    DrawNextFrameWhole();  // at least one whole frame a second, whatever a part frame may miss
+    DrawNextFrameWholeAsCheck();  // at least one whole frame a second, whatever a part frame may miss
     RestartMusic();
     SavePendingGames(false);  // games another game's lock kept out, tried once a second
     currentFrameCount = 1;

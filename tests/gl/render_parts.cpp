@@ -1,7 +1,8 @@
 // render_parts.cpp -- frames drawn in part on the real game in a real X window: while nothing moves
 // but the preview balls, only their rectangle is drawn and presented, and both the back buffer
 // and what the window shows are the whole frame, pixel for pixel, after whatever came before
-// the rest; anything else is drawn whole.
+// the rest; a turn of the preview drawn before in the same rest is shown from its kept picture,
+// and the window shows the whole frame all the same; anything else is drawn whole.
 #include "gl/game_support.h"
 #include "gl/render_support.h"
 
@@ -52,9 +53,11 @@ protected:
         GameTest::SetUp();
         PlatformSetPacingForTests(false);
         framePartsAllowed = true;
+        keptPicturesAllowed = true;
     }
     void TearDown() override
     {
+        keptPicturesAllowed = true;
         PlatformSetPacingForTests(true);
         GameTest::TearDown();
         if (x) XCloseDisplay(x);
@@ -104,16 +107,20 @@ protected:
             if (m.kind != PM_QUIT) WinProc(m.window, m.kind, m.wParam, m.lParam);
     }
 
-    // Frames until `parts` more have been drawn in part; false if they never came.
-    bool FramesUntilParts(int parts, int maxFrames = 3000)
+    // Frames until the frame counter `counter` has gone up by `more`; false if it never did.
+    bool FramesUntil(const long long& counter, int more, int maxFrames)
     {
-        const long long until = framesDrawnInPart + parts;
-        for (int i = 0; i < maxFrames && framesDrawnInPart < until; i++) {
+        const long long until = counter + more;
+        for (int i = 0; i < maxFrames && counter < until; i++) {
             Pump();
             Frames(1, 0.5f);
         }
-        return framesDrawnInPart >= until;
+        return counter >= until;
     }
+    // Frames until `parts` more have been drawn in part; false if they never came.
+    bool FramesUntilParts(int parts, int maxFrames = 3000) { return FramesUntil(framesDrawnInPart, parts, maxFrames); }
+    // Frames until `kept` more have been shown from kept pictures; false if they never came.
+    bool FramesUntilKept(int kept, int maxFrames = 3000) { return FramesUntil(framesShownKept, kept, maxFrames); }
 
     // One more frame as the game draws it (in part), then the same frame again, whole: what moves
     // is put back as it was before the first.
@@ -147,6 +154,7 @@ int PixelsApart(const Frame& a, const Frame& b)
 // what moves at rest (the preview balls, a blinking button).
 TEST_F(FrameParts, AtRestThePartFramesShowTheWholeFrame)
 {
+    keptPicturesAllowed = false;  // every part frame drawn (the kept pictures have a test of their own)
     struct Case {
         const char* name;
         std::function<void()> start;
@@ -227,6 +235,76 @@ TEST_F(FrameParts, AtRestThePartFramesShowTheWholeFrame)
             WritePng(whole, ShotPath(std::string("parts_whole_") + c.name));
         }
     }
+}
+
+// The pixels outside the rectangle (x, y from the lower left, width, height) that differ.
+int PixelsApartOutside(const Frame& a, const Frame& b, const GLint* rect)
+{
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height; y++)
+        for (int x = 0; x < a.width; x++) {
+            const int up = a.height - 1 - y;  // the frames' rows run from the top
+            if (x >= rect[0] && x < rect[0] + rect[2] && up >= rect[1] && up < rect[1] + rect[3]) continue;
+            n += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
+        }
+    return n;
+}
+
+// Once a rest has drawn a turn of the preview, the turn is shown from its kept picture: the
+// window shows the whole frame of that turn, and the back buffer keeps the last frame drawn,
+// the whole frame outside the rectangle. What comes in (here the preview's colours, changed as
+// a move changes them, and a message) is never shown from pictures kept before it; the
+// once-a-second whole frame keeps them; a blinking button is never shown from them.
+TEST_F(FrameParts, AtRestTheKeptPicturesShowTheWholeFrame)
+{
+    auto keptAndWhole = [this](const char* name) {
+        SCOPED_TRACE(name);
+        const float turn = nextRot;
+        const long long kept = framesShownKept;
+        Frames(1, 0.5f);
+        ASSERT_EQ(framesShownKept, kept + 1) << "the frame was shown from its kept picture";
+        GLint rect[4];
+        glGetIntegerv(GL_SCISSOR_BOX, rect);
+        const Frame back = ReadFrame(width, height), shown = Shown();
+        nextRot = turn;
+        DrawNextFrameWholeAsCheck();
+        Frames(1, 0.5f);
+        const Frame whole = ReadFrame(width, height);
+        EXPECT_EQ(PixelsApart(shown, whole), 0) << "the window shows the whole frame";
+        EXPECT_EQ(PixelsApartOutside(back, whole, rect), 0) << "the back buffer holds it outside the rectangle";
+        EXPECT_LT(rect[2] * rect[3], width * height / 8) << "the rectangle is the preview's";
+        if (HasFailure()) {
+            WritePng(shown, ShotPath(std::string("kept_shown_") + name));
+            WritePng(whole, ShotPath(std::string("kept_whole_") + name));
+        }
+    };
+    ASSERT_TRUE(FramesUntilKept(1)) << "the waiting board shows its turns kept";
+    ASSERT_EQ(t.state, GS_WAIT);
+    for (int i = 0; i < 3; i++) keptAndWhole("a turn of the first rest");
+
+    // The once-a-second check draws whole and keeps the pictures.
+    DrawNextFrameWholeAsCheck();
+    Frames(1, 0.5f);
+    ASSERT_TRUE(FramesUntilKept(1, 2));
+
+    // Other colours in the preview, and a message: the pictures are forgotten, and the new
+    // colours' turns are drawn, then kept in their turn.
+    for (COLORS& c : game.incoming) c = (COLORS)(c % 7 + 1);
+    WinProc(window, PM_MOUSEMOVE, 0, PlatformPackParam(1, 1));
+    const long long kept = framesShownKept;
+    Frames(30, 0.5f);
+    EXPECT_EQ(framesShownKept, kept) << "no turn of the new rest was drawn yet";
+    ASSERT_TRUE(FramesUntilKept(1));
+    keptAndWhole("the preview's new colours");
+
+    // A blinking button is no turn of the preview.
+    ClickButton(sbLaunch);
+    ASSERT_FALSE(game.rrr) << "a launch is armed";
+    const long long blinking = framesShownKept;
+    Frames(120, 0.5f);
+    EXPECT_EQ(framesShownKept, blinking) << "nothing shown from pictures while the button blinks";
+    ClickButton(sbLaunch);
 }
 
 // Whatever moves besides the preview, or whatever comes in, gets whole frames.
