@@ -19,11 +19,13 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/XServer.h"  // after GoogleTest: Xlib's macros would clash with it
 
@@ -305,6 +307,44 @@ TEST_F(FrameParts, AtRestTheKeptPicturesShowTheWholeFrame)
     Frames(120, 0.5f);
     EXPECT_EQ(framesShownKept, blinking) << "nothing shown from pictures while the button blinks";
     ClickButton(sbLaunch);
+}
+
+// The pixels inside the rectangle (x, y from the lower left, width, height) that differ.
+int PixelsApartInside(const Frame& a, const Frame& b, const GLint* rect)
+{
+    return PixelsApart(a, b) - PixelsApartOutside(a, b, rect);
+}
+
+// At rest the preview is drawn as anywhere else at the nearest of its turns, swung as far as one
+// refresh's time step (a frame's own step within an eighth of it): it rocks as it always did,
+// in steps too fine to see.
+TEST_F(FrameParts, AtRestThePreviewRocksAsElsewhereAtItsNearestTurn)
+{
+    ASSERT_TRUE(FramesUntilParts(1));
+    GLint rect[4];
+    glGetIntegerv(GL_SCISSOR_BOX, rect);
+    const float refresh = (float)(32 * PlatformRefreshInterval(window)), turnStep = kTwoPi / kRestTurns;
+    std::vector<Frame> rests;
+    for (float turns : {5.0f, 5.4f, 17.6f, 30.45f}) {
+        SCOPED_TRACE(turns);
+        // At rest, a step of 0.5 (the refresh's 0.53 here).
+        nextRot = turns * turnStep - 0.3f * 0.5f;
+        DrawNextFrameWhole();
+        Frames(1, 0.5f);
+        ASSERT_TRUE(TurnAtRest());
+        rests.push_back(ReadFrame(width, height));
+        // Not at rest (the first start's hint shows below the board), at the nearest turn and
+        // one refresh's step.
+        StartHelpHint();
+        nextRot = std::round(turns) * turnStep - 0.3f * refresh;
+        Frames(1, refresh);
+        ASSERT_FALSE(TurnAtRest());
+        EXPECT_EQ(PixelsApartInside(rests.back(), ReadFrame(width, height), rect), 0);
+        helpHintTime = 0;
+    }
+    EXPECT_EQ(PixelsApartInside(rests[0], rests[1], rect), 0) << "the same turn";
+    EXPECT_GT(PixelsApartInside(rests[1], rests[2], rect), 100) << "it rocks";
+    EXPECT_GT(PixelsApartInside(rests[2], rests[3], rect), 100) << "it rocks";
 }
 
 // Whatever moves besides the preview, or whatever comes in, gets whole frames.
