@@ -82,7 +82,8 @@ static bool PixelsAreWindowFormat(Display* display, Window window, Visual** visu
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || !attributes.visual) return false;
     const Visual* v = attributes.visual;
-    if ((v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF)
+    if ((v->c_class != TrueColor && v->c_class != DirectColor) || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 ||
+        v->blue_mask != 0xFF)
         return false;
     const uint32_t one = 1;
     const bool lsbFirst = *(const uint8_t*)&one == 1;
@@ -159,8 +160,8 @@ bool PlatformPutRect(PlatformWindow* window, int x, int y, int width, int height
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window->sdl, &w, &h);
     if (w != copyWidth || h != copyHeight || x < 0 || y < 0 || x + width > w || y + height > h) return false;
-    XImage* image = XCreateImage(copyDisplay, putVisual, (unsigned)putDepth, ZPixmap, 0, (char*)pixels,
-                                 (unsigned)width, (unsigned)height, 32, width * 4);
+    XImage* image = XCreateImage(copyDisplay, putVisual, (unsigned)putDepth, ZPixmap, 0, (char*)pixels, (unsigned)width,
+                                 (unsigned)height, 32, width * 4);
     if (!image) return false;
     WaitForRefresh(window);
     XPutImage(copyDisplay, copyDrawable, putGC, image, 0, 0, x, h - (y + height), (unsigned)width, (unsigned)height);

@@ -42,7 +42,7 @@ struct Rect {
 PlatformWindow* checkedFor = nullptr;  // the window the renderer was looked at for
 bool partsPossible = false;            // software renderer, and the window can present a rectangle
 bool wholeWanted = true;               // the next frame is drawn whole
-bool backAtRest = false;  // the back buffer holds a frame of the game at rest from start to end
+bool backAtRest = false;               // the back buffer holds a frame of the game at rest from start to end
 bool startedAtRest = false;
 bool drawingPart = false;
 Rect moving, lastMoving;  // the rectangle of what moves in this frame, in the last one
@@ -132,8 +132,8 @@ Rect BoxRect(float x0, float y0, float z0, float x1, float y1, float z1)
     double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
     for (int k = 0; k < 8; k++) {
         double wx, wy, wz;
-        if (gluProject(k & 1 ? x1 : x0, k & 2 ? y1 : y0, k & 4 ? z1 : z0, model, projection, viewport, &wx, &wy,
-                       &wz) != GL_TRUE ||
+        if (gluProject(k & 1 ? x1 : x0, k & 2 ? y1 : y0, k & 4 ? z1 : z0, model, projection, viewport, &wx, &wy, &wz) !=
+                GL_TRUE ||
             wz < -1e-6 || wz > 1 + 1e-6) {
             left = bottom = -1e9;
             right = top = 1e9;
@@ -202,17 +202,26 @@ bool PicturesReady()
     return true;
 }
 
-// Reads the rectangle just drawn into the picture of `turn`, its rows turned top down.
+// Reads the rectangle just drawn from the back buffer into the picture of `turn`, its rows then
+// turned top down in place.
 void KeepPicture(int turn)
 {
     const Rect& r = lastMoving;
     const int w = r.x1 - r.x0, h = r.y1 - r.y0;
-    std::vector<uint32_t> rows((size_t)w * (size_t)h);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(r.x0, r.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    if (glGetError() != GL_NO_ERROR) return;
     uint32_t* picture = KeptPicture(turn);
-    for (int y = 0; y < h; y++) std::memcpy(picture + (size_t)y * w, &rows[(size_t)(h - 1 - y) * w], (size_t)w * 4);
+    glPushAttrib(GL_PIXEL_MODE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(r.x0, r.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, picture);
+    glPopClientAttrib();
+    glPopAttrib();
+    if (glGetError() != GL_NO_ERROR) return;
+    for (int y = 0; y < h / 2; y++)
+        std::swap_ranges(picture + (size_t)y * w, picture + (size_t)(y + 1) * w, picture + (size_t)(h - 1 - y) * w);
     keptHas[turn] = true;
 }
 

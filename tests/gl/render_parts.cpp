@@ -359,16 +359,12 @@ TEST_F(FrameParts, AnythingElseIsDrawnWhole)
         std::function<void()> each;   // before every frame
         std::function<void()> end;
     } cases[] = {
-        {"a selected ball bounces", [this] { ClickBallOn(4, 4); }, [] {},
-         [this] { ClickBallOn(4, 4); }},
-        {"the pointer moves", [] {},
-         [this] { WinProc(window, PM_MOUSEMOVE, 0, PlatformPackParam(10, 10)); }, [] {}},
-        {"the high-score table is shown", [] { OpenHiScores(); }, [] {},
-         [] { CloseHiScores(); }},
+        {"a selected ball bounces", [this] { ClickBallOn(4, 4); }, [] {}, [this] { ClickBallOn(4, 4); }},
+        {"the pointer moves", [] {}, [this] { WinProc(window, PM_MOUSEMOVE, 0, PlatformPackParam(10, 10)); }, [] {}},
+        {"the high-score table is shown", [] { OpenHiScores(); }, [] {}, [] { CloseHiScores(); }},
         {"the help page is shown", [] { OpenHelp(); }, [] {}, [] { CloseHelp(); }},
         {"the first start's hint shows", [] { StartHelpHint(); }, [] {}, [] { helpHintTime = 0; }},
-        {"the table turns", [] { rotating = true; }, [] {},
-         [] { rotating = false; }},
+        {"the table turns", [] { rotating = true; }, [] {}, [] { rotating = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
