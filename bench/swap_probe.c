@@ -1,6 +1,7 @@
 /* swap_probe.c -- a preloaded probe for the benchmark beside the peers: it wraps the program's
- * presentations (SDL_GL_SwapWindow, and the rectangle copy glXCopySubBufferMESA that the program
- * asks SDL_GL_GetProcAddress for), a few library calls that mark the steps of its start (the
+ * presentations (SDL_GL_SwapWindow, the rectangle copy glXCopySubBufferMESA that the program
+ * asks SDL_GL_GetProcAddress for, and the kept pixels the program puts into its window with
+ * XPutImage, apart from the renderer's own puts inside a swap or a copy), a few library calls that mark the steps of its start (the
  * video subsystem, the window, the GL context, the textures, the first clear, the sound device,
  * the soundfont, the first note) and the renderer's shader compiling, and keeps, in a small file
  * the benchmark maps too, when each step was first reached, when the first swaps were called and
@@ -62,11 +63,17 @@ __attribute__((constructor)) static void Loaded(void) { Step(PROBE_LOADED); }
 static void* Next(const char* name) { return dlsym(RTLD_NEXT, name); }
 
 static unsigned long long calledNs;  /* the swap under way was called then */
+static int presenting;               /* a presentation is under way (the main thread's alone) */
 
-static void Presenting(void) { calledNs = NowNs(); }
+static void Presenting(void)
+{
+    calledNs = NowNs();
+    presenting = 1;
+}
 
 static void Presented(void)
 {
+    presenting = 0;
     struct SwapProbe* p = Probe();
     if (!p) return;
     unsigned long long now = NowNs();
@@ -111,6 +118,21 @@ static void ProbedCopySubBuffer(void* display, unsigned long drawable, int x, in
     Presenting();
     realCopy(display, drawable, x, y, width, height);
     Presented();
+}
+
+/* A put outside a swap or a copy is the program's own presentation of pixels it kept; those inside
+ * are the renderer presenting that swap or copy. */
+int XPutImage(void* display, unsigned long drawable, void* gc, void* image, int srcX, int srcY, int x, int y,
+              unsigned width, unsigned height)
+{
+    static int (*real)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned);
+    if (!real) real = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned))Next("XPutImage");
+    if (!real) return 0;
+    if (presenting) return real(display, drawable, gc, image, srcX, srcY, x, y, width, height);
+    Presenting();
+    int r = real(display, drawable, gc, image, srcX, srcY, x, y, width, height);
+    Presented();
+    return r;
 }
 
 void* SDL_GL_GetProcAddress(const char* name)
