@@ -699,6 +699,8 @@ void Idle()
     sbMaster.rgba[3] = 0;
     for (auto& f : fire) f.active = false;
     const int warm = 20, frames = 200;
+    // The time step of a waiting board's frames, one refresh's: the preview's turns then repeat.
+    const float refreshStep = (float)(32 * PlatformRefreshInterval(g_hDC));
     struct Kind {
         const char* name;
         bool parts;
@@ -740,13 +742,13 @@ void Idle()
             if (i == warm - 1) {
                 // One frame counted by the driver, the same kind as those timed.
                 count.Begin();
-                Frame(1.0f);
+                Frame(refreshStep);
                 k.sent = count.End();
                 if (k.parts) glGetIntegerv(GL_SCISSOR_BOX, rect);
                 SyncServer();
                 continue;
             }
-            measure(k, i < warm, [] { Frame(1.0f); });
+            measure(k, i < warm, [&] { Frame(refreshStep); });
         }
         k.drawnInPart = framesDrawnInPart - parts0;
         k.shownKept = framesShownKept - kept0;
@@ -754,9 +756,9 @@ void Idle()
     framePartsAllowed = true;
     keptPicturesAllowed = true;
     std::printf("waiting board of a new game at %dx%d, %s, %d raster threads of llvmpipe (LP_NUM_THREADS %s), "
-                "%d frames each:\n",
+                "%d frames each, time step %.3f (one refresh's):\n",
                 g_rRect.right, g_rRect.bottom, Driver(), rasterThreads,
-                std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "not set", frames);
+                std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "not set", frames, refreshStep);
     for (const Kind& k : kinds) {
         const double own = k.cpu.own / frames * 1000, server = k.cpu.server / frames * 1000;
         std::printf("  %-28s CPU %6.2f ms a frame: the program %6.2f (its raster threads %5.2f, sleeping and woken %.1f times a "
