@@ -53,8 +53,9 @@ bool lastOtherMotion = false;  // the last frame drawn did
 // The rest's kept pictures: one per turn of the preview, of the rectangle `keptRect` in the
 // viewport `keptViewport`, each a picture's rows from the top down as the window takes them.
 // The store keeps its size from rest to rest, so that the heap does not churn; it is given
-// up only for a rectangle of another size.
-constexpr size_t kKeptBytesAtMost = 32u << 20;
+// up only for a rectangle of another size. Its bound takes the preview's rectangle up to a
+// 2560 x 1440 window (12 MB); a larger one's frames are drawn in part every one.
+constexpr size_t kKeptBytesAtMost = 16u << 20;
 std::vector<uint32_t> keptPixels;
 bool keptHas[kRestTurns];
 Rect keptRect;
