@@ -1,8 +1,6 @@
 // Scene.cpp -- the frame function: one fixed order of drawing and game updates, then the overlay.
 #include "play/Scene.h"
 
-#include <cmath>
-
 #include "audio/3DSound.h"
 #include "audio/Music.h"
 #include "core/Globals.h"
@@ -21,6 +19,8 @@
 #include "render/View.h"
 #include "rules/Table.h"
 #include "rules/Undo.h"
+
+#include <cmath>
 
 void DrawOverlay()
 {

@@ -31,9 +31,10 @@ void NoteMovingBox(float x0, float y0, float z0, float x1, float y1, float z1, b
 // pixel. false in a frame drawn whole.
 bool OutsideThePart(float x0, float y0, float z0, float x1, float y1, float z1);
 // In a frame drawn in part, before its drawing, with the preview's turn at rest (0 to
-// kRestTurns - 1): true when the frame was shown from the picture kept for that turn, and is
-// done (nothing is to be drawn or presented). false: the frame is drawn, and its picture kept
-// for the turn if the frame shows the rest from start to end.
+// kRestTurns - 1; -1 for a frame whose picture is of no turn, as one swung by a late frame's
+// time step): true when the frame was shown from the picture kept for that turn, and is done
+// (nothing is to be drawn or presented). false: the frame is drawn, and its picture kept for
+// the turn if the frame shows the rest from start to end.
 bool ShowKeptPicture(int turn);
 // After the drawing, with whether the game is at rest now: presents the frame (its part, or the
 // whole) and takes note of what the back buffer holds.
