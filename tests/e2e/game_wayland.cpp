@@ -189,10 +189,16 @@ TEST_F(Wayland, PlaysAKeyAndAClickAndIsResized)
     install::RunProgram({"xdotool", "search", "--class", "Weston Compositor"}, Env{{"DISPLAY=" + x}, {}}, &id, 30);
     id = id.substr(0, id.find('\n'));
     ASSERT_FALSE(id.empty()) << "no Weston window on " << x;
-    ASSERT_TRUE(Xdo("mousemove 1200 900 windowfocus " + id));
+    ASSERT_TRUE(Xdo("mousemove 1200 900 windowfocus --sync " + id));
 
-    // Maximised: 1200 x 900 less the title bar, in 2400 real pixels across.
+    // Maximised: 1200 x 900 less the title bar, in 2400 real pixels across. On a loaded machine
+    // Weston now and then misses the key: a press that brings no configure at all is sent again
+    // (one that arrived brings a configure, whatever its size, and a second would undo it).
+    const size_t configures = Count(Log(), ".configure(");
     ASSERT_TRUE(Xdo("key super+shift+m"));
+    if (!WaitFor(".configure(", configures + 1, 15)) {
+        ASSERT_TRUE(Xdo("key super+shift+m"));
+    }
     ASSERT_TRUE(WaitFor("create_buffer(new id wl_buffer", 1)) << Log();
     const size_t before = Count(Log(), ".commit()");
     ASSERT_TRUE(WaitFor(".configure(1200, 900, ", 1, 30)) << "not maximised";
