@@ -60,29 +60,25 @@ static bool HiddenUnderTheFade()
 // afterwards. A frame of another swing (a late one) is drawn as it is.
 static int RestTurn() { return (int)std::lround(nextRot / kTwoPi * kRestTurns) % kRestTurns; }
 
-static float RefreshStep() { return (float)(32 * PlatformRefreshInterval(g_hDC)); }
-
-static float RestSwing() { return std::abs(delta - RefreshStep()) <= RefreshStep() / 8 ? RefreshStep() : delta; }
-
-static void DrawPreview(bool atRest)
+static void DrawPreview(bool atRest, float swing)
 {
     COLORS next[3] = {game.incoming[0], game.incoming[1], game.incoming[2]};
-    if (atRest)
-        DrawNext(next, RestTurn() * (kTwoPi / kRestTurns), RestSwing());
-    else
-        DrawNext(next, nextRot, delta);
+    DrawNext(next, atRest ? RestTurn() * (kTwoPi / kRestTurns) : nextRot, swing);
 }
 
 void RenderScene()
 {
     t.selectMode = SelectionPass();
     const bool atRest = !t.selectMode && TurnAtRest();
+    const float refreshStep = atRest ? (float)(32 * PlatformRefreshInterval(g_hDC)) : 0;
+    const bool refreshSwing = atRest && std::abs(delta - refreshStep) <= refreshStep / 8;
+    const float swing = refreshSwing ? refreshStep : delta;
     // A frame drawn in part keeps inside the preview's rectangle; at rest nothing else of the game
     // moves, so the preview turns first, and a turn whose picture was kept needs no drawing.
     const bool part = !t.selectMode && BeginFrame(atRest);
     if (part) {
         UpdatePreview();
-        if (ShowKeptPicture(RestSwing() == RefreshStep() ? RestTurn() : -1)) return;
+        if (ShowKeptPicture(refreshSwing ? RestTurn() : -1)) return;
     }
 
     ClearFrame(t.selectMode);
@@ -135,7 +131,7 @@ void RenderScene()
 
     if (!part) UpdatePreview();
     if (!t.selectMode) UpdateRefusal();
-    DrawPreview(atRest);
+    DrawPreview(atRest, swing);
 
     // The picking pass draws nothing visible; presenting it would flash a cleared frame.
     if (t.selectMode) return;
